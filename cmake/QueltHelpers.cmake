@@ -1,0 +1,24 @@
+# Adds every listed subfolder that has a CMakeLists.txt, so components can land one at a time.
+function(quelt_add_subdirectories)
+    foreach(sub IN LISTS ARGN)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+            add_subdirectory(${sub})
+        endif()
+    endforeach()
+endfunction()
+
+# quelt_add_test(NAME <name> LABELS <labels...> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# One Qt Test executable registered with ctest; widgets run on the offscreen platform.
+function(quelt_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} quelt_testsupport Qt6::Test)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES
+        LABELS "${T_LABELS}"
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELT_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+endfunction()

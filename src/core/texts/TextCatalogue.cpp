@@ -1,0 +1,98 @@
+#include "TextCatalogue.h"
+
+#include "EnglishTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace quelt {
+
+TextFileError::TextFileError(const QString &file, int line, const QString &what)
+    : std::runtime_error(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(what).toStdString())
+    , m_line(line)
+{
+}
+
+TextCatalogue::TextCatalogue()
+{
+    for (const TextEntry &e : englishTexts())
+        m_english.insert(e.number, QString::fromUtf16(e.text));
+}
+
+void TextCatalogue::setLanguage(int language)
+{
+    m_language = (language >= 0 && language <= MaxLanguage) ? language : 0;
+    m_overrides.clear();
+}
+
+QString TextCatalogue::languageFileName(int language)
+{
+    return QStringLiteral("Quelt_Lang_%1.txt").arg(language);
+}
+
+void TextCatalogue::loadOverrides(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TextFileError(path, 0, QStringLiteral("cannot open: %1").arg(file.errorString()));
+
+    QHash<int, QString> read;
+    int lineNo = 0;
+    while (!file.atEnd()) {
+        ++lineNo;
+        QString line = QString::fromUtf8(file.readLine());
+        if (line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0)
+            throw TextFileError(path, lineNo, QStringLiteral("expected a number, a tab and the text"));
+        bool ok = false;
+        const int number = line.left(tab).toInt(&ok);
+        if (!ok || number <= 0)
+            throw TextFileError(path, lineNo, QStringLiteral("\"%1\" is no text number").arg(line.left(tab)));
+        const QString text = line.mid(tab + 1);
+        if (text.size() > MaxTextLength)
+            throw TextFileError(path, lineNo, QStringLiteral("text %1 is longer than %2 characters").arg(number).arg(MaxTextLength));
+        read.insert(number, text);
+    }
+    m_overrides = read;
+}
+
+void TextCatalogue::loadForProgramFolder(const QString &folder, int language)
+{
+    setLanguage(language);
+    if (m_language == 0)
+        return;
+    const QString path = QDir(folder).filePath(languageFileName(m_language));
+    if (QFileInfo::exists(path))
+        loadOverrides(path);
+}
+
+QString TextCatalogue::text(int number) const
+{
+    auto o = m_overrides.constFind(number);
+    if (o != m_overrides.constEnd())
+        return *o;
+    auto e = m_english.constFind(number);
+    if (e != m_english.constEnd())
+        return *e;
+    if (!m_warned.contains(number)) {
+        m_warned.insert(number);
+        qWarning("Text %d is not in the text catalogue", number);
+    }
+    return QString();
+}
+
+TextCatalogue &TextCatalogue::instance()
+{
+    static TextCatalogue catalogue;
+    return catalogue;
+}
+
+} // namespace quelt

@@ -1,0 +1,47 @@
+#include "GuardedCommand.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace quelt {
+
+namespace {
+
+GuardedCommand::Presenter &presenter()
+{
+    static GuardedCommand::Presenter p;
+    return p;
+}
+
+void show(const QString &message)
+{
+    if (presenter()) {
+        presenter()(message);
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+}
+
+} // namespace
+
+bool GuardedCommand::run(const std::function<void()> &body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception &e) {
+        show(QString::fromUtf8(e.what()));
+    } catch (...) {
+        show(QStringLiteral("Unknown failure."));
+    }
+    return false;
+}
+
+void GuardedCommand::setPresenter(Presenter p)
+{
+    presenter() = std::move(p);
+}
+
+} // namespace quelt
