@@ -1,0 +1,103 @@
+#include "DatabaseConnection.h"
+
+#include "DbError.h"
+#include "Transaction.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace quelt::db {
+
+QString DatabaseConnection::odbcValue(const QString &value)
+{
+    static const QString special = QStringLiteral(";{}= []()?*,!@");
+    bool needsBraces = value.isEmpty() ? false : value.front().isSpace() || value.back().isSpace();
+    for (const QChar c : value)
+        needsBraces = needsBraces || special.contains(c);
+    if (!needsBraces)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+QString DatabaseConnection::sqlServerConnectionString(const QueltDbSettings &s)
+{
+#ifdef Q_OS_WIN
+    QString text = QStringLiteral("DRIVER={ODBC Driver 17 for SQL Server};");
+#else
+    QString text = QStringLiteral("DRIVER={FreeTDS};TDS_Version=7.4;ClientCharset=UTF-8;");
+#endif
+    text += QStringLiteral("SERVER=%1;DATABASE=%2;").arg(odbcValue(s.serverName), odbcValue(s.databaseName));
+    if (s.usesIntegratedAuthentication())
+        text += QStringLiteral("Trusted_Connection=yes;");
+    else
+        text += QStringLiteral("UID=%1;PWD=%2;").arg(odbcValue(s.userName), odbcValue(s.password));
+    return text;
+}
+
+void DatabaseConnection::configure(QSqlDatabase &db)
+{
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+QSqlDatabase DatabaseConnection::open(const QueltDbSettings &settings, const QString &programFolder,
+                                      const QString &connectionName)
+{
+    DbEngine engine;
+    if (!settings.engine(&engine))
+        throw DbError(QStringLiteral("Unknown database driver \"%1\" in %2").arg(settings.driver, QString::fromLatin1(QueltDbSettings::FileName)));
+
+    close(connectionName);
+    QSqlDatabase db;
+    switch (engine) {
+    case DbEngine::Sqlite: {
+        const QString file = settings.sqliteFilePath(programFolder);
+        if (!QFileInfo(file).isFile())
+            throw DbError(QStringLiteral("The database file %1 does not exist").arg(file));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        break;
+    }
+    case DbEngine::PostgreSql:
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(settings.host());
+        if (settings.port() > 0)
+            db.setPort(settings.port());
+        db.setDatabaseName(settings.databaseName);
+        db.setUserName(settings.userName);
+        db.setPassword(settings.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+        break;
+    case DbEngine::SqlServer:
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        db.setDatabaseName(sqlServerConnectionString(settings));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+        break;
+    }
+    if (!db.isValid())
+        throw DbError(QStringLiteral("The database driver is not available"), db.lastError());
+    configure(db);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        close(connectionName);
+        throw DbError(QString(), error);
+    }
+    return db;
+}
+
+void DatabaseConnection::close(const QString &connectionName)
+{
+    Transaction::connectionClosed(connectionName);
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+} // namespace quelt::db

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+
+namespace quelt::db {
+
+// Stores a record into one table with bound values. Only the record's fields that are columns of
+// the table are written (calculated fields and unknown names are left out; generated keys are
+// never written); column names are taken from the schema, never from the record.
+class RecordWriter
+{
+public:
+    // Inserts the row; returns the generated key, or 0 for a table without one. Throws DbError.
+    static qint64 insert(QSqlDatabase db, const QString &table, const QSqlRecord &record);
+    // Updates the row whose key columns hold the given values (by default the record's own key
+    // fields); returns the number of rows changed. Throws DbError.
+    static int update(QSqlDatabase db, const QString &table, const QSqlRecord &record, const QVariantMap &key = {});
+};
+
+} // namespace quelt::db

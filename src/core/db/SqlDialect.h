@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/settings/QueltDbSettings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+namespace quelt::db {
+
+// What differs between the engines, in one place. The SQL text follows the engine behind the
+// connection (an ODBC connection to PostgreSQL speaks PostgreSQL), the binding follows the driver.
+class SqlDialect
+{
+public:
+    explicit SqlDialect(DbEngine engine, bool odbc = false);
+    // The dialect of an open connection, from its driver and the server behind it.
+    static SqlDialect forDatabase(const QSqlDatabase &db);
+
+    DbEngine engine() const { return m_engine; }
+    bool isOdbc() const { return m_odbc; }
+
+    // SQL expression for the server's current date and time as a naive value. On SQLite it is
+    // text in the same form the program binds ("yyyy-MM-ddTHH:mm:ss.zzz"), so comparisons hold.
+    QString currentDateTime() const;
+    // SQL expressions for the month (1..12) and year of a date-time expression; NULL stays NULL.
+    QString month(const QString &expression) const;
+    QString year(const QString &expression) const;
+    // String concatenation of SQL expressions ("||" or "+"); NULL in any part gives NULL.
+    QString concat(const QStringList &expressions) const;
+    // The literal of a flag (Boolean column) in SQL text.
+    QString flag(bool value) const;
+
+    // Binds a value, converting what the drivers treat differently: a QDateTime is bound as a
+    // naive value (see NaiveDateTime.h), a bool as the engine's flag.
+    void bind(QSqlQuery &query, const QString &placeholder, const QVariant &value) const;
+    // The value to bind for a naive date-time (a null QDateTime binds NULL).
+    QVariant dateTimeValue(const QDateTime &dateTime) const;
+
+    // INSERT INTO table (columns) VALUES (values) and returns the generated key, with the
+    // engine's own way (RETURNING, OUTPUT INSERTED); never @@IDENTITY. Throws DbError.
+    qint64 insertReturningKey(QSqlDatabase db, const QString &table, const QStringList &columns,
+                              const QVariantList &values, const QString &keyColumn) const;
+
+    // Whether a view or base table of that name exists (names compare without case).
+    bool viewExists(QSqlDatabase db, const QString &name) const;
+    bool tableExists(QSqlDatabase db, const QString &name) const;
+
+    // The mixed-case spelling of a column name that an engine reports folded to lower case
+    // ("departmentid" -> "DepartmentID"); names it does not know come back unchanged.
+    static QString canonicalName(const QString &name);
+
+private:
+    bool objectExists(QSqlDatabase db, const QString &name, bool view) const;
+
+    DbEngine m_engine;
+    bool m_odbc;
+};
+
+} // namespace quelt::db

@@ -1,0 +1,34 @@
+// quelt-dbsetup: gives the database that a QueltDB.ini names its schema when it has none.
+// scripts/run calls it for the embedded SQLite database beside the program.
+#include "core/db/DbError.h"
+#include "core/db/SchemaInstaller.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+        err << "usage: quelt-dbsetup <path of QueltDB.ini>\n"
+               "Creates the schema in the database that the file names (the SQLite file is created\n"
+               "when missing) unless the database already holds it.\n";
+        return 2;
+    }
+    const QString iniPath = args.at(1);
+    if (!QFileInfo(iniPath).isFile()) {
+        err << "quelt-dbsetup: " << iniPath << " does not exist\n";
+        return 1;
+    }
+    try {
+        out << quelt::db::SchemaInstaller::installForSettings(iniPath) << "\n";
+    } catch (const std::exception &e) {
+        err << "quelt-dbsetup: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,457 @@
+// The database helpers on each engine: naive date-times, the dialect, generated keys, transactions
+// and savepoints, exact money, the schema installer.
+#include "core/db/DatabaseConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/Money.h"
+#include "core/db/NaiveDateTime.h"
+#include "core/db/SchemaInstaller.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/Transaction.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quelt::db;
+using quelt::test::TestDatabase;
+
+namespace {
+
+int count(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+void insertDepartment(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    prepare(q, QStringLiteral("INSERT INTO Departments (Name) VALUES (:name)"));
+    q.bindValue(QStringLiteral(":name"), name);
+    exec(q);
+}
+
+} // namespace
+
+class tst_DbHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void naiveDateTimes_data() { quelt::test::addEngineRows(true); }
+    void naiveDateTimes();
+    void serverNow_data() { quelt::test::addEngineRows(true); }
+    void serverNow();
+    void dialectExpressions_data() { quelt::test::addEngineRows(true); }
+    void dialectExpressions();
+    void generatedKeysAndObjects_data() { quelt::test::addEngineRows(true); }
+    void generatedKeysAndObjects();
+    void transactions_data() { quelt::test::addEngineRows(true); }
+    void transactions();
+    void savepointKeepsTransactionUsable_data() { quelt::test::addEngineRows(true); }
+    void savepointKeepsTransactionUsable();
+    void moneyIsExact_data() { quelt::test::addEngineRows(true); }
+    void moneyIsExact();
+
+    void moneyText_data();
+    void moneyText();
+    void moneyOverflow();
+    void splitStatements();
+    void installerForSettings();
+    void connectionFailures();
+};
+
+void tst_DbHelpers::naiveDateTimes()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+
+    // Ordinary values, milliseconds, the spring-forward gap and the autumn repeat of central
+    // Europe (the suite also runs under TZ=Europe/Berlin), a leap day and the turn of a year.
+    const QList<QDateTime> values = {
+        naiveDateTime(QDate(2024, 1, 15), QTime(8, 30, 0)),
+        naiveDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)),
+        naiveDateTime(QDate(2024, 3, 31), QTime(2, 30, 0)),
+        naiveDateTime(QDate(2024, 10, 27), QTime(2, 30, 0, 5)),
+        naiveDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)),
+        // A local QDateTime inside the gap is invalid in Berlin, but keeps its wall clock.
+        toNaive(QDateTime(QDate(2025, 3, 30), QTime(2, 15, 0))),
+    };
+    for (int i = 0; i < values.size(); ++i) {
+        QSqlQuery q(db);
+        prepare(q, QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, ReadingDate) VALUES (1, :s, :d)"));
+        dialect.bind(q, QStringLiteral(":s"), QStringLiteral("S%1").arg(i));
+        dialect.bind(q, QStringLiteral(":d"), values.at(i));
+        exec(q);
+    }
+    {
+        QSqlQuery q(db);
+        prepare(q, QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, ReadingDate) VALUES (1, 'NULL', :d)"));
+        dialect.bind(q, QStringLiteral(":d"), QDateTime());
+        exec(q);
+    }
+
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("SELECT SerialNumber, ReadingDate FROM InputData ORDER BY InputDataID"));
+    for (const QDateTime &expected : values) {
+        QVERIFY(q.next());
+        const QDateTime read = readDateTime(q.value(1));
+        QCOMPARE(read.date(), expected.date());
+        QCOMPARE(read.time(), expected.time());
+        QCOMPARE(read, expected);
+    }
+    QVERIFY(q.next());
+    QVERIFY(readDateTime(q.value(1)).isNull());
+
+    // Comparisons on the server use the same naive values: strictly later than the gap reading.
+    prepare(q, QStringLiteral("SELECT COUNT(*) FROM InputData WHERE ReadingDate > :d"));
+    dialect.bind(q, QStringLiteral(":d"), values.at(2));
+    exec(q);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
+    prepare(q, QStringLiteral("SELECT SerialNumber FROM InputData WHERE ReadingDate = :d"));
+    dialect.bind(q, QStringLiteral(":d"), values.at(1));
+    exec(q);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("S1"));
+}
+
+void tst_DbHelpers::serverNow()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+
+    const QDateTime before = toNaive(QDateTime::currentDateTime()).addSecs(-2);
+    QSqlQuery q(db);
+    // The server's "now" fits the column (on SQLite it must have the program's own text form).
+    exec(q, QStringLiteral("INSERT INTO BillingHistory (AccountCode, DepartmentID, BillingDate) VALUES ('1', 1, %1)")
+                .arg(dialect.currentDateTime()));
+    const QDateTime after = toNaive(QDateTime::currentDateTime()).addSecs(2);
+    exec(q, QStringLiteral("SELECT BillingDate FROM BillingHistory"));
+    QVERIFY(q.next());
+    const QDateTime now = readDateTime(q.value(0));
+    if (engine == QLatin1String("QSQLITE")) {
+        QVERIFY2(now >= before && now <= after, qPrintable(now.toString(Qt::ISODateWithMs)));
+    } else {
+        // The test server's clock is this machine's, its zone may differ from the test's TZ.
+        QVERIFY2(now.isValid() && qAbs(now.secsTo(before)) < 15 * 3600, qPrintable(now.toString(Qt::ISODateWithMs)));
+    }
+    prepare(q, QStringLiteral("SELECT COUNT(*) FROM BillingHistory WHERE BillingDate > :d"));
+    dialect.bind(q, QStringLiteral(":d"), now.addMSecs(-1));
+    exec(q);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void tst_DbHelpers::dialectExpressions()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+    QCOMPARE(dialect.engine(), quelt::DbEngine(tdb.dbEngine()));
+    QCOMPARE(dialect.isOdbc(), engine == QLatin1String("QODBC"));
+
+    QSqlQuery q(db);
+    prepare(q, QStringLiteral("INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, StandAlone, DateLastCollected) "
+                              "VALUES (1, :s, :m, :n, :f, :d)"));
+    dialect.bind(q, QStringLiteral(":s"), QStringLiteral("S1"));
+    dialect.bind(q, QStringLiteral(":m"), QStringLiteral("MX"));
+    dialect.bind(q, QStringLiteral(":n"), QVariant(QMetaType(QMetaType::QString)));
+    dialect.bind(q, QStringLiteral(":f"), true);
+    dialect.bind(q, QStringLiteral(":d"), naiveDateTime(QDate(2023, 11, 5), QTime(1, 2, 3)));
+    exec(q);
+    prepare(q, QStringLiteral("INSERT INTO Machines (DepartmentID, SerialNumber, StandAlone) VALUES (1, 'S2', :f)"));
+    dialect.bind(q, QStringLiteral(":f"), false);
+    exec(q);
+
+    exec(q, QStringLiteral("SELECT %1, %2, %3, %4, StandAlone FROM Machines WHERE StandAlone = %5")
+                .arg(dialect.month(QStringLiteral("DateLastCollected")), dialect.year(QStringLiteral("DateLastCollected")),
+                     dialect.concat({QStringLiteral("'[ '"), QStringLiteral("SerialNumber"), QStringLiteral("' ] '"), QStringLiteral("ModelName")}),
+                     dialect.concat({QStringLiteral("SerialNumber"), QStringLiteral("DeviceName")}), dialect.flag(true)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 11);
+    QCOMPARE(q.value(1).toInt(), 2023);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("[ S1 ] MX"));
+    QVERIFY(q.value(3).isNull()); // NULL in a concatenation gives NULL
+    QVERIFY(q.value(4).toBool());
+    QVERIFY(!q.next());
+    exec(q, QStringLiteral("SELECT SerialNumber, StandAlone FROM Machines WHERE StandAlone = %1").arg(dialect.flag(false)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("S2"));
+    QVERIFY(!q.value(1).toBool());
+
+    // Column names come back in their own spelling.
+    exec(q, QStringLiteral("SELECT DepartmentID, SerialNumber, CumulativeTotalPagesBw FROM Clicks"));
+    const QSqlRecord record = q.record();
+    QCOMPARE(SqlDialect::canonicalName(record.fieldName(0)), QStringLiteral("DepartmentID"));
+    QCOMPARE(SqlDialect::canonicalName(record.fieldName(2)), QStringLiteral("CumulativeTotalPagesBw"));
+    QCOMPARE(SqlDialect::canonicalName(QStringLiteral("unknownthing")), QStringLiteral("unknownthing"));
+}
+
+void tst_DbHelpers::generatedKeysAndObjects()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+
+    const qint64 first = dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name")},
+                                                    {QStringLiteral("One")}, QStringLiteral("DepartmentID"));
+    const qint64 second = dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name"), QStringLiteral("DefaultChargeBW")},
+                                                     {QStringLiteral("Two"), Money::parse("0.01")->toVariant()}, QStringLiteral("DepartmentID"));
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
+    QSqlQuery q(db);
+    prepare(q, QStringLiteral("SELECT Name FROM Departments WHERE DepartmentID = :id"));
+    q.bindValue(QStringLiteral(":id"), second);
+    exec(q);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Two"));
+    // A refused insert throws with the server's message.
+    QVERIFY_THROWS_EXCEPTION(DbError, dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name")},
+                                                                 {QString(51, QLatin1Char('x'))}, QStringLiteral("DepartmentID")));
+
+    QVERIFY(dialect.tableExists(db, QStringLiteral("Departments")));
+    QVERIFY(dialect.tableExists(db, QStringLiteral("departments")));
+    QVERIFY(!dialect.viewExists(db, QStringLiteral("Departments")));
+    QVERIFY(dialect.viewExists(db, QStringLiteral("ExportClicks")));
+    QVERIFY(!dialect.tableExists(db, QStringLiteral("ExportClicks")));
+    QVERIFY(!dialect.tableExists(db, QStringLiteral("NoSuchTable")));
+    QVERIFY(SchemaInstaller::isInstalled(db));
+}
+
+void tst_DbHelpers::transactions()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+
+    {
+        Transaction t(db);
+        insertDepartment(db, QStringLiteral("kept"));
+        t.commit();
+    }
+    {
+        Transaction t(db);
+        insertDepartment(db, QStringLiteral("dropped by the destructor"));
+    }
+    QCOMPARE(count(db, "Departments"), 1);
+    QVERIFY(!Transaction::isOpen(db));
+
+    {
+        Transaction outer(db);
+        insertDepartment(db, QStringLiteral("outer"));
+        {
+            Transaction inner(db);
+            QVERIFY(inner.isNested());
+            insertDepartment(db, QStringLiteral("inner, rolled back"));
+            inner.rollback();
+        }
+        {
+            Transaction inner(db);
+            insertDepartment(db, QStringLiteral("inner, committed"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QCOMPARE(count(db, "Departments"), 3);
+    {
+        Transaction outer(db);
+        {
+            Transaction inner(db);
+            insertDepartment(db, QStringLiteral("inner committed, outer rolled back"));
+            inner.commit();
+        }
+    }
+    QCOMPARE(count(db, "Departments"), 3);
+    QVERIFY(!Transaction::isOpen(db));
+}
+
+void tst_DbHelpers::savepointKeepsTransactionUsable()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+
+    Transaction t(db);
+    insertDepartment(db, QStringLiteral("before"));
+    // A statement that fails (here a DROP of something that is no table) is tolerated ...
+    const bool dropped = Savepoint::tolerate(db, [&] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("DROP TABLE ExportClicks"));
+    });
+    QVERIFY(!dropped);
+    // ... and the transaction goes on (PostgreSQL would refuse every further statement otherwise).
+    insertDepartment(db, QStringLiteral("after"));
+    const bool thrown = Savepoint::tolerate(db, [&] {
+        insertDepartment(db, QStringLiteral("undone"));
+        throw DbError(QStringLiteral("failure after a write"));
+        return true;
+    });
+    QVERIFY(!thrown);
+    QVERIFY(Savepoint::tolerate(db, [&] {
+        insertDepartment(db, QStringLiteral("kept"));
+        return true;
+    }));
+    t.commit();
+    QCOMPARE(count(db, "Departments"), 3);
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("SELECT COUNT(*) FROM Departments WHERE Name = 'undone'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+
+    // Outside a transaction the work simply runs.
+    QVERIFY(!Savepoint::tolerate(db, [&] {
+        QSqlQuery drop(db);
+        return drop.exec(QStringLiteral("DROP TABLE ExportClicks"));
+    }));
+    insertDepartment(db, QStringLiteral("no transaction"));
+    QCOMPARE(count(db, "Departments"), 4);
+}
+
+void tst_DbHelpers::moneyIsExact()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+
+    const QStringList amounts = {"0.01", "0.1", "0.3", "12345678901.2345", "-0.0001", "0"};
+    for (const QString &amount : amounts) {
+        QSqlQuery q(db);
+        prepare(q, QStringLiteral("INSERT INTO Departments (Name, DefaultChargeBW) VALUES (:n, :c)"));
+        dialect.bind(q, QStringLiteral(":n"), amount);
+        dialect.bind(q, QStringLiteral(":c"), Money::parse(amount)->toVariant());
+        exec(q);
+    }
+    QSqlQuery q(db);
+    exec(q, QStringLiteral("SELECT Name, DefaultChargeBW FROM Departments ORDER BY DepartmentID"));
+    for (const QString &amount : amounts) {
+        QVERIFY(q.next());
+        QCOMPARE(Money::fromVariant(q.value(1)), Money::parse(amount));
+    }
+    // Ten pages of 0.1 plus twenty of 0.01 is exactly 1.2 (never 1.2000000000000002).
+    exec(q, QStringLiteral("SELECT SUM(DefaultChargeBW) FROM Departments WHERE Name IN ('0.1', '0.3')"));
+    QVERIFY(q.next());
+    QCOMPARE(Money::fromVariant(q.value(0)), Money::parse("0.4"));
+    QCOMPARE(Money::parse("0.1")->times(10) + Money::parse("0.01")->times(20), Money::parse("1.2"));
+}
+
+void tst_DbHelpers::moneyText_data()
+{
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << QVariant("12.3456") << true << "12.3456";
+    QTest::newRow("postgres trailing zeros") << QVariant("0.010000") << true << "0.0100";
+    QTest::newRow("comma") << QVariant("0,5") << true << "0.5000";
+    QTest::newRow("negative") << QVariant("-3.2") << true << "-3.2000";
+    QTest::newRow("integer") << QVariant(7) << true << "7.0000";
+    QTest::newRow("sqlite double") << QVariant(0.1 + 0.2) << true << "0.3000";
+    QTest::newRow("exponent") << QVariant("1e-2") << true << "0.0100";
+    QTest::newRow("read with more decimals") << QVariant("0.12344") << true << "0.1234";
+    QTest::newRow("garbage") << QVariant("abc") << false << "";
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << false << "";
+}
+
+void tst_DbHelpers::moneyText()
+{
+    QFETCH(QVariant, input);
+    QFETCH(bool, valid);
+    const auto money = Money::fromVariant(input);
+    QCOMPARE(money.has_value(), valid);
+    if (valid)
+        QTEST(money->toString(), "text");
+}
+
+void tst_DbHelpers::moneyOverflow()
+{
+    const Money big = Money::fromUnits(std::numeric_limits<qint64>::max() / 2);
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, big.times(3));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, big + big + big);
+    QCOMPARE(Money::fromVariant(QVariant(), *Money::parse("0.01")), *Money::parse("0.01"));
+    // Typed amounts take at most four decimals.
+    QVERIFY(!Money::parse("0.12345"));
+    QVERIFY(!Money::parse("1.2.3"));
+    QVERIFY(!Money::parse("-"));
+}
+
+void tst_DbHelpers::splitStatements()
+{
+    const QStringList statements = SchemaInstaller::splitStatements(QStringLiteral(
+        "-- heading; with a semicolon\nCREATE TABLE a (x VARCHAR(5) DEFAULT ';');\n\n"
+        "CREATE VIEW v AS\nSELECT 'it''s; fine' AS t -- trailing; comment\nFROM a\nGO\n"
+        "-- only a comment\nGO\nCREATE TABLE b (y INT)\r\ngo\r\n"));
+    QCOMPARE(statements.size(), 3);
+    QVERIFY(statements.at(0).endsWith(QLatin1String("DEFAULT ';')")));
+    QVERIFY(statements.at(1).contains(QLatin1String("'it''s; fine'")));
+    QVERIFY(statements.at(1).endsWith(QLatin1String("FROM a")));
+    QCOMPARE(statements.at(2), QStringLiteral("CREATE TABLE b (y INT)"));
+
+    // The three scripts create the same objects.
+    for (const char *script : {"sqlite.sql", "postgresql.sql", "sqlserver.sql"}) {
+        QFile file(quelt::test::sourceDir() + QStringLiteral("/db/") + QLatin1String(script));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList parts = SchemaInstaller::splitStatements(QString::fromUtf8(file.readAll()));
+        QCOMPARE(parts.size(), 11 + 4 + 7); // tables, indexes, views
+    }
+}
+
+void tst_DbHelpers::installerForSettings()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("QueltDB.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=data/Quelt.sqlite\r\n");
+    file.close();
+
+    QVERIFY(SchemaInstaller::installForSettings(ini).startsWith(QLatin1String("Created")));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/Quelt.sqlite"))));
+    QVERIFY(SchemaInstaller::installForSettings(ini).contains(QLatin1String("already")));
+
+    const quelt::QueltDbSettings settings = quelt::QueltDbSettings::read(ini, QStringLiteral("PC"));
+    {
+        QSqlDatabase db = DatabaseConnection::open(settings, dir.path(), QStringLiteral("installed"));
+        QCOMPARE(count(db, "Departments"), 0);
+        QCOMPARE(count(db, "ExportClicks"), 0);
+    }
+    DatabaseConnection::close(QStringLiteral("installed"));
+}
+
+void tst_DbHelpers::connectionFailures()
+{
+    QTemporaryDir dir;
+    quelt::QueltDbSettings settings;
+    settings.driver = QStringLiteral("SQLite");
+    settings.databaseName = QStringLiteral("missing.sqlite");
+    // The programs never create a database: a missing file is a failed connection.
+    QVERIFY_THROWS_EXCEPTION(DbError, DatabaseConnection::open(settings, dir.path(), QStringLiteral("f")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.sqlite"))));
+    settings.driver = QStringLiteral("Access");
+    QVERIFY_THROWS_EXCEPTION(DbError, DatabaseConnection::open(settings, dir.path(), QStringLiteral("f")));
+
+    settings.driver = QStringLiteral("SQLServer");
+    settings.serverName = QStringLiteral("HOST\\SQLExpress");
+    settings.databaseName = QStringLiteral("NORV_Quelt");
+    settings.userName = QStringLiteral("sa");
+    settings.password = QStringLiteral("p;w}x");
+    const QString text = DatabaseConnection::sqlServerConnectionString(settings);
+    QVERIFY(text.contains(QLatin1String("SERVER=HOST\\SQLExpress;DATABASE=NORV_Quelt;UID=sa;PWD={p;w}}x};")));
+    settings.userName.clear();
+    QVERIFY(DatabaseConnection::sqlServerConnectionString(settings).contains(QLatin1String("Trusted_Connection=yes;")));
+    QVERIFY(!DatabaseConnection::sqlServerConnectionString(settings).contains(QLatin1String("PWD")));
+}
+
+QTEST_GUILESS_MAIN(tst_DbHelpers)
+#include "tst_dbhelpers.moc"
