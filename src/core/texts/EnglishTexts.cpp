@@ -315,6 +315,11 @@ const std::vector<TextEntry> &englishTexts()
         {377, u"of"},
         {378, u"Scans"},
         {379, u"Faxes"},
+        // The administrator tool's checks on pasted entries, renames and folder purges.
+        {380, u"A password holds 5 to 20 of the characters 0..9, A..Z and a..z."},
+        {381, u"A serial number holds 6 to 16 of the characters 0..9, A..Z, a..z and $."},
+        {382, u"This serial number is already used in this department. Nothing was changed."},
+        {383, u"This folder cannot be purged: it must be an existing folder given with its full path, not a drive or root folder and not a link."},
     };
     return texts;
 }
