@@ -1,0 +1,346 @@
+#include "ImapClient.h"
+
+#include "MailError.h"
+#include "SecureLogin.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quelt::mail {
+
+namespace {
+
+QByteArray withoutLineBreak(QByteArray line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// The size of the literal announced at the end of a line ("{123}"), or -1.
+qint64 literalSize(const QByteArray &line)
+{
+    if (!line.endsWith('}'))
+        return -1;
+    const qsizetype open = line.lastIndexOf('{');
+    if (open < 0)
+        return -1;
+    QByteArray digits = line.mid(open + 1, line.size() - open - 2);
+    if (digits.endsWith('+'))
+        digits.chop(1);
+    bool ok = false;
+    const qint64 size = digits.toLongLong(&ok);
+    return ok && size >= 0 ? size : -1;
+}
+
+// The word after the tag or "*": "OK", "NO", "BAD", "BYE", "PREAUTH", or a number.
+QByteArray secondWord(const QByteArray &line)
+{
+    return line.split(' ').value(1).toUpper();
+}
+
+} // namespace
+
+ImapClient::ImapClient(MailboxSettings settings, std::unique_ptr<MailTransport> transport)
+    : MailboxClientBase(std::move(settings), std::move(transport))
+{
+}
+
+void ImapClient::resetSession()
+{
+    m_capabilities.clear();
+    m_preauthenticated = false;
+    m_uids.clear();
+}
+
+quint32 ImapClient::uid(int number) const
+{
+    checkMessageNumber(number);
+    return m_uids.at(number - 1);
+}
+
+ImapClient::Response ImapClient::readResponse()
+{
+    Response r;
+    for (;;) {
+        const QByteArray line = withoutLineBreak(readLine());
+        r.lines << line;
+        const qint64 size = literalSize(line);
+        if (size < 0)
+            return r;
+        if (size > maxMessageBytes) {
+            drop();
+            throw MailError(MailErrorKind::Protocol,
+                            QStringLiteral("The server %1 announced %2 bytes, more than a message may have.").arg(host()).arg(size));
+        }
+        r.literals << readBytes(size);
+    }
+}
+
+void ImapClient::noteCapabilities(const QByteArray &line)
+{
+    const QByteArray upper = line.toUpper();
+    qsizetype at = upper.indexOf("[CAPABILITY ");
+    qsizetype end = -1;
+    if (at >= 0) {
+        at += 12;
+        end = upper.indexOf(']', at);
+    } else if (upper.startsWith("* CAPABILITY ")) {
+        at = 13;
+    } else {
+        return;
+    }
+    const QByteArray list = end >= 0 ? upper.mid(at, end - at) : upper.mid(at);
+    m_capabilities = list.simplified().split(' ');
+}
+
+ImapClient::Result ImapClient::run(const ImapCommand &command, SaslExchange *exchange)
+{
+    const QByteArray tag = 'Q' + QByteArray::number(++m_tag);
+    const QByteArray tagged = tag + ' ';
+    const bool loggingOut = command.texts.first() == "LOGOUT";
+    Result result;
+
+    const auto finish = [&](const QByteArray &line) {
+        result.status = secondWord(line);
+        result.statusLine = line;
+        noteCapabilities(line);
+    };
+    // Untagged responses are collected; a BYE outside LOGOUT means the server is going away.
+    const auto untagged = [&](const Response &r) {
+        const QByteArray &first = r.lines.first();
+        if (!first.startsWith("* ")) {
+            drop();
+            throw MailError(MailErrorKind::Protocol,
+                            QStringLiteral("The server %1 answered \"%2\", which is not IMAP.").arg(host(), quoted(first)));
+        }
+        if (!loggingOut && secondWord(first) == "BYE") {
+            drop();
+            throw MailError(MailErrorKind::ConnectionLost,
+                            QStringLiteral("The server %1 closed the connection: %2").arg(host(), quoted(first)));
+        }
+        noteCapabilities(first);
+        result.untagged << r;
+    };
+
+    for (qsizetype i = 0; i < command.texts.size(); ++i) {
+        writeLine((i == 0 ? tagged : command.literals.at(i - 1)) + command.texts.at(i));
+        if (i == command.literals.size())
+            break;
+        // A literal follows: wait for the server's go-ahead.
+        for (;;) {
+            const Response r = readResponse();
+            const QByteArray &first = r.lines.first();
+            if (first.startsWith('+'))
+                break;
+            if (first.startsWith(tagged)) {
+                finish(first);
+                return result;
+            }
+            untagged(r);
+        }
+    }
+
+    for (;;) {
+        const Response r = readResponse();
+        const QByteArray &first = r.lines.first();
+        if (first.startsWith(tagged)) {
+            finish(first);
+            return result;
+        }
+        if (first.startsWith('+')) {
+            if (!exchange) {
+                drop();
+                throw MailError(MailErrorKind::Protocol,
+                                QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
+            }
+            QByteArray response;
+            try {
+                response = exchange->respond(QByteArray::fromBase64(first.mid(1).trimmed()));
+            } catch (const MailError &) {
+                // Cancel the exchange; the server then ends the command, which is read and dropped.
+                writeLine("*");
+                for (;;) {
+                    const Response end = readResponse();
+                    if (end.lines.first().startsWith(tagged))
+                        break;
+                }
+                throw;
+            }
+            writeLine(response.toBase64());
+            continue;
+        }
+        untagged(r);
+    }
+}
+
+void ImapClient::expectOk(const Result &result, MailErrorKind kind, const QString &doing)
+{
+    if (result.status == "OK")
+        return;
+    // Drop the tag: the server's status and text are what tells the user something.
+    const QByteArray reply = result.statusLine.mid(result.statusLine.indexOf(' ') + 1);
+    throw MailError(kind, QStringLiteral("%1 failed: %2").arg(doing, quoted(reply)));
+}
+
+QList<QByteArray> ImapClient::capabilities()
+{
+    if (m_capabilities.isEmpty()) {
+        const Result r = run(ImapCommand::of("CAPABILITY"));
+        expectOk(r, MailErrorKind::Protocol, QStringLiteral("Asking %1 for its capabilities").arg(host()));
+    }
+    return m_capabilities;
+}
+
+void ImapClient::readGreeting()
+{
+    const Response r = readResponse();
+    const QByteArray &greeting = r.lines.first();
+    const QByteArray status = greeting.startsWith("* ") ? secondWord(greeting) : QByteArray();
+    if (status == "BYE")
+        throw MailError(MailErrorKind::ConnectionRefused,
+                        QStringLiteral("The mail server %1 refused the connection: %2").arg(host(), quoted(greeting)));
+    if (status != "OK" && status != "PREAUTH")
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server %1 did not greet as an IMAP server: %2").arg(host(), quoted(greeting)));
+    m_preauthenticated = status == "PREAUTH";
+    noteCapabilities(greeting);
+}
+
+void ImapClient::upgradeToTls()
+{
+    const Result r = run(ImapCommand::of("STARTTLS"));
+    expectOk(r, MailErrorKind::TlsHandshake, QStringLiteral("Starting TLS (STARTTLS) with %1").arg(host()));
+    try {
+        transport().startTls();
+    } catch (...) {
+        drop();
+        throw;
+    }
+    // Capabilities learnt over the plain connection are not to be trusted.
+    m_capabilities.clear();
+}
+
+QString ImapClient::doingLogIn() const
+{
+    return QStringLiteral("Logging in to %1 as %2").arg(host(), settings().userName);
+}
+
+void ImapClient::logIn()
+{
+    if (m_preauthenticated)
+        return;
+    const MailboxSettings &s = settings();
+    const QList<QByteArray> caps = capabilities();
+    if (s.secureAuthentication) {
+        QList<QByteArray> offered;
+        for (const QByteArray &c : caps) {
+            if (c.startsWith("AUTH="))
+                offered << c.mid(5);
+        }
+        const QByteArray mechanism = strongestMechanism(offered);
+        if (mechanism.isEmpty())
+            throw MailError(MailErrorKind::Authentication,
+                            QStringLiteral("The mail server %1 offers no secure password authentication (NTLM or "
+                                           "CRAM-MD5); the password was not sent.")
+                                .arg(host()));
+        const std::unique_ptr<SaslExchange> exchange = mechanism == "NTLM" ? ntlmExchange(s.userName, s.password)
+                                                                          : cramMd5Exchange(s.userName, s.password);
+        const Result r = run(ImapCommand::of("AUTHENTICATE " + mechanism), exchange.get());
+        expectOk(r, MailErrorKind::Authentication, doingLogIn() + QStringLiteral(" with ") + QString::fromLatin1(mechanism));
+        return;
+    }
+    if (caps.contains("LOGINDISABLED"))
+        throw MailError(MailErrorKind::Authentication,
+                        QStringLiteral("The mail server %1 does not accept a log-in with the password on this "
+                                       "connection without TLS.")
+                            .arg(host()));
+    const Result r = run(ImapCommand().text("LOGIN ").astring(s.userName.toUtf8()).text(" ").astring(s.password.toUtf8()));
+    expectOk(r, MailErrorKind::Authentication, doingLogIn());
+}
+
+int ImapClient::openMailbox()
+{
+    const QString folder = settings().folder;
+    const Result selected = run(ImapCommand().text("SELECT ").astring(imapMailboxName(folder)));
+    expectOk(selected, MailErrorKind::Protocol, QStringLiteral("Opening the folder \"%1\"").arg(folder));
+    int exists = -1;
+    for (const Response &r : selected.untagged) {
+        const QList<QByteArray> words = r.lines.first().split(' ');
+        if (words.size() >= 3 && words.at(2).toUpper() == "EXISTS")
+            exists = words.at(1).toInt();
+    }
+    if (exists > maxMessageCount)
+        return exists; // refused by open()
+    if (exists < 0)
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server %1 did not say how many messages \"%2\" holds.").arg(host(), folder));
+    if (exists == 0)
+        return 0;
+
+    // Pin the messages counted now by their UIDs.
+    const Result fetched = run(ImapCommand::of("FETCH 1:" + QByteArray::number(exists) + " (UID)"));
+    expectOk(fetched, MailErrorKind::Protocol, QStringLiteral("Listing the messages of \"%1\"").arg(folder));
+    static const QRegularExpression fetchUid(QStringLiteral("^\\* (\\d+) FETCH \\(.*\\bUID (\\d+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const Response &r : fetched.untagged) {
+        const QRegularExpressionMatch m = fetchUid.match(QString::fromLatin1(r.joined()));
+        if (m.hasMatch() && m.captured(1).toInt() <= exists)
+            m_uids << m.captured(2).toUInt();
+    }
+    std::sort(m_uids.begin(), m_uids.end());
+    m_uids.erase(std::unique(m_uids.begin(), m_uids.end()), m_uids.end());
+    return int(m_uids.size());
+}
+
+QByteArray ImapClient::retrieve(int number)
+{
+    requireOpen("retrieve a message");
+    const quint32 id = uid(number);
+    const Result r = run(ImapCommand::of("UID FETCH " + QByteArray::number(id) + " BODY.PEEK[]"));
+    expectOk(r, MailErrorKind::Protocol, QStringLiteral("Retrieving message %1").arg(number));
+    static const QRegularExpression bodyLiteral(QStringLiteral("BODY\\[\\] \\{\\d+\\+?\\}$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression hasUid(QStringLiteral("\\bUID %1\\b").arg(id), QRegularExpression::CaseInsensitiveOption);
+    for (const Response &response : r.untagged) {
+        if (!hasUid.match(QString::fromLatin1(response.joined())).hasMatch())
+            continue;
+        for (qsizetype i = 0; i < response.literals.size(); ++i) {
+            if (bodyLiteral.match(QString::fromLatin1(response.lines.at(i))).hasMatch())
+                return response.literals.at(i);
+        }
+    }
+    throw MailError(MailErrorKind::Protocol,
+                    QStringLiteral("Message %1 is no longer in the folder \"%2\".").arg(number).arg(settings().folder));
+}
+
+void ImapClient::deleteMessages(const QList<int> &numbers)
+{
+    requireOpen("delete messages");
+    QList<quint32> uids;
+    for (const int n : numbers)
+        uids << uid(n);
+    m_deletionDone = true;
+    std::sort(uids.begin(), uids.end());
+    for (qsizetype at = 0; at < uids.size(); at += uidsPerStore) {
+        const QByteArray set = imapSequenceSet(uids.mid(at, uidsPerStore));
+        const Result r = run(ImapCommand::of("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)"));
+        expectOk(r, MailErrorKind::Protocol, QStringLiteral("Flagging messages as deleted"));
+    }
+    const Result closed = run(ImapCommand::of("CLOSE"));
+    expectOk(closed, MailErrorKind::Protocol, QStringLiteral("Closing the folder \"%1\"").arg(settings().folder));
+}
+
+void ImapClient::sayGoodbye()
+{
+    try {
+        run(ImapCommand::of("LOGOUT"));
+    } catch (const MailError &) {
+        // Nothing depends on a clean log-out: the deletions took effect at CLOSE.
+    }
+}
+
+} // namespace quelt::mail

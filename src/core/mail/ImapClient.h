@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ImapEncoding.h"
+#include "MailboxClientBase.h"
+
+#include <QVector>
+
+namespace quelt::mail {
+
+class SaslExchange;
+
+// IMAP4rev1 (RFC 3501) with STARTTLS and AUTHENTICATE. The folder is SELECTed at opening and the
+// UIDs of the messages it holds then are noted: retrieval and deletion go by those UIDs, so
+// messages that arrive (or move) later are never touched.
+class ImapClient : public MailboxClientBase
+{
+public:
+    ImapClient(MailboxSettings settings, std::unique_ptr<MailTransport> transport);
+
+    MailProtocol protocol() const override { return MailProtocol::Imap; }
+
+    // UID FETCH uid BODY.PEEK[]: the seen flag stays unset.
+    QByteArray retrieve(int number) override;
+    // UID STORE uids +FLAGS.SILENT (\Deleted), then CLOSE (also with no numbers).
+    void deleteMessages(const QList<int> &numbers) override;
+
+    // The UID of message number (1..messageCount()).
+    quint32 uid(int number) const;
+
+    // The most UIDs one STORE command names, keeping its line well below servers' limits.
+    static constexpr int uidsPerStore = 500;
+
+protected:
+    void readGreeting() override;
+    void upgradeToTls() override;
+    void logIn() override;
+    int openMailbox() override;
+    void sayGoodbye() override;
+    void resetSession() override;
+
+private:
+    // One response: its lines without line breaks, and the literal that follows each line but
+    // the last.
+    struct Response
+    {
+        QList<QByteArray> lines;
+        QList<QByteArray> literals;
+        QByteArray joined() const { return lines.join(' '); }
+    };
+    struct Result
+    {
+        QList<Response> untagged;
+        QByteArray status; // "OK", "NO" or "BAD"
+        QByteArray statusLine;
+    };
+
+    Response readResponse();
+    // Runs a tagged command to its end; continuation requests go to the SASL exchange.
+    Result run(const ImapCommand &command, SaslExchange *exchange = nullptr);
+    // Fails with kind unless the result is OK.
+    void expectOk(const Result &result, MailErrorKind kind, const QString &doing);
+    QList<QByteArray> capabilities();
+    void noteCapabilities(const QByteArray &line);
+    QString doingLogIn() const;
+
+    int m_tag = 0;
+    QList<QByteArray> m_capabilities;
+    bool m_preauthenticated = false;
+    QVector<quint32> m_uids;
+};
+
+} // namespace quelt::mail

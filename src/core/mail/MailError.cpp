@@ -1,0 +1,37 @@
+#include "MailError.h"
+
+namespace quelt::mail {
+
+MailError::MailError(MailErrorKind kind, const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_kind(kind)
+    , m_message(message)
+{
+}
+
+QString MailError::kindName(MailErrorKind kind)
+{
+    switch (kind) {
+    case MailErrorKind::Settings:
+        return QStringLiteral("settings");
+    case MailErrorKind::HostNotFound:
+        return QStringLiteral("host not found");
+    case MailErrorKind::Timeout:
+        return QStringLiteral("time-out");
+    case MailErrorKind::ConnectionRefused:
+        return QStringLiteral("connection refused");
+    case MailErrorKind::ConnectionLost:
+        return QStringLiteral("connection lost");
+    case MailErrorKind::TlsHandshake:
+        return QStringLiteral("TLS handshake");
+    case MailErrorKind::Certificate:
+        return QStringLiteral("certificate");
+    case MailErrorKind::Authentication:
+        return QStringLiteral("authentication");
+    case MailErrorKind::Protocol:
+        return QStringLiteral("protocol");
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace quelt::mail

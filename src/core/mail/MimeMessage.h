@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace quelt::mail {
+
+struct SavedAttachment
+{
+    QString originalName; // the name the message gives the part (decoded)
+    QString fileName;     // the safe name it was saved under (see safeLastPathComponent)
+    QString savedPath;    // folder + "/" + fileName
+    int partIndex = 0;    // position among the message's parts, 0 being the first
+};
+
+struct ParsedMessage
+{
+    QString from;    // the From header, decoded (RFC 2047)
+    QString subject; // the Subject header, decoded (RFC 2047)
+    bool isMime = false; // the header has a MIME-Version field
+    QList<SavedAttachment> attachments; // in the order of the message's parts
+};
+
+class MimeError : public std::runtime_error
+{
+public:
+    explicit MimeError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Reads a raw message: sender, subject, and every part that has a file name, decoded
+// (base64, quoted-printable) and written byte for byte into folder under a safe name. A file of
+// that name is replaced; a link of that name is removed first, never followed. Throws MimeError
+// when the message cannot be parsed or an attachment cannot be written (files written before
+// stay).
+ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder);
+
+} // namespace quelt::mail
