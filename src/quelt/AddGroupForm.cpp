@@ -1,0 +1,11 @@
+#include "AddGroupForm.h"
+
+namespace quelt {
+
+TfrmAddGroup::TfrmAddGroup(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddGroup"));
+}
+
+} // namespace quelt

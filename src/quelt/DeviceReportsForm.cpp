@@ -1,0 +1,11 @@
+#include "DeviceReportsForm.h"
+
+namespace quelt {
+
+TfrmDeviceReports::TfrmDeviceReports(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDeviceReports"));
+}
+
+} // namespace quelt

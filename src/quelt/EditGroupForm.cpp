@@ -1,0 +1,11 @@
+#include "EditGroupForm.h"
+
+namespace quelt {
+
+TfrmEditGroup::TfrmEditGroup(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditGroup"));
+}
+
+} // namespace quelt

@@ -1,0 +1,555 @@
+#include "MainForm.h"
+
+#include "AboutForm.h"
+#include "BillingHistoryGrid.h"
+#include "DbGrid.h"
+#include "DbLabel.h"
+#include "MachineDetailsTab.h"
+#include "MainGridColumns.h"
+#include "PreviewForm.h"
+#include "ProgramValues.h"
+#include "QueltPictures.h"
+#include "QueltServices.h"
+#include "StagingTables.h"
+#include "TotalsPanel.h"
+#include "WindowPlacement.h"
+#include "WorkingFolders.h"
+#include "core/common/Clock.h"
+#include "core/common/MessageSink.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/log/LogFile.h"
+#include "core/settings/AppPath.h"
+#include "core/settings/QueltDbSettings.h"
+#include "core/texts/TextCatalogue.h"
+#include "widgets/GuardedCommand.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quelt {
+
+namespace {
+
+constexpr int ToolBarHeight = 43;
+constexpr int ToolButtonHeight = 27;
+constexpr int DepartmentBarHeight = 45;
+constexpr int MachinesPaneWidth = 320;
+constexpr int AccountsPaneWidth = 275;
+constexpr int SplitterWidth = 4;
+const QSize DesignClientSize(949, 604);
+
+const QString HelpFileName = QStringLiteral("Quelt.chm");
+
+// Runs a command's handler; a failure its own rules do not catch shows the failure's message.
+template<typename Handler>
+void connectCommand(QAction *action, TfrmMain *form, Handler handler)
+{
+    QObject::connect(action, &QAction::triggered, form, [form, handler] { GuardedCommand::run([form, handler] { (form->*handler)(); }); });
+}
+
+QAction *addCommand(QMenu *menu, const QString &objectName)
+{
+    QAction *action = menu->addAction(QString());
+    action->setObjectName(objectName);
+    return action;
+}
+
+QMenu *addMenu(QMenuBar *bar, const QString &objectName)
+{
+    QMenu *menu = bar->addMenu(QString());
+    menu->setObjectName(objectName);
+    return menu;
+}
+
+QWidget *pageWithGrid(const QString &objectName, DbGrid *grid)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(grid);
+    grid->setParent(page);
+    return page;
+}
+
+// A page of pcMaster: the list with its totals panel under it in a pane of the given width, a
+// splitter the user can drag, and the detail tabs filling the rest.
+QWidget *masterDetailPage(const QString &objectName, DbGrid *list, TotalsPanel *totals, QTabWidget *details, int paneWidth)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setHandleWidth(SplitterWidth);
+    splitter->setChildrenCollapsible(false);
+    pageLayout->addWidget(splitter);
+
+    auto *pane = new QWidget(splitter);
+    pane->setObjectName(QStringLiteral("pnl") + list->objectName().mid(3));
+    auto *paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(2);
+    paneLayout->addWidget(list, 1);
+    paneLayout->addWidget(totals);
+
+    splitter->addWidget(pane);
+    splitter->addWidget(details);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({paneWidth, DesignClientSize.width() - paneWidth});
+    return page;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent)
+    , PrintDialog1(new QPrinter(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(QueltPictures::windowIcon());
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("pnlClient"));
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    buildMenus();
+    buildToolBar(client);
+    buildDepartmentBar(client);
+    pcMaster = new QTabWidget(client);
+    pcMaster->setObjectName(QStringLiteral("pcMaster"));
+    buildMachinesPage();
+    buildAccountsPage();
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel2);
+    layout->addWidget(pcMaster, 1);
+
+    resize(DesignClientSize.width(), DesignClientSize.height() + menuBar()->sizeHint().height());
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    delete PrintDialog1;
+}
+
+void TfrmMain::buildMenus()
+{
+    mnuMain = menuBar();
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+
+    mnuFile = addMenu(mnuMain, QStringLiteral("mnuFile"));
+    mnuPrint = addCommand(mnuFile, QStringLiteral("mnuPrint"));
+    mnuPreview = addCommand(mnuFile, QStringLiteral("mnuPreview"));
+    mnuFile->addSeparator();
+    mnuRefreshData = addCommand(mnuFile, QStringLiteral("mnuRefreshData"));
+    mnuRefreshData->setShortcut(QKeySequence(Qt::Key_F5));
+    mnuFile->addSeparator();
+    mnuExportData = addCommand(mnuFile, QStringLiteral("mnuExportData"));
+    mnuFile->addSeparator();
+    mnuExit = addCommand(mnuFile, QStringLiteral("mnuExit"));
+
+    mnuDepartment = addMenu(mnuMain, QStringLiteral("mnuDepartment"));
+    mnuSelectDepartment = addCommand(mnuDepartment, QStringLiteral("mnuSelectDepartment"));
+    mnuDepartment->addSeparator();
+    mnuEditDepartment = addCommand(mnuDepartment, QStringLiteral("mnuEditDepartment"));
+    mnuAddDepartment = addCommand(mnuDepartment, QStringLiteral("mnuAddDepartment"));
+
+    mnuMachines = addMenu(mnuMain, QStringLiteral("mnuMachines"));
+    mnuEditMachines = addCommand(mnuMachines, QStringLiteral("mnuEditMachines"));
+    mnuMachines->addSeparator();
+    mnuAddStandAloneMachine = addCommand(mnuMachines, QStringLiteral("mnuAddStandAloneMachine"));
+
+    mnuAccounts = addMenu(mnuMain, QStringLiteral("mnuAccounts"));
+    mnuEditAccounts = addCommand(mnuAccounts, QStringLiteral("mnuEditAccounts"));
+    mnuAccounts->addSeparator();
+    mnuMarkAsBilled = addCommand(mnuAccounts, QStringLiteral("mnuMarkAsBilled"));
+    mnuAccounts->addSeparator();
+    mnuImportAliases = addCommand(mnuAccounts, QStringLiteral("mnuImportAliases"));
+
+    mnuGroups = addMenu(mnuMain, QStringLiteral("mnuGroups"));
+    mnuAddGroup = addCommand(mnuGroups, QStringLiteral("mnuAddGroup"));
+    mnuEditGroup = addCommand(mnuGroups, QStringLiteral("mnuEditGroup"));
+
+    mnuReports = addMenu(mnuMain, QStringLiteral("mnuReports"));
+    mnuReportType = addCommand(mnuReports, QStringLiteral("mnuReportType"));
+    mnuMachineReports = addCommand(mnuReports, QStringLiteral("mnuMachineReports"));
+    mnuCustomReports = mnuReports->addMenu(QString());
+    mnuCustomReports->setObjectName(QStringLiteral("mnuCustomReports"));
+    mnuPreviewReport = addCommand(mnuCustomReports, QStringLiteral("mnuPreviewReport"));
+    mnuLoadExistingReport = addCommand(mnuCustomReports, QStringLiteral("mnuLoadExistingReport"));
+    mnuCreateNewReport = addCommand(mnuCustomReports, QStringLiteral("mnuCreateNewReport"));
+
+    mnuHelp = addMenu(mnuMain, QStringLiteral("mnuHelp"));
+    mnuContents = addCommand(mnuHelp, QStringLiteral("mnuContents"));
+    mnuIndex = addCommand(mnuHelp, QStringLiteral("mnuIndex"));
+    mnuHelp->addSeparator();
+    mnuAbout = addCommand(mnuHelp, QStringLiteral("mnuAbout"));
+
+    // The commands of this window. The others are connected by the parts that provide them.
+    connectCommand(mnuPrint, this, &TfrmMain::mnuPrintClick);
+    connectCommand(mnuPreview, this, &TfrmMain::mnuPreviewClick);
+    connectCommand(mnuRefreshData, this, &TfrmMain::mnuRefreshDataClick);
+    connectCommand(mnuExit, this, &TfrmMain::mnuExitClick);
+    connectCommand(mnuContents, this, &TfrmMain::mnuContentsClick);
+    connectCommand(mnuIndex, this, &TfrmMain::mnuIndexClick);
+    connectCommand(mnuAbout, this, &TfrmMain::mnuAboutClick);
+}
+
+void TfrmMain::buildToolBar(QWidget *parent)
+{
+    ToolBar1 = new QFrame(parent);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(ToolBarHeight);
+    ToolBar1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    btnCollectEmails = new QPushButton(ToolBar1);
+    btnCollectEmails->setObjectName(QStringLiteral("btnCollectEmails"));
+    btnCollectAllEmails = new QPushButton(ToolBar1);
+    btnCollectAllEmails->setObjectName(QStringLiteral("btnCollectAllEmails"));
+    btnUpdateStandAlone = new QPushButton(ToolBar1);
+    btnUpdateStandAlone->setObjectName(QStringLiteral("btnUpdateStandAlone"));
+    for (QPushButton *button : {btnCollectEmails, btnCollectAllEmails, btnUpdateStandAlone})
+        button->setFocusPolicy(Qt::TabFocus);
+    ToolBar1->installEventFilter(this);
+}
+
+void TfrmMain::buildDepartmentBar(QWidget *parent)
+{
+    Panel2 = new QFrame(parent);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(DepartmentBarHeight);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    dbeDName = new DbEdit(QStringLiteral("dbeDName"), QStringLiteral("Name"), Panel2);
+    dbeDName->setFixedWidth(275);
+    QFont bold = dbeDName->font();
+    bold.setBold(true);
+    dbeDName->setFont(bold);
+    dbeDDepartmentID = new DbEdit(QStringLiteral("dbeDDepartmentID"), QStringLiteral("DepartmentID"), Panel2);
+    dbeDDepartmentID->setFixedWidth(53);
+    lblDepartmentID = new QLabel(Panel2);
+    lblDepartmentID->setObjectName(QStringLiteral("lblDepartmentID"));
+    AdvPicture1 = new QLabel(Panel2);
+    AdvPicture1->setObjectName(QStringLiteral("AdvPicture1"));
+    AdvPicture1->setFixedSize(220, 30);
+    AdvPicture1->setPixmap(QueltPictures::logo(QSize(220, 30)));
+
+    auto *layout = new QHBoxLayout(Panel2);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(dbeDName);
+    layout->addSpacing(8);
+    layout->addWidget(dbeDDepartmentID);
+    layout->addWidget(lblDepartmentID);
+    layout->addStretch(1);
+    layout->addWidget(AdvPicture1);
+}
+
+void TfrmMain::buildMachinesPage()
+{
+    dbgMachinesMaster = new DbGrid(QStringLiteral("dbgMachinesMaster"), MainGridColumns::machinesMaster(),
+                                   DbGrid::ReadOnly | DbGrid::MasterList);
+    Panel11 = new TotalsPanel(QStringLiteral("Panel11"), QStringLiteral("Machines"), nullptr);
+    PageControl2 = new QTabWidget;
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    tsMachineDetails = new MachineDetailsTab(PageControl2);
+    dbgAccountsDetail = new DbGrid(QStringLiteral("dbgAccountsDetail"), MainGridColumns::accountsDetail(), DbGrid::ReadOnly);
+    tsMachineAccounts = pageWithGrid(QStringLiteral("tsMachineAccounts"), dbgAccountsDetail);
+    PageControl2->addTab(tsMachineDetails, QString());
+    PageControl2->addTab(tsMachineAccounts, QString());
+
+    tsMachines = masterDetailPage(QStringLiteral("tsMachines"), dbgMachinesMaster, Panel11, PageControl2, MachinesPaneWidth);
+    splMachines = tsMachines->findChild<QSplitter *>();
+    splMachines->setObjectName(QStringLiteral("Splitter1"));
+    pcMaster->addTab(tsMachines, QString());
+}
+
+void TfrmMain::buildAccountsPage()
+{
+    dbgAccountsMaster = new DbGrid(QStringLiteral("dbgAccountsMaster"), MainGridColumns::accountsMaster(),
+                                   DbGrid::ReadOnly | DbGrid::MasterList | DbGrid::FixedWidths);
+    Panel7 = new TotalsPanel(QStringLiteral("Panel7"), QStringLiteral("Accounts"), nullptr);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    dbgMachinesDetail = new DbGrid(QStringLiteral("dbgMachinesDetail"), MainGridColumns::machinesDetail(), DbGrid::ReadOnly);
+    tsReadingDetails = pageWithGrid(QStringLiteral("tsReadingDetails"), dbgMachinesDetail);
+    dbgBillingHistory = new BillingHistoryGrid;
+    tsBillingHistory = pageWithGrid(QStringLiteral("tsBillingHistory"), dbgBillingHistory);
+    PageControl1->addTab(tsReadingDetails, QString());
+    PageControl1->addTab(tsBillingHistory, QString());
+
+    tsAccounts = masterDetailPage(QStringLiteral("tsAccounts"), dbgAccountsMaster, Panel7, PageControl1, AccountsPaneWidth);
+    splAccounts = tsAccounts->findChild<QSplitter *>();
+    splAccounts->setObjectName(QStringLiteral("Splitter2"));
+    pcMaster->addTab(tsAccounts, QString());
+}
+
+void TfrmMain::localise()
+{
+    mnuFile->setTitle(tx(1));
+    mnuPrint->setText(tx(240));
+    mnuPreview->setText(tx(241));
+    mnuRefreshData->setText(tx(35));
+    mnuExportData->setText(tx(260));
+    mnuExit->setText(tx(3));
+    mnuDepartment->setTitle(tx(4));
+    mnuSelectDepartment->setText(tx(5));
+    mnuEditDepartment->setText(tx(6));
+    mnuAddDepartment->setText(tx(7));
+    mnuMachines->setTitle(tx(8));
+    mnuEditMachines->setText(tx(9));
+    mnuAddStandAloneMachine->setText(tx(10));
+    mnuAccounts->setTitle(tx(11));
+    mnuEditAccounts->setText(tx(12));
+    mnuMarkAsBilled->setText(tx(13));
+    mnuImportAliases->setText(tx(265));
+    mnuGroups->setTitle(tx(359));
+    mnuAddGroup->setText(tx(360));
+    mnuEditGroup->setText(tx(361));
+    mnuReports->setTitle(tx(14));
+    mnuReportType->setText(tx(15));
+    mnuMachineReports->setText(tx(331));
+    mnuCustomReports->setTitle(tx(286));
+    mnuPreviewReport->setText(tx(287));
+    mnuLoadExistingReport->setText(tx(288));
+    mnuCreateNewReport->setText(tx(289));
+    mnuHelp->setTitle(tx(16));
+    mnuContents->setText(tx(144));
+    mnuIndex->setText(tx(145));
+    mnuAbout->setText(tx(17));
+
+    btnCollectEmails->setText(tx(18));
+    btnCollectAllEmails->setText(tx(362));
+    btnUpdateStandAlone->setText(tx(19));
+    lblDepartmentID->setText(tx(294));
+
+    pcMaster->setTabText(pcMaster->indexOf(tsMachines), tx(8));
+    pcMaster->setTabText(pcMaster->indexOf(tsAccounts), tx(11));
+    PageControl2->setTabText(PageControl2->indexOf(tsMachineDetails), tx(335));
+    PageControl2->setTabText(PageControl2->indexOf(tsMachineAccounts), tx(11));
+    PageControl1->setTabText(PageControl1->indexOf(tsReadingDetails), tx(290));
+    PageControl1->setTabText(PageControl1->indexOf(tsBillingHistory), tx(291));
+
+    Panel11->localise();
+    Panel7->localise();
+    tsMachineDetails->localise();
+    // The grids take their column titles from the catalogue when they are made.
+}
+
+void TfrmMain::FormCreate()
+{
+    localise();
+
+    // The start-up view: page Machines, tab Machine Details, the device totals hidden. The tab
+    // handler is connected only afterwards: this setting is the design's, not the user's.
+    pcMaster->setCurrentWidget(tsMachines);
+    PageControl2->setCurrentIndex(0);
+    PageControl1->setCurrentWidget(tsReadingDetails);
+    Panel11->setVisible(false);
+    connect(PageControl2, &QTabWidget::currentChanged, this, &TfrmMain::PageControl2Change);
+
+    ProgramValues &values = ProgramValues::instance();
+    values.computerName = AppPath::computerName();
+    values.appPath = AppPath::get();
+    values.versionText = QStringLiteral(QUELT_VERSION_TEXT);
+    values.buildText = QStringLiteral(QUELT_BUILD_TEXT);
+
+    setWindowTitle(caption(databaseKind(values.appPath), values.versionText, values.buildText));
+    QGuiApplication::setApplicationDisplayName(tx(26));
+
+    prepareFoldersAndLog();
+}
+
+void TfrmMain::prepareFoldersAndLog()
+{
+    ProgramValues &values = ProgramValues::instance();
+    try {
+        WorkingFolders::createMissing(values.appPath);
+        values.logFileName = WorkingFolders::logFileName(values.appPath);
+        LogFile log(values.logFileName);
+        log.ensureExists();
+        log.logMessage(LogFile::timestamp(QueltServices::instance().clock->now())
+                       + QStringLiteral(", Quelt started --------------------------"));
+    } catch (const std::exception &) {
+        QueltServices::instance().messages->message(tx(226) + QLatin1Char('\n') + tx(227), MsgDlgType::mtError, mbOK);
+    }
+}
+
+QString TfrmMain::caption(const QString &databaseKind, const QString &versionText, const QString &buildText)
+{
+    return tx(26) + QStringLiteral(" - [ ") + databaseKind + QStringLiteral(" ] - V") + versionText + QStringLiteral(" (")
+        + tx(83) + QLatin1Char(' ') + buildText + QLatin1Char(')');
+}
+
+QString TfrmMain::databaseKind(const QString &programFolder)
+{
+    const QueltDbSettings settings = QueltDbSettings::readFromFolder(programFolder, QString());
+    DbEngine engine = DbEngine::SqlServer;
+    if (!settings.engine(&engine))
+        return settings.driver;
+    switch (engine) {
+    case DbEngine::SqlServer:
+        return QStringLiteral("MS SQL");
+    case DbEngine::PostgreSql:
+        return QStringLiteral("PostgreSQL");
+    case DbEngine::Sqlite:
+        return QStringLiteral("SQLite");
+    }
+    return QString();
+}
+
+void TfrmMain::LogMessage(const QString &line)
+{
+    LogFile(ProgramValues::instance().logFileName).logMessage(line);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ToolBar1 && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::FormResize()
+{
+    const int w = (ToolBar1->width() - 12) / 3;
+    const int top = (ToolBarHeight - ToolButtonHeight) / 2;
+    btnCollectEmails->setGeometry(0, top, w, ToolButtonHeight);
+    btnCollectAllEmails->setGeometry(w, top, w, ToolButtonHeight);
+    btnUpdateStandAlone->setGeometry(2 * w, top, w, ToolButtonHeight);
+}
+
+void TfrmMain::PageControl2Change(int index)
+{
+    Panel11->setVisible(index != 0);
+}
+
+QPixmap TfrmMain::clientAreaPicture()
+{
+    return centralWidget()->grab();
+}
+
+void TfrmMain::mnuPrintClick()
+{
+    QPrintDialog dialog(PrintDialog1, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The window is printed in landscape, scaled to fit the page, whatever the dialog chose.
+    PrintDialog1->setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(PrintDialog1))
+        throw std::runtime_error(QStringLiteral("The printer %1 could not be started.").arg(PrintDialog1->printerName()).toStdString());
+    QWidget *client = centralWidget();
+    const QRect page = painter.viewport();
+    const double scale = qMin(double(page.width()) / client->width(), double(page.height()) / client->height());
+    painter.scale(scale, scale);
+    client->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+}
+
+void TfrmMain::mnuPreviewClick()
+{
+    std::unique_ptr<TfrmPreview> preview(new TfrmPreview(this));
+    frmPreview = preview.get();
+    // The picture goes through the clipboard, which keeps it afterwards.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setPixmap(clientAreaPicture());
+    preview->setPicture(clipboard->pixmap());
+    connect(preview.get(), &TfrmPreview::ToolButton1Click, this, [this] { GuardedCommand::run([this] { mnuPrintClick(); }); });
+    preview->exec();
+    preview.reset();
+    frmPreview = nullptr;
+}
+
+void TfrmMain::mnuRefreshDataClick()
+{
+    // Reconnects and returns to the department; the lists follow. A failed connection has been
+    // shown and ends the program, as at start.
+    if (m_dm && !m_dm->ReconnectDatabase())
+        close();
+}
+
+void TfrmMain::mnuExitClick()
+{
+    // The staged readings go; a failure leaves the window open and is shown by the command guard.
+    if (m_dm) {
+        StagingTables::clearInputData(m_dm->database());
+        if (m_dm->atblInputData->isOpen())
+            m_dm->atblInputData->refresh();
+    }
+    close();
+}
+
+void TfrmMain::mnuContentsClick()
+{
+    showHelp(QStringLiteral("contents"));
+}
+
+void TfrmMain::mnuIndexClick()
+{
+    showHelp(QStringLiteral("index"));
+}
+
+void TfrmMain::showHelp(const QString &topic)
+{
+    const QString file = ProgramValues::instance().appPath + HelpFileName;
+    if (!QFileInfo(file).isFile()) {
+        QueltServices::instance().messages->message(QDir::toNativeSeparators(file) + QLatin1Char('\n') + tx(267),
+                                                    MsgDlgType::mtError, mbOK);
+        return;
+    }
+    QueltServices::instance().openHelp(file, topic);
+}
+
+void TfrmMain::mnuAboutClick()
+{
+    std::unique_ptr<TfrmAbout> about(new TfrmAbout(this));
+    frmAbout = about.get();
+    WindowPlacement::centreOnScreen(about.get());
+    about->exec();
+    about.reset();
+    frmAbout = nullptr;
+}
+
+void TfrmMain::connectionFailed(const QString &message)
+{
+    QueltServices::instance().platformError(message);
+}
+
+void TfrmMain::bindData(db::TdmADOQuelt *dm)
+{
+    m_dm = dm;
+    dm->setObserver(this);
+    dbeDName->setModel(dm->atblDepartments);
+    dbeDDepartmentID->setModel(dm->atblDepartments);
+    dbgMachinesMaster->setDataSet(dm->aqryMachinesMaster);
+    tsMachineDetails->setModel(dm->qryMachineClicksMachineMaster);
+    Panel11->setModel(dm->aqryMachineTotals);
+    dbgAccountsDetail->setDataSet(dm->aqryAccountsDetail);
+    dbgAccountsMaster->setDataSet(dm->aqryAccountsMaster);
+    dbgMachinesDetail->setDataSet(dm->aqryMachinesDetail);
+    Panel7->setModel(dm->aqryAccountTotals);
+    dbgBillingHistory->setBillingDataSet(dm->aqryBillingHistory);
+}
+
+} // namespace quelt

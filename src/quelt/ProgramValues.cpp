@@ -1,0 +1,11 @@
+#include "ProgramValues.h"
+
+namespace quelt {
+
+ProgramValues &ProgramValues::instance()
+{
+    static ProgramValues values;
+    return values;
+}
+
+} // namespace quelt

@@ -1,0 +1,79 @@
+#include "QueltStartup.h"
+
+#include "AddGroupForm.h"
+#include "DeviceReportsForm.h"
+#include "EditGroupForm.h"
+#include "LanguageSetting.h"
+#include "LastInListForm.h"
+#include "MainForm.h"
+#include "ProgramValues.h"
+#include "WindowPlacement.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/settings/AppPath.h"
+#include "core/texts/TextCatalogue.h"
+
+#include <QGuiApplication>
+#include <QtDebug>
+
+namespace quelt {
+
+QueltStartup::QueltStartup() = default;
+
+QueltStartup::~QueltStartup()
+{
+    // The windows go before the data module whose data sets they show.
+    m_frmEditGroup.reset();
+    m_frmAddGroup.reset();
+    m_frmDeviceReports.reset();
+    m_frmLastInList.reset();
+    m_frmMain.reset();
+    m_dm.reset();
+}
+
+bool QueltStartup::start()
+{
+    const bool exportClicksIsView = db::TdmADOQuelt::odbcDataSourceRegistered();
+    m_steps << QStringLiteral("odbc");
+
+    ProgramValues::instance().language = LanguageSetting::read();
+    try {
+        TextCatalogue::instance().loadForProgramFolder(AppPath::get(), ProgramValues::instance().language);
+    } catch (const TextFileError &e) {
+        // A broken language file leaves the English texts in place.
+        qWarning("%s", e.what());
+    }
+    m_steps << QStringLiteral("language");
+
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+    m_steps << QStringLiteral("title");
+
+    m_dm = std::make_unique<db::TdmADOQuelt>();
+    m_dm->setObjectName(QStringLiteral("dmADOQuelt"));
+    m_dm->setExportClicksIsView(exportClicksIsView);
+    m_steps << m_dm->objectName();
+
+    m_frmMain = std::make_unique<TfrmMain>();
+    m_frmMain->bindData(m_dm.get());
+    m_steps << m_frmMain->objectName();
+
+    m_frmLastInList = std::make_unique<TfrmLastInList>(m_dm.get());
+    m_steps << m_frmLastInList->objectName();
+    if (!m_frmLastInList->connected())
+        return false;
+
+    m_frmDeviceReports = std::make_unique<TfrmDeviceReports>();
+    m_steps << m_frmDeviceReports->objectName();
+    m_frmAddGroup = std::make_unique<TfrmAddGroup>();
+    m_steps << m_frmAddGroup->objectName();
+    m_frmEditGroup = std::make_unique<TfrmEditGroup>();
+    m_steps << m_frmEditGroup->objectName();
+    return true;
+}
+
+void QueltStartup::showMainWindow()
+{
+    WindowPlacement::centreOnScreen(m_frmMain.get());
+    m_frmMain->show();
+}
+
+} // namespace quelt

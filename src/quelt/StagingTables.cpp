@@ -1,0 +1,15 @@
+#include "StagingTables.h"
+
+#include "core/db/DbError.h"
+
+#include <QSqlQuery>
+
+namespace quelt {
+
+void StagingTables::clearInputData(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    db::exec(query, QStringLiteral("DELETE FROM InputData"));
+}
+
+} // namespace quelt

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace quelt {
+
+class WindowPlacement
+{
+public:
+    // Moves a window so that it stands in the middle of the screen it is on (the primary screen
+    // before it is shown).
+    static void centreOnScreen(QWidget *window);
+};
+
+} // namespace quelt

@@ -1,0 +1,64 @@
+#include "QueltTestEnvironment.h"
+
+#include "quelt/ProgramValues.h"
+#include "quelt/QueltServices.h"
+#include "core/settings/AppPath.h"
+#include "core/texts/TextCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quelt::test {
+
+QueltTestEnvironment::QueltTestEnvironment()
+{
+    QDir(m_dir.path()).mkdir(QStringLiteral("program"));
+    AppPath::set(programFolder());
+    m_previousStore = qgetenv("QUELT_MACHINE_SETTINGS");
+    qputenv("QUELT_MACHINE_SETTINGS", machineSettingsPath().toLocal8Bit());
+
+    QueltServices &services = QueltServices::instance();
+    services.messages = &messages;
+    services.clock = &clock;
+    services.platformError = [this](const QString &text) { platformErrors << text; };
+    services.platformConfirm = [this](const QString &question) {
+        platformQuestions << question;
+        return platformAnswer;
+    };
+    services.openHelp = [this](const QString &file, const QString &topic) {
+        helpOpened << file + QLatin1Char('|') + topic;
+        return true;
+    };
+}
+
+QueltTestEnvironment::~QueltTestEnvironment()
+{
+    QueltServices::reset();
+    AppPath::set(QString());
+    ProgramValues::instance() = ProgramValues();
+    TextCatalogue::instance().setLanguage(0);
+    if (m_previousStore.isNull())
+        qunsetenv("QUELT_MACHINE_SETTINGS");
+    else
+        qputenv("QUELT_MACHINE_SETTINGS", m_previousStore);
+}
+
+QString QueltTestEnvironment::programFolder() const
+{
+    return m_dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+}
+
+QString QueltTestEnvironment::machineSettingsPath() const
+{
+    return m_dir.filePath(QStringLiteral("machine/machine.conf"));
+}
+
+void QueltTestEnvironment::writeMachineSettings(const QByteArray &lines) const
+{
+    QDir().mkpath(m_dir.filePath(QStringLiteral("machine")));
+    QFile file(machineSettingsPath());
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[Quelt]\r\n" + lines);
+}
+
+} // namespace quelt::test

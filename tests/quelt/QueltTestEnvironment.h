@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/common/Clock.h"
+#include "core/common/MessageSink.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace quelt::test {
+
+// Records the messages the windows show and answers with a scripted result.
+class RecordingMessages : public MessageSink
+{
+public:
+    struct Shown
+    {
+        QString text;
+        MsgDlgType type;
+        MsgDlgButtons buttons;
+    };
+
+    int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
+    {
+        shown.append({text, type, buttons});
+        return answer;
+    }
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const Shown &s : shown)
+            list << s.text;
+        return list;
+    }
+
+    QList<Shown> shown;
+    int answer = mrOk;
+};
+
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return when; }
+    QDateTime when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+};
+
+// A program folder of its own, a machine settings store of its own and recorders in place of the
+// message dialog, the platform's error box and the help viewer, for one test; everything is put
+// back when it goes.
+class QueltTestEnvironment
+{
+public:
+    QueltTestEnvironment();
+    ~QueltTestEnvironment();
+
+    QString programFolder() const;
+    QString machineSettingsPath() const;
+    // Writes the machine settings store (section [Quelt]) with the given lines.
+    void writeMachineSettings(const QByteArray &lines) const;
+
+    RecordingMessages messages;
+    FixedClock clock;
+    QStringList platformErrors;
+    QStringList platformQuestions;
+    bool platformAnswer = true;
+    QStringList helpOpened; // "file|topic"
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousStore;
+};
+
+} // namespace quelt::test
