@@ -22,3 +22,22 @@ function(quelt_add_test)
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELT_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()
+
+# quelt_add_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...> INSTRUMENT <libraries...>)
+# A libFuzzer executable (only call it when QUELT_FUZZ is on; needs clang). It and the INSTRUMENT
+# libraries are built with coverage feedback, AddressSanitizer and UndefinedBehaviorSanitizer,
+# which stop at the first fault.
+function(quelt_add_fuzzer)
+    cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;INSTRUMENT" ${ARGN})
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUELT_FUZZ needs clang (the fuzz preset sets it)")
+    endif()
+    set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    foreach(lib IN LISTS F_INSTRUMENT)
+        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${sanitizers})
+    endforeach()
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer ${sanitizers})
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer ${sanitizers})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+endfunction()
