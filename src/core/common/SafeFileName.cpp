@@ -81,9 +81,9 @@ QString shortened(const QString &name)
     return cutToBytes(stem, maxNameBytes - int(extension.toUtf8().size())) + extension;
 }
 
-} // namespace
-
-QString safeFileName(const QString &name, const QString &fallback)
+// One pass of the rules; safeFileName repeats it until the name no longer changes, since
+// shortening can leave a trailing dot or form a ".." again.
+QString sanitisedOnce(const QString &name)
 {
     QString out;
     out.reserve(name.size());
@@ -102,11 +102,23 @@ QString safeFileName(const QString &name, const QString &fallback)
     if (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' ')))
         out[out.size() - 1] = QLatin1Char('_');
 
-    if (out.isEmpty())
-        return fallback;
-    if (isDeviceName(out))
+    if (!out.isEmpty() && isDeviceName(out))
         out.prepend(QLatin1Char('_'));
-    out = shortened(out);
+    return shortened(out);
+}
+
+} // namespace
+
+QString safeFileName(const QString &name, const QString &fallback)
+{
+    QString out = sanitisedOnce(name);
+    // Every pass only replaces characters or shortens, so this settles within a few passes.
+    for (int pass = 0; pass < 8; ++pass) {
+        const QString again = sanitisedOnce(out);
+        if (again == out)
+            break;
+        out = again;
+    }
     return out.isEmpty() ? fallback : out;
 }
 

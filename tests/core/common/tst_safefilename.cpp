@@ -47,6 +47,25 @@ private Q_SLOTS:
         QCOMPARE(safeFileName(safe), safe); // a safe name stays as it is
     }
 
+    void shortenedNamesStaySafe_data()
+    {
+        QTest::addColumn<QString>("name");
+        // Cut at 255 bytes right after a dot: the cut must not leave a trailing dot.
+        QTest::newRow("cut ends in dot") << QString(254, QLatin1Char('a')) + QStringLiteral(".") + QString(40, QLatin1Char('b'));
+        QTest::newRow("cut ends in blank") << QString(254, QLatin1Char('a')) + QStringLiteral(" ") + QString(40, QLatin1Char('b'));
+        // The cut stem ends in a dot right before a kept extension: no ".." may form.
+        QTest::newRow("dot before extension") << QString(250, QLatin1Char('a')) + QStringLiteral(".") + QString(20, QLatin1Char('c')) + QStringLiteral(".R01");
+        QTest::newRow("invalid UTF-8") << QString::fromUtf8(QByteArray(100, char(0xC3)) + QByteArray(200, '.'));
+    }
+    void shortenedNamesStaySafe()
+    {
+        QFETCH(QString, name);
+        const QString safe = safeFileName(name);
+        QVERIFY(safe.toUtf8().size() <= 255);
+        QCOMPARE(safeFileName(safe), safe);
+        QVERIFY(!joinInsideFolder(QStringLiteral("/tmp/Temporary"), safe).isEmpty());
+    }
+
     void lastPathComponentIsTaken_data()
     {
         QTest::addColumn<QString>("path");
