@@ -31,8 +31,12 @@ std::optional<Money> Money::parse(const QString &input)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
     }
-    qint64 units = whole.isEmpty() ? 0 : whole.toLongLong() * Scale;
-    units += fraction.leftJustified(4, QLatin1Char('0')).toLongLong();
+    // DECIMAL(19,4) reaches beyond what 64-bit ten-thousandths hold: such amounts are refused.
+    qint64 units = 0;
+    if (!whole.isEmpty() && qMulOverflow(whole.toLongLong(), qint64(Scale), &units))
+        return std::nullopt;
+    if (qAddOverflow(units, fraction.leftJustified(4, QLatin1Char('0')).toLongLong(), &units))
+        return std::nullopt;
     return Money(negative ? -units : units);
 }
 

@@ -384,6 +384,10 @@ void tst_DbHelpers::moneyOverflow()
     QVERIFY(!Money::parse("0.12345"));
     QVERIFY(!Money::parse("1.2.3"));
     QVERIFY(!Money::parse("-"));
+    // The largest DECIMAL(19,4) amounts do not fit 64-bit ten-thousandths: refused, not wrapped.
+    QCOMPARE(Money::parse("922337203685477.5807")->toString(), QStringLiteral("922337203685477.5807"));
+    QVERIFY(!Money::parse("922337203685477.5808"));
+    QVERIFY(!Money::parse("999999999999999.9999"));
 }
 
 void tst_DbHelpers::splitStatements()
