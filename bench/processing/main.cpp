@@ -1,0 +1,349 @@
+// UpdateTotals against one set-based statement, on SQLite.
+//
+// A department of 200 devices x 500 account codes has a total row for every pair and one staged
+// reading for each (100,000 rows, every meter set). The same database is copied twice: one copy
+// folds the readings with a single UPDATE ... FROM statement (the baseline), the other runs the
+// program's UpdateTotals (bulk reads, the rule applied in C++, prepared writes in one
+// transaction). The two results are compared column by column, and the times and their ratio are
+// printed, with the step's peak memory.
+//
+//   bench_processing [--devices N] [--accounts N] [--rounds N] [--keep FILE]
+#include "core/common/Clock.h"
+#include "core/common/MessageSink.h"
+#include "core/db/DatabaseConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/NaiveDateTime.h"
+#include "core/db/SchemaInstaller.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/Transaction.h"
+#include "core/log/MemoryLog.h"
+#include "core/meter/SerialNumberMatched.h"
+#include "core/processing/ProcessingHost.h"
+#include "core/processing/ProcessingRun.h"
+#include "core/processing/TotalsLayout.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace quelt;
+
+namespace {
+
+QTextStream out(stdout);
+
+class BenchHost : public ProcessingHost
+{
+public:
+    std::optional<int> currentDepartmentId() const override { return 1; }
+    ProgressSink *collectionProgress() override { return nullptr; }
+    void letEventsRun() override {}
+    void setUpdatingTotals(bool) override {}
+    void machinesWritten() override {}
+    void reopenTable(const QString &) override {}
+    void refreshMasters() override {}
+    void reopenBillingDetails() override {}
+};
+
+class PrintingMessages : public MessageSink
+{
+public:
+    int message(const QString &text, MsgDlgType, MsgDlgButtons) override
+    {
+        out << "message: " << QString(text).replace(QLatin1Char('\r'), QLatin1String(" | ")) << "\n";
+        out.flush();
+        failed = true;
+        return mrOk;
+    }
+    bool failed = false;
+};
+
+QSqlDatabase openDatabase(const QString &path, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db::DatabaseConnection::configure(db);
+    if (!db.open())
+        throw db::DbError(QStringLiteral("open ") + path, db.lastError());
+    return db;
+}
+
+void closeDatabase(const QString &name)
+{
+    db::DatabaseConnection::close(name);
+}
+
+// Peak resident memory since the last reset, in kB (Linux: VmHWM, reset through clear_refs).
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+qint64 peakMemoryKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+void generate(const QString &path, int devices, int accounts)
+{
+    {
+        QSqlDatabase db = openDatabase(path, QStringLiteral("generate"));
+        db::SchemaInstaller::install(db);
+        const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
+        QSqlQuery q(db);
+        db::exec(q, QStringLiteral("INSERT INTO Departments (DepartmentID, Name, DefaultChargeBW, DefaultChargeColour) "
+                                   "VALUES (1, 'Bench', 0.01, 0.05)"));
+        db::Transaction transaction(db);
+        QRandomGenerator random(42);
+        const QDateTime before = db::naiveDateTime(QDate(2024, 1, 1), QTime(8, 0));
+        const QDateTime reading = db::naiveDateTime(QDate(2024, 2, 1), QTime(8, 0));
+        const TotalsLayout &layout = TotalsLayout::clicks();
+
+        QSqlQuery machine(db);
+        db::prepare(machine, QStringLiteral("INSERT INTO Machines (SerialNumber, DepartmentID, ModelName) VALUES (?, 1, 'BENCH')"));
+        QStringList totalColumns{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"), QStringLiteral("AccountCode"),
+                                 QStringLiteral("DateLastCollected"), QStringLiteral("TotalBilledForBW"),
+                                 QStringLiteral("TotalBilledForColour")};
+        QStringList stagedColumns{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"), QStringLiteral("AccountCode"),
+                                  QStringLiteral("ReadingDate"), QStringLiteral("DeviceName")};
+        for (const Meter &m : layout.meters) {
+            totalColumns << QString(m.last) << QString(m.cumulative);
+            stagedColumns << QString(m.staged);
+        }
+        auto placeholders = [](qsizetype n) {
+            QStringList p;
+            for (qsizetype i = 0; i < n; ++i)
+                p << QStringLiteral("?");
+            return p.join(QLatin1String(", "));
+        };
+        QSqlQuery total(db), staged(db);
+        db::prepare(total, QStringLiteral("INSERT INTO Clicks (%1) VALUES (%2)")
+                               .arg(totalColumns.join(QLatin1String(", ")), placeholders(totalColumns.size())));
+        db::prepare(staged, QStringLiteral("INSERT INTO InputData (%1) VALUES (%2)")
+                                .arg(stagedColumns.join(QLatin1String(", ")), placeholders(stagedColumns.size())));
+        for (int d = 0; d < devices; ++d) {
+            const QString serial = QStringLiteral("SN%1").arg(d, 6, 10, QLatin1Char('0'));
+            machine.bindValue(0, serial);
+            db::exec(machine);
+            for (int a = 0; a < accounts; ++a) {
+                const QString account = QString::number(1000 + a);
+                int p = 0;
+                total.bindValue(p++, 1);
+                total.bindValue(p++, serial);
+                total.bindValue(p++, account);
+                total.bindValue(p++, dialect.dateTimeValue(before));
+                total.bindValue(p++, int(random.bounded(1000)));
+                total.bindValue(p++, int(random.bounded(100)));
+                int q2 = 0;
+                staged.bindValue(q2++, 1);
+                staged.bindValue(q2++, serial);
+                staged.bindValue(q2++, account);
+                staged.bindValue(q2++, dialect.dateTimeValue(reading));
+                staged.bindValue(q2++, QStringLiteral("Device %1").arg(d));
+                for (size_t m = 0; m < layout.meters.size(); ++m) {
+                    const int last = int(random.bounded(50000));
+                    // Mostly increases, some meters reset, some unchanged.
+                    const quint32 kind = random.bounded(10);
+                    const int current = kind == 0 ? int(random.bounded(100)) : kind == 1 ? last : last + int(random.bounded(5000));
+                    total.bindValue(p++, last);
+                    total.bindValue(p++, int(random.bounded(1000000)));
+                    staged.bindValue(q2++, current);
+                }
+                db::exec(total);
+                db::exec(staged);
+            }
+        }
+        transaction.commit();
+    }
+    closeDatabase(QStringLiteral("generate"));
+}
+
+// The counter rule for all meters of Clicks in one UPDATE ... FROM statement.
+QString setBasedUpdate()
+{
+    const TotalsLayout &layout = TotalsLayout::clicks();
+    auto newTotal = [](const Meter &m) {
+        return QStringLiteral("(%2 + CASE WHEN I.%1 < Clicks.%3 THEN I.%1 ELSE I.%1 - Clicks.%3 END)")
+            .arg(QString(m.staged), QString(m.cumulative), QString(m.last));
+    };
+    QStringList sets;
+    QString bw, colour;
+    for (const Meter &m : layout.meters) {
+        sets << QStringLiteral("%1 = I.%2").arg(QString(m.last), QString(m.staged));
+        sets << QStringLiteral("%1 = %2").arg(QString(m.cumulative), newTotal(m));
+        if (m.cumulative == QLatin1String("CumulativeTotalBW"))
+            bw = newTotal(m);
+        if (m.cumulative == QLatin1String("CumulativeTotalColour"))
+            colour = newTotal(m);
+    }
+    sets << QStringLiteral("CumulativeTotal = %1 + %2").arg(colour, bw);
+    sets << QStringLiteral("BillingAmountBW = %1 - TotalBilledForBW").arg(bw);
+    sets << QStringLiteral("BillingAmountColour = %1 - TotalBilledForColour").arg(colour);
+    sets << QStringLiteral("DateLastCollected = I.ReadingDate");
+    return QStringLiteral("UPDATE Clicks SET %1 FROM InputData I "
+                          "WHERE I.DepartmentID = 1 AND Clicks.DepartmentID = 1 AND I.SerialNumber = Clicks.SerialNumber "
+                          "AND I.AccountCode = Clicks.AccountCode AND I.ReadingDate IS NOT NULL "
+                          "AND (Clicks.DateLastCollected IS NULL OR I.ReadingDate > Clicks.DateLastCollected)")
+        .arg(sets.join(QLatin1String(", ")));
+}
+
+qint64 runBaseline(const QString &path)
+{
+    qint64 elapsed = 0;
+    {
+        QSqlDatabase db = openDatabase(path, QStringLiteral("baseline"));
+        QElapsedTimer timer;
+        timer.start();
+        db::Transaction transaction(db);
+        QSqlQuery q(db);
+        db::exec(q, setBasedUpdate());
+        transaction.commit();
+        elapsed = timer.elapsed();
+    }
+    closeDatabase(QStringLiteral("baseline"));
+    return elapsed;
+}
+
+qint64 runUpdateTotals(const QString &path, qint64 *peakKb)
+{
+    qint64 elapsed = 0;
+    {
+        QSqlDatabase db = openDatabase(path, QStringLiteral("program"));
+        BenchHost host;
+        PrintingMessages messages;
+        MemoryLog log;
+        meter::SerialNumberMatched matched;
+        matched.set(true);
+        ProcessingRun run(ProcessingServices{db, host, messages, log, SystemClock::instance(), matched});
+        const qint64 before = peakMemoryKb();
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        run.UpdateTotals();
+        elapsed = timer.elapsed();
+        *peakKb = peakMemoryKb() - before;
+        if (messages.failed)
+            elapsed = -1;
+    }
+    closeDatabase(QStringLiteral("program"));
+    return elapsed;
+}
+
+// A digest of every Clicks row in key order.
+QByteArray digest(const QString &path)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    {
+        QSqlDatabase db = openDatabase(path, QStringLiteral("digest"));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        db::exec(q, QStringLiteral("SELECT * FROM Clicks ORDER BY DepartmentID, SerialNumber, AccountCode"));
+        const int columns = q.record().count();
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                hash.addData(q.value(i).toString().toUtf8() + '\x1f');
+            hash.addData("\n");
+        }
+    }
+    closeDatabase(QStringLiteral("digest"));
+    return hash.result().toHex();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("UpdateTotals against a set-based UPDATE on SQLite"));
+    parser.addHelpOption();
+    QCommandLineOption devicesOption(QStringLiteral("devices"), QStringLiteral("Devices (200)."), QStringLiteral("n"), QStringLiteral("200"));
+    QCommandLineOption accountsOption(QStringLiteral("accounts"), QStringLiteral("Account codes per device (500)."), QStringLiteral("n"),
+                                      QStringLiteral("500"));
+    QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Rounds; the best time of each counts (3)."),
+                                    QStringLiteral("n"), QStringLiteral("3"));
+    QCommandLineOption keepOption(QStringLiteral("keep"), QStringLiteral("Keep a copy of the generated database."),
+                                  QStringLiteral("file"));
+    parser.addOptions({devicesOption, accountsOption, roundsOption, keepOption});
+    parser.process(app);
+    const int devices = std::max(1, parser.value(devicesOption).toInt());
+    const int accounts = std::max(1, parser.value(accountsOption).toInt());
+    const int rounds = std::max(1, parser.value(roundsOption).toInt());
+
+    try {
+        QTemporaryDir dir;
+        const QString seed = dir.filePath(QStringLiteral("seed.sqlite"));
+        out << "Generating " << devices << " devices x " << accounts << " account codes = " << devices * accounts
+            << " staged readings and total rows...\n";
+        out.flush();
+        QElapsedTimer timer;
+        timer.start();
+        generate(seed, devices, accounts);
+        out << "  generated in " << timer.elapsed() << " ms\n";
+        if (parser.isSet(keepOption))
+            QFile::copy(seed, parser.value(keepOption));
+
+        qint64 bestBaseline = -1, bestProgram = -1, peakKb = 0;
+        QByteArray baselineDigest, programDigest;
+        for (int round = 1; round <= rounds; ++round) {
+            const QString base = dir.filePath(QStringLiteral("baseline-%1.sqlite").arg(round));
+            const QString program = dir.filePath(QStringLiteral("program-%1.sqlite").arg(round));
+            QFile::copy(seed, base);
+            QFile::copy(seed, program);
+            const qint64 b = runBaseline(base);
+            qint64 roundPeak = 0;
+            const qint64 p = runUpdateTotals(program, &roundPeak);
+            if (p < 0) {
+                out << "UpdateTotals failed\n";
+                return 1;
+            }
+            out << "round " << round << ": set-based UPDATE " << b << " ms, UpdateTotals " << p << " ms\n";
+            out.flush();
+            bestBaseline = bestBaseline < 0 ? b : std::min(bestBaseline, b);
+            bestProgram = bestProgram < 0 ? p : std::min(bestProgram, p);
+            peakKb = std::max(peakKb, roundPeak);
+            if (round == 1) {
+                baselineDigest = digest(base);
+                programDigest = digest(program);
+            }
+            QFile::remove(base);
+            QFile::remove(program);
+        }
+
+        const bool same = baselineDigest == programDigest;
+#ifndef NDEBUG
+        out << "\nnote: built without optimisation; the C++ side is slower than it ships. For the numbers that\n"
+               "count: cmake -DCMAKE_BUILD_TYPE=Release and build bench_processing there.\n";
+#endif
+        out << "\nstaged readings:        " << devices * accounts << "\n";
+        out << "set-based baseline:     " << bestBaseline << " ms (best of " << rounds << ")\n";
+        out << "UpdateTotals:           " << bestProgram << " ms (best of " << rounds << ")\n";
+        out << "ratio:                  " << QString::number(double(bestProgram) / double(std::max<qint64>(1, bestBaseline)), 'f', 2)
+            << "x (target: within 3x)\n";
+        out << "step's added peak memory: " << peakKb / 1024 << " MB (" << (peakKb * 1024) / std::max(1, devices * accounts)
+            << " bytes per staged reading)\n";
+        out << "results identical:      " << (same ? "yes" : "NO") << "\n";
+        return same ? 0 : 1;
+    } catch (const std::exception &e) {
+        out << "failed: " << e.what() << "\n";
+        return 1;
+    }
+}

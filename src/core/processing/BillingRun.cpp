@@ -1,0 +1,174 @@
+#include "BillingRun.h"
+
+#include "ProcessingHost.h"
+#include "ProcessingRun.h"
+
+#include "core/common/MessageSink.h"
+#include "core/db/DbError.h"
+#include "core/db/Money.h"
+#include "core/db/NaiveDateTime.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/Transaction.h"
+
+#include <QSqlQuery>
+
+#include <optional>
+#include <vector>
+
+namespace quelt {
+
+namespace {
+
+// The rows to bill, with their device's charges. The same condition selects the rows that the
+// marking then updates; a row without a device row is marked but gets no history row.
+const QString UnbilledRows = QStringLiteral(
+    "SELECT C.AccountCode, C.SerialNumber, C.BillingAmountBW, C.BillingAmountColour, "
+    "M.ClickChargeBW, M.ClickChargeColour "
+    "FROM Clicks C INNER JOIN Machines M ON M.DepartmentID = C.DepartmentID AND M.SerialNumber = C.SerialNumber "
+    "WHERE C.DepartmentID = :DepartmentID AND C.CumulativeTotal > C.TotalBilledFor "
+    "ORDER BY C.SerialNumber, C.AccountCode");
+
+// aqryUpdateBillingHistory, one row at a time.
+const QString aqryUpdateBillingHistory = QStringLiteral(
+    "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber, AmountBilledForBW, "
+    "AmountBilledForColour, BillingDate, AmountBilledForTotal) VALUES (?, ?, ?, ?, ?, ?, ?)");
+
+const QString aqryMarkAsBilled = QStringLiteral(
+    "UPDATE Clicks "
+    "SET BillingAmountBW = 0, "
+    "    BillingAmountColour = 0, "
+    "    TotalBilledFor = CumulativeTotal, "
+    "    TotalBilledForBW = CumulativeTotalBW, "
+    "    TotalBilledForColour = CumulativeTotalColour, "
+    "    BillingAmountDate = :BillingDate "
+    "WHERE (CumulativeTotal > TotalBilledFor) AND (DepartmentID = :DepartmentID)");
+
+struct UnbilledRow
+{
+    QVariant accountCode;
+    QVariant serialNumber;
+    std::optional<db::Money> amountBW;     // nothing when the charge or the page count is NULL
+    std::optional<db::Money> amountColour;
+};
+
+// Reads a page count; NULL gives nothing, as it does in SQL arithmetic.
+std::optional<qint64> pages(const QVariant &value, const char *column)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 count = value.toLongLong(&ok);
+    if (!ok)
+        throw db::DbError(QStringLiteral("%1 does not hold an integer").arg(QLatin1String(column)));
+    return count;
+}
+
+std::optional<db::Money> charge(const QVariant &value, const char *column)
+{
+    if (value.isNull())
+        return std::nullopt;
+    const std::optional<db::Money> money = db::Money::fromVariant(value);
+    if (!money)
+        throw db::DbError(QStringLiteral("%1 does not hold an amount").arg(QLatin1String(column)));
+    return money;
+}
+
+std::optional<db::Money> amount(const std::optional<db::Money> &price, const std::optional<qint64> &count)
+{
+    if (!price || !count)
+        return std::nullopt;
+    return price->times(*count); // throws std::overflow_error when it does not fit
+}
+
+QVariant bindable(const std::optional<db::Money> &money)
+{
+    return money ? money->toVariant() : QVariant(QMetaType(QMetaType::QString));
+}
+
+} // namespace
+
+BillingRun::BillingRun(QSqlDatabase db, ProcessingHost &host, MessageSink &messages)
+    : m_db(std::move(db))
+    , m_host(host)
+    , m_messages(messages)
+{
+}
+
+void BillingRun::MarkAsBilled()
+{
+    try {
+        if (const std::optional<int> department = m_host.currentDepartmentId())
+            markDepartment(*department);
+        m_host.reopenBillingDetails();
+    } catch (const std::exception &e) {
+        m_messages.error(ProcessingRun::failureText(QStringLiteral("MarkAsBilled"), QString::fromUtf8(e.what())));
+    }
+}
+
+void BillingRun::markDepartment(int departmentId)
+{
+    const db::SqlDialect dialect = db::SqlDialect::forDatabase(m_db);
+    // The statements outlive the transaction: after a failure PostgreSQL refuses to free a
+    // prepared statement until the transaction is rolled back.
+    QSqlQuery insert(m_db);
+    QSqlQuery update(m_db);
+    db::Transaction transaction(m_db);
+
+    std::vector<UnbilledRow> rows;
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        db::prepare(query, UnbilledRows);
+        query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+        db::exec(query);
+        while (query.next()) {
+            UnbilledRow row;
+            row.accountCode = query.value(0);
+            row.serialNumber = query.value(1);
+            row.amountBW = amount(charge(query.value(4), "ClickChargeBW"), pages(query.value(2), "BillingAmountBW"));
+            row.amountColour = amount(charge(query.value(5), "ClickChargeColour"), pages(query.value(3), "BillingAmountColour"));
+            rows.push_back(std::move(row));
+        }
+    }
+
+    // One billing date for the whole marking: the server's current date and time.
+    QDateTime billingDate;
+    {
+        QSqlQuery query(m_db);
+        db::exec(query, QStringLiteral("SELECT ") + dialect.currentDateTime());
+        if (query.next())
+            billingDate = db::readDateTime(query.value(0));
+        while (query.next()) {
+        }
+        if (!billingDate.isValid())
+            throw db::DbError(QStringLiteral("The server gave no current date and time"));
+    }
+    const QVariant billingDateValue = dialect.dateTimeValue(billingDate);
+
+    if (!rows.empty()) {
+        db::prepare(insert, aqryUpdateBillingHistory);
+        for (const UnbilledRow &row : rows) {
+            std::optional<db::Money> total;
+            if (row.amountBW && row.amountColour)
+                total = *row.amountBW + *row.amountColour;
+            insert.bindValue(0, row.accountCode);
+            insert.bindValue(1, departmentId);
+            insert.bindValue(2, row.serialNumber);
+            insert.bindValue(3, bindable(row.amountBW));
+            insert.bindValue(4, bindable(row.amountColour));
+            insert.bindValue(5, billingDateValue);
+            insert.bindValue(6, bindable(total));
+            db::exec(insert);
+        }
+    }
+
+    db::prepare(update, aqryMarkAsBilled);
+    update.bindValue(QStringLiteral(":BillingDate"), billingDateValue);
+    update.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+    db::exec(update);
+
+    transaction.commit();
+}
+
+} // namespace quelt

@@ -1,0 +1,93 @@
+#include "DataModuleProcessing.h"
+
+#include "core/common/Clock.h"
+#include "core/db/DataModuleObserver.h"
+#include "core/db/DataSet.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/meter/SerialNumberMatched.h"
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace quelt {
+
+DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,
+                                           const meter::SerialNumberMatched &serialNumberMatched)
+    : m_dataModule(dataModule)
+    , m_messages(messages)
+    , m_clock(clock)
+    , m_serialNumberMatched(serialNumberMatched)
+{
+}
+
+DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages)
+    : DataModuleProcessing(dataModule, messages, SystemClock::instance(), meter::SerialNumberMatched::processWide())
+{
+}
+
+ProcessingRun DataModuleProcessing::run()
+{
+    return ProcessingRun(ProcessingServices{m_dataModule.database(), *this, m_messages, *this, m_clock, m_serialNumberMatched});
+}
+
+BillingRun DataModuleProcessing::billing()
+{
+    return BillingRun(m_dataModule.database(), *this, m_messages);
+}
+
+std::optional<int> DataModuleProcessing::currentDepartmentId() const
+{
+    const int id = m_dataModule.currentDepartmentId();
+    return id < 0 ? std::nullopt : std::optional<int>(id);
+}
+
+ProgressSink *DataModuleProcessing::collectionProgress()
+{
+    db::DataModuleObserver *observer = m_dataModule.observer();
+    return observer ? observer->processProgress() : nullptr;
+}
+
+void DataModuleProcessing::letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+void DataModuleProcessing::setUpdatingTotals(bool updating)
+{
+    m_dataModule.setUpdatingTotals(updating);
+}
+
+void DataModuleProcessing::machinesWritten()
+{
+    m_dataModule.atblMachines->refresh();
+}
+
+void DataModuleProcessing::reopenTable(const QString &table)
+{
+    db::DataSet *dataSet = m_dataModule.dataSet(QStringLiteral("atbl") + table);
+    if (!dataSet)
+        throw std::logic_error("no table component for " + table.toStdString());
+    dataSet->close();
+    dataSet->open();
+}
+
+void DataModuleProcessing::refreshMasters()
+{
+    m_dataModule.reopenMasterQueries();
+}
+
+void DataModuleProcessing::reopenBillingDetails()
+{
+    for (db::DataSet *detail : {m_dataModule.aqryMachinesDetail, m_dataModule.aqryAccountsDetail}) {
+        detail->close();
+        detail->open();
+    }
+}
+
+void DataModuleProcessing::logMessage(const QString &line)
+{
+    m_dataModule.LogMessage(line);
+}
+
+} // namespace quelt

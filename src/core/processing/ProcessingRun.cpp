@@ -1,0 +1,289 @@
+#include "ProcessingRun.h"
+
+#include "ProcessingHost.h"
+#include "TotalsLayout.h"
+#include "TotalsStepError.h"
+#include "TotalsUpdate.h"
+
+#include "core/common/BusyGuard.h"
+#include "core/common/Clock.h"
+#include "core/common/MessageSink.h"
+#include "core/common/ProgressSink.h"
+#include "core/db/DbError.h"
+#include "core/db/NaiveDateTime.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/Transaction.h"
+#include "core/log/LogFile.h"
+#include "core/meter/SerialNumberMatched.h"
+
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace quelt {
+
+namespace {
+
+// The statements of Process, named after the data module's query components. The support views
+// yield exactly the staged keys that are missing, over the staged rows of every department.
+const QString aqryAddMachine = QStringLiteral(
+    "INSERT INTO Machines (SerialNumber, DepartmentID, ModelName, ClickChargeBW, ClickChargeColour) "
+    "SELECT T.SerialNumber, T.DepartmentID, T.ModelName, D.DefaultChargeBW, D.DefaultChargeColour "
+    "FROM TestMachines T INNER JOIN Departments D ON D.DepartmentID = T.DepartmentID");
+const QString qryMachineAddMachine = QStringLiteral(
+    "INSERT INTO Machines (SerialNumber, DepartmentID, ModelName, ClickChargeBW, ClickChargeColour) "
+    "SELECT T.SerialNumber, T.DepartmentID, T.ModelName, D.DefaultChargeBW, D.DefaultChargeColour "
+    "FROM MachineTestMachines T INNER JOIN Departments D ON D.DepartmentID = T.DepartmentID");
+// Staged readings whose serial number no department has registered (a reading without serial
+// number has none). NOT IN over the registered serial numbers lets every engine look them up
+// once instead of searching Machines for each staged row.
+const QString aqryParseInputData = QStringLiteral(
+    "DELETE FROM InputData WHERE SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines)");
+const QString qryParseMachineInputData = QStringLiteral(
+    "DELETE FROM MachineInputData WHERE SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines)");
+const QString aqryAddAccount = QStringLiteral(
+    "INSERT INTO AccountCodes (AccountCode, DepartmentID) SELECT AccountCode, DepartmentID FROM TestAccountCodes");
+const QString aqryAddClick = QStringLiteral(
+    "INSERT INTO Clicks (SerialNumber, DepartmentID, AccountCode) "
+    "SELECT SerialNumber, DepartmentID, AccountCode FROM TestClicks");
+const QString qryMachineAddClick = QStringLiteral(
+    "INSERT INTO MachineClicks (SerialNumber, DepartmentID) SELECT SerialNumber, DepartmentID FROM MachineTestClicks");
+
+// The columns CopyToInputData copies; every other staged counter keeps its default 0.
+const QStringList StandAloneColumns = {
+    QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"),        QStringLiteral("AccountCode"),
+    QStringLiteral("CurrentReadingBW"), QStringLiteral("CurrentReadingColour"), QStringLiteral("ReadingDate"),
+    QStringLiteral("ModelName"),    QStringLiteral("Location"),            QStringLiteral("DeviceName"),
+    QStringLiteral("MachineCode"),
+};
+constexpr int ReadingDateColumn = 5;
+
+// Runs the work of an operation in one transaction and commits what it did before a failure;
+// returns the failure's message. The work runs each statement that may fail underSavepoint, so
+// that the failing statement alone is undone and the transaction can still be committed
+// (PostgreSQL refuses everything after a failed statement otherwise).
+std::optional<QString> commitWhatWasDone(QSqlDatabase db, const std::function<void()> &work)
+{
+    std::optional<QString> failure;
+    try {
+        db::Transaction transaction(db);
+        try {
+            work();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        transaction.commit();
+    } catch (const std::exception &e) {
+        if (!failure)
+            failure = QString::fromUtf8(e.what());
+    }
+    return failure;
+}
+
+void underSavepoint(QSqlDatabase db, const std::function<void()> &work)
+{
+    db::Savepoint savepoint(db);
+    work();
+    savepoint.release();
+}
+
+// Clears the data module's UpdatingTotals flag on every way out of a totals step.
+class UpdatingTotalsScope
+{
+public:
+    explicit UpdatingTotalsScope(ProcessingHost &host)
+        : m_host(host)
+    {
+        m_host.setUpdatingTotals(true);
+    }
+    ~UpdatingTotalsScope() { m_host.setUpdatingTotals(false); }
+    UpdatingTotalsScope(const UpdatingTotalsScope &) = delete;
+    UpdatingTotalsScope &operator=(const UpdatingTotalsScope &) = delete;
+
+private:
+    ProcessingHost &m_host;
+};
+
+} // namespace
+
+ProcessingRun::ProcessingRun(ProcessingServices services)
+    : m_services(std::move(services))
+{
+}
+
+QString ProcessingRun::failureText(const QString &operation, const QString &detail)
+{
+    return QStringLiteral("Error in dmADOQuelt.") + operation + QStringLiteral(".\r") + detail;
+}
+
+void ProcessingRun::log(const QString &text)
+{
+    m_services.log.logMessage(text + LogFile::timestamp(m_services.clock.now()));
+}
+
+void ProcessingRun::stepProgress(int &counter)
+{
+    // The last step passes the end of the range: the bar shows full.
+    if (ProgressSink *progress = m_services.host.collectionProgress()) {
+        progress->setRange(0, 4);
+        progress->setPosition(std::min(counter, 4));
+    }
+    ++counter;
+}
+
+void ProcessingRun::ProcessReadings()
+{
+    // The calling command normally holds the guard already; otherwise hold it here, so that no
+    // second data-changing command starts while the totals steps let window messages through.
+    std::optional<BusyGuard> guard;
+    if (!BusyGuard::busy())
+        guard.emplace();
+
+    using Step = void (ProcessingRun::*)();
+    const std::pair<const char *, Step> steps[] = {
+        {"Process", &ProcessingRun::Process},
+        {"UpdateTotals", &ProcessingRun::UpdateTotals},
+        {"UpdateMachineTotals", &ProcessingRun::UpdateMachineTotals},
+        {"RefreshMasters", &ProcessingRun::RefreshMasters},
+    };
+    // Each step reports its own failure and returns, so every step runs and every line is written.
+    for (const auto &[name, step] : steps) {
+        log(QStringLiteral("Starting %1 ").arg(QLatin1String(name)));
+        (this->*step)();
+        log(QStringLiteral("Ending %1 ").arg(QLatin1String(name)));
+    }
+}
+
+void ProcessingRun::Process()
+{
+    QSqlDatabase db = m_services.db;
+    ProcessingHost &host = m_services.host;
+    const std::optional<QString> failure = commitWhatWasDone(db, [&] {
+        auto execute = [&](const QString &sql, const QString &reopen = QString()) {
+            underSavepoint(db, [&] {
+                QSqlQuery query(db);
+                db::exec(query, sql);
+            });
+            if (!reopen.isEmpty())
+                host.reopenTable(reopen);
+        };
+        int counter = 0;
+        stepProgress(counter);
+        // Devices first, so that the delete below drops only readings of devices that could not
+        // be registered.
+        execute(aqryAddMachine, QStringLiteral("Machines"));
+        execute(qryMachineAddMachine, QStringLiteral("Machines"));
+        stepProgress(counter);
+        execute(aqryParseInputData);
+        stepProgress(counter);
+        execute(qryParseMachineInputData);
+        stepProgress(counter);
+        execute(aqryAddAccount, QStringLiteral("AccountCodes"));
+        stepProgress(counter);
+        execute(aqryAddClick, QStringLiteral("Clicks"));
+        execute(qryMachineAddClick, QStringLiteral("MachineClicks"));
+        stepProgress(counter);
+    });
+    if (failure)
+        m_services.messages.error(failureText(QStringLiteral("Process"), *failure));
+}
+
+void ProcessingRun::updateTotals(bool machineTotals)
+{
+    const TotalsLayout &layout = machineTotals ? TotalsLayout::machineClicks() : TotalsLayout::clicks();
+    std::optional<TotalsStepError> failure;
+    {
+        UpdatingTotalsScope updating(m_services.host);
+        TotalsUpdate step(layout, m_services.db, m_services.host, m_services.serialNumberMatched.value());
+        try {
+            step.run();
+        } catch (const TotalsStepError &e) {
+            failure = e;
+        }
+        try {
+            if (step.devicesWritten())
+                m_services.host.machinesWritten();
+        } catch (const std::exception &e) {
+            if (!failure)
+                failure.emplace(QString::fromUtf8(e.what()), QString(), QString(), QString(), QString());
+        }
+    }
+    // The flag is clear again before the box shows.
+    if (failure)
+        m_services.messages.error(failureText(layout.operation, failure->detail()));
+}
+
+void ProcessingRun::UpdateTotals()
+{
+    updateTotals(false);
+}
+
+void ProcessingRun::UpdateMachineTotals()
+{
+    updateTotals(true);
+}
+
+void ProcessingRun::RefreshMasters()
+{
+    try {
+        m_services.host.refreshMasters();
+    } catch (const std::exception &e) {
+        m_services.messages.error(failureText(QStringLiteral("RefreshMasters"), QString::fromUtf8(e.what())));
+    }
+}
+
+void ProcessingRun::CopyToInputData()
+{
+    QSqlDatabase db = m_services.db;
+    const std::optional<int> department = m_services.host.currentDepartmentId();
+    if (!department)
+        return;
+    std::optional<QString> failure;
+    std::vector<QVariantList> rows;
+    try {
+        // Every row first: one result at a time on the connection.
+        const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        db::prepare(query, QStringLiteral("SELECT %1 FROM StandAloneData WHERE DepartmentID = :DepartmentID "
+                                          "ORDER BY StandAloneDataID")
+                               .arg(StandAloneColumns.join(QLatin1String(", "))));
+        query.bindValue(QStringLiteral(":DepartmentID"), *department);
+        db::exec(query);
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < StandAloneColumns.size(); ++i)
+                row << query.value(i);
+            row[ReadingDateColumn] = dialect.dateTimeValue(db::readDateTime(row[ReadingDateColumn]));
+            rows.push_back(std::move(row));
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure && !rows.empty()) {
+        failure = commitWhatWasDone(db, [&] {
+            QSqlQuery insert(db);
+            QStringList placeholders;
+            for (int i = 0; i < StandAloneColumns.size(); ++i)
+                placeholders << QStringLiteral("?");
+            db::prepare(insert, QStringLiteral("INSERT INTO InputData (%1) VALUES (%2)")
+                                    .arg(StandAloneColumns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
+            for (const QVariantList &row : rows) {
+                // A row that fails is dropped alone; the rows before it stay.
+                underSavepoint(db, [&] {
+                    for (int i = 0; i < row.size(); ++i)
+                        insert.bindValue(i, row[i]);
+                    db::exec(insert);
+                });
+            }
+        });
+    }
+    if (failure)
+        m_services.messages.error(failureText(QStringLiteral("CopyToInputData"), *failure));
+}
+
+} // namespace quelt

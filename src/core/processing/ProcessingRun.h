@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ProcessingServices.h"
+
+#include <QString>
+
+namespace quelt {
+
+// The processing run of the data module: turns the readings staged in InputData and
+// MachineInputData into totals. The collection dialog runs ProcessReadings after every
+// collection; manual entry runs CopyToInputData and then ProcessReadings; several main-window
+// commands call RefreshMasters alone.
+//
+// Every operation reports its own failure as an error box ("Error in dmADOQuelt.<operation>.",
+// a carriage return and the cause) and returns normally, so that a failing step never stops
+// the steps after it. Only a log line that cannot be written is thrown to the caller.
+class ProcessingRun
+{
+public:
+    explicit ProcessingRun(ProcessingServices services);
+
+    // Logs and runs Process, UpdateTotals, UpdateMachineTotals and RefreshMasters, each between
+    // a "Starting <step> " and an "Ending <step> " line followed by the date and time. Holds the
+    // busy guard while it runs (unless the calling command already does), since the totals steps
+    // let queued window messages run.
+    void ProcessReadings();
+
+    // Registers what is new in the staged readings (devices with their department's default
+    // charges, account codes, total rows, from the support views) and drops the staged readings
+    // of unregistered devices. One transaction: the statements before a failing one stay done.
+    void Process();
+
+    // Per-account readings (InputData) into Clicks, and device readings (MachineInputData) into
+    // MachineClicks; see TotalsUpdate.
+    void UpdateTotals();
+    void UpdateMachineTotals();
+
+    // Reopens the data sets the main window shows.
+    void RefreshMasters();
+
+    // Copies the current department's StandAloneData rows (typed in by manual entry) into
+    // InputData. The rows copied before a failure stay.
+    void CopyToInputData();
+
+    // "Error in dmADOQuelt." + operation + "." + CR + detail: the text of the error boxes.
+    static QString failureText(const QString &operation, const QString &detail);
+
+private:
+    void log(const QString &text);
+    void stepProgress(int &counter);
+    void updateTotals(bool machineTotals);
+
+    ProcessingServices m_services;
+};
+
+} // namespace quelt

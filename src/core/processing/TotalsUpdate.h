@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TotalsLayout.h"
+
+#include <QSqlDatabase>
+
+namespace quelt {
+
+class ProcessingHost;
+
+// One run of a totals step (UpdateTotals or UpdateMachineTotals, told apart by the layout).
+//
+// What it does, row by row: every staged row of every department is walked in reading-date order;
+// a row of the current department whose total row and device row exist and whose reading date is
+// strictly later than the total row's DateLastCollected is accepted; the counter rule folds its
+// meters into the total row, the derived columns follow, and the device row gets the reading
+// date (and, while SerialNumberMatched is set, the device name, machine code and location).
+//
+// How: the staged rows and the total rows they touch are read in bulk (each result read to its
+// end before the next statement), the rows are folded in memory, and every touched total row and
+// device row is written once, with prepared statements, inside one transaction. The result is the
+// same as writing after every staged row.
+//
+// Failures keep the per-row meaning: the rows applied before the failing one are committed, the
+// failing row and the rest are not, and TotalsStepError names the row, the step and the noted
+// column. A write that the database refuses is traced back to the staged row that first touched
+// that total or device row; the run is then rolled back and repeated up to that row.
+class TotalsUpdate
+{
+public:
+    TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched);
+
+    // Throws TotalsStepError (also for a failure before the first row, with the row fields empty).
+    void run();
+    // Whether the run stored device rows (also when it failed after storing some).
+    bool devicesWritten() const { return m_devicesWritten; }
+
+private:
+    const TotalsLayout &m_layout;
+    QSqlDatabase m_db;
+    ProcessingHost &m_host;
+    bool m_serialNumberMatched;
+    bool m_devicesWritten = false;
+};
+
+} // namespace quelt
