@@ -117,7 +117,7 @@ ProcessingRun::ProcessingRun(ProcessingServices services)
 
 QString ProcessingRun::failureText(const QString &operation, const QString &detail)
 {
-    return QStringLiteral("Error in dmADOQuelt.") + operation + QStringLiteral(".\r") + detail;
+    return QStringLiteral("Error in dmADOQuelt.") + operation + QStringLiteral(".\n") + detail;
 }
 
 void ProcessingRun::log(const QString &text)

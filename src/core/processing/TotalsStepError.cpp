@@ -14,7 +14,7 @@ TotalsStepError::TotalsStepError(const QString &message, QString serialNumber, Q
 
 QString TotalsStepError::detail() const
 {
-    return message() + QLatin1Char('\r') + m_serialNumber + QLatin1Char(' ') + m_accountCode + QLatin1Char(' ')
+    return message() + QLatin1Char('\n') + m_serialNumber + QLatin1Char(' ') + m_accountCode + QLatin1Char(' ')
         + m_step + QLatin1Char(' ') + m_notedColumn;
 }
 

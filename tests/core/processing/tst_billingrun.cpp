@@ -217,7 +217,7 @@ void tst_BillingRun::failureLeavesNothingHalfDone()
     b.run();
 
     QCOMPARE(b.h.messages.texts.size(), 1);
-    QVERIFY2(b.h.messages.texts.first().startsWith(QStringLiteral("Error in dmADOQuelt.MarkAsBilled.\r")),
+    QVERIFY2(b.h.messages.texts.first().startsWith(QStringLiteral("Error in dmADOQuelt.MarkAsBilled.\n")),
              qPrintable(b.h.messages.texts.first()));
     QVERIFY2(b.h.messages.texts.first().contains(cause), qPrintable(b.h.messages.texts.first()));
     QVERIFY(b.history().isEmpty());

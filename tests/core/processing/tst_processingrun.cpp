@@ -227,9 +227,9 @@ void tst_ProcessingRun::failingStepIsFollowedByTheNext()
     ProcessingRun(h.services).ProcessReadings();
 
     QCOMPARE(h.messages.texts.size(), 2);
-    QVERIFY2(h.messages.texts[0].startsWith(QStringLiteral("Error in dmADOQuelt.Process.\r")), qPrintable(h.messages.texts[0]));
+    QVERIFY2(h.messages.texts[0].startsWith(QStringLiteral("Error in dmADOQuelt.Process.\n")), qPrintable(h.messages.texts[0]));
     QVERIFY2(h.messages.texts[0].contains(QLatin1String("testmachines"), Qt::CaseInsensitive), qPrintable(h.messages.texts[0]));
-    QCOMPARE(h.messages.texts[1], QStringLiteral("Error in dmADOQuelt.RefreshMasters.\rcannot reopen"));
+    QCOMPARE(h.messages.texts[1], QStringLiteral("Error in dmADOQuelt.RefreshMasters.\ncannot reopen"));
     QCOMPARE(h.log.lines.size(), 8);
     QVERIFY(h.log.lines[1].startsWith(QLatin1String("Ending Process ")));
     QVERIFY(h.log.lines[7].startsWith(QLatin1String("Ending RefreshMasters ")));

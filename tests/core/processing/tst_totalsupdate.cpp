@@ -122,7 +122,7 @@ struct Scene
     QString failure(const QString &message, const QString &serial, const QString &account, const QString &step,
                     const QString &noted) const
     {
-        return QStringLiteral("Error in dmADOQuelt.%1.\r%2\r%3 %4 %5 %6").arg(operationOf(table), message, serial, account, step, noted);
+        return QStringLiteral("Error in dmADOQuelt.%1.\n%2\n%3 %4 %5 %6").arg(operationOf(table), message, serial, account, step, noted);
     }
 
     Rows rows;
@@ -289,9 +289,9 @@ void tst_TotalsUpdate::counterRule()
         QCOMPARE(s.h.messages.types.first(), MsgDlgType::mtError);
         QCOMPARE(s.h.messages.buttonSets.first(), MsgDlgButtons(mbOK));
         const QString text = s.h.messages.texts.first();
-        QVERIFY2(text.startsWith(QStringLiteral("Error in dmADOQuelt.%1.\rCumulativeTotalBW would be ").arg(operationOf(table))),
+        QVERIFY2(text.startsWith(QStringLiteral("Error in dmADOQuelt.%1.\nCumulativeTotalBW would be ").arg(operationOf(table))),
                  qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("outside the range of a 32-bit integer\rS1 %1 Step3 ").arg(s.account(1))),
+        QVERIFY2(text.endsWith(QStringLiteral("outside the range of a 32-bit integer\nS1 %1 Step3 ").arg(s.account(1))),
                  qPrintable(text));
     } else {
         QCOMPARE(s.h.messages.texts, QStringList());
@@ -651,11 +651,11 @@ void tst_TotalsUpdate::refusedWriteKeepsEarlierRows()
     const bool deviceRefused = refused == QLatin1String("Machines");
     QCOMPARE(s.h.messages.texts.size(), 1);
     const QString text = s.h.messages.texts.first();
-    QVERIFY2(text.startsWith(QStringLiteral("Error in dmADOQuelt.%1.\r").arg(operationOf(table))), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Error in dmADOQuelt.%1.\n").arg(operationOf(table))), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("refused by the test")), qPrintable(text));
     // The flag is clear: the noted column is the total row's, which only the per-account step notes.
     const QString noted = s.clicks ? QStringLiteral("LastCopiesTwoColour") : QString();
-    const QString tail = QStringLiteral("\rS2 %1 %2 %3")
+    const QString tail = QStringLiteral("\nS2 %1 %2 %3")
                              .arg(s.account(2), deviceRefused ? QStringLiteral("Step5") : QStringLiteral("Step4"), noted);
     QVERIFY2(text.endsWith(tail), qPrintable(text));
 
