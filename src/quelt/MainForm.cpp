@@ -4,6 +4,7 @@
 #include "BillingHistoryGrid.h"
 #include "DbGrid.h"
 #include "DbLabel.h"
+#include "EmailCollectForm.h"
 #include "MachineDetailsTab.h"
 #include "MainGridColumns.h"
 #include "PreviewForm.h"
@@ -232,6 +233,15 @@ void TfrmMain::buildToolBar(QWidget *parent)
     for (QPushButton *button : {btnCollectEmails, btnCollectAllEmails, btnUpdateStandAlone})
         button->setFocusPolicy(Qt::TabFocus);
     ToolBar1->installEventFilter(this);
+    // The collection commands: the current department's mailbox, and every department's in turn.
+    connect(btnCollectEmails, &QPushButton::clicked, this, [this] {
+        if (m_dm)
+            GuardedCommand::run([this] { TfrmEmailCollect::btnCollectEmailsClick(*m_dm, this); });
+    });
+    connect(btnCollectAllEmails, &QPushButton::clicked, this, [this] {
+        if (m_dm)
+            GuardedCommand::run([this] { TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, this); });
+    });
 }
 
 void TfrmMain::buildDepartmentBar(QWidget *parent)

@@ -1,0 +1,76 @@
+#include "CollectionFolders.h"
+
+#include "core/common/SafeFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quelt::collection::folders {
+
+QString unusableReason(const QString &path, const QString &role)
+{
+    if (path.trimmed().isEmpty())
+        return QStringLiteral("The department has no %1.").arg(role);
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("The %1 \"%2\" is not given by its full path.").arg(role, path);
+    if (!QFileInfo(path).isDir())
+        return QStringLiteral("The %1 \"%2\" does not exist.").arg(role, path);
+    return {};
+}
+
+QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName)
+{
+    const QString source = joinInsideFolder(fromFolder, fileName);
+    const QString target = joinInsideFolder(toFolder, fileName);
+    if (source.isEmpty() || target.isEmpty())
+        return QStringLiteral("\"%1\" is no file name the archive takes.").arg(fileName);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString());
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString());
+
+    // Written beside the target and renamed over it: a link in the target's place is replaced
+    // by the rename, not written through, and a failed write leaves the old file as it was.
+    const QString temporary = target + QStringLiteral(".part");
+    QFile::remove(temporary);
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        const QString reason = out.errorString();
+        out.close();
+        QFile::remove(temporary);
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), reason);
+    }
+    out.close();
+    if (QFileInfo(target).isSymLink() || QFileInfo::exists(target))
+        QFile::remove(target);
+    if (!QFile::rename(temporary, target)) {
+        QFile::remove(temporary);
+        return QStringLiteral("%1: the file could not be replaced.").arg(QDir::toNativeSeparators(target));
+    }
+    return {};
+}
+
+QStringList purge(const QString &folder, const QSet<QString> &keep)
+{
+    QStringList deleted;
+    const QDir dir(folder);
+    // System includes broken links; NoDotAndDotDot leaves the folder and its parent alone.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (keep.contains(entry.fileName()))
+            continue;
+        // A link is deleted as the entry it is, whatever it points to; a folder stays.
+        if (!entry.isSymLink() && entry.isDir())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            deleted << entry.fileName();
+    }
+    return deleted;
+}
+
+} // namespace quelt::collection::folders

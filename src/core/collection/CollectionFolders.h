@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace quelt::collection {
+
+// The department's temporary and archive folders as the collection uses them.
+namespace folders {
+
+// Empty when the path names an existing directory by its full (absolute) path; otherwise the
+// reason, naming the folder by its role ("temporary folder", "archive folder").
+QString unusableReason(const QString &path, const QString &role);
+
+// Copies the file `fileName` (a single safe file name) whole from one folder to the other,
+// creating or replacing the target; a link in the target's place is replaced, never followed.
+// Empty on success, otherwise the failure's text.
+QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName);
+
+// Deletes the entries directly in the folder that are files or links (a link itself is removed,
+// its target is left alone), except the names in `keep`. Folders and what they hold stay, and so
+// does an entry that cannot be deleted. Returns the names deleted.
+QStringList purge(const QString &folder, const QSet<QString> &keep = {});
+
+} // namespace folders
+} // namespace quelt::collection

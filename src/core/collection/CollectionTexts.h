@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/meter/ReportType.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace quelt::mail {
+class MailError;
+}
+
+namespace quelt::collection {
+
+// The messages and log lines of a collection run, from the text catalogue.
+namespace texts {
+
+// A failed connection, log-in, TLS handshake, certificate check or folder selection: text 217 for
+// a server that did not answer in time, text 218 for a refused connection, otherwise text 116, a
+// line break and the failure's own text. Settings the mail layer refuses (a line break in the
+// mailbox name, a port out of range) are the department's settings: "Error in
+// frmEmailCollect.ConnectToServer." and the failure's text.
+QString connectionFailure(const mail::MailError &error);
+
+// "Error in frmEmailCollect." + operation, a line break and the detail. The operation is given as
+// the program has always written it: "ConnectToServer." (with its full stop), "FetchEmails".
+QString operationFailure(const QString &operation, const QString &detail);
+
+// The question after failed reports: the count, a blank, text 127, a line break, text 128, two
+// line breaks and text 129.
+QString failedReportsQuestion(int count);
+
+// The log line of a report that is missing or whose reading date failed to convert: the date
+// and time, ", FROM: ", the sender, ", SUBJECT: ", the subject, ", ERROR: ", the type (R01 ...)
+// and " missing." or " data.". Sender and subject are header values, which begin with the blank
+// after the header's colon; both are made one line (control characters become blanks).
+QString reportLogLine(const QDateTime &now, const QString &from, const QString &subject, meter::ReportType type,
+                      bool missing);
+
+// The log line of a message that was not retrieved or not read whole: as above, ending with
+// ", ERROR: " and text 122 and the failure's text, made one line.
+QString messageLogLine(const QDateTime &now, const QString &from, const QString &subject, const QString &failure);
+
+} // namespace texts
+} // namespace quelt::collection

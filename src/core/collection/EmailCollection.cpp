@@ -1,0 +1,433 @@
+#include "EmailCollection.h"
+
+#include "CollectionFolders.h"
+#include "CollectionTexts.h"
+#include "ProcessRunner.h"
+
+#include "core/common/Clock.h"
+#include "core/common/MessageSink.h"
+#include "core/db/DataSet.h"
+#include "core/db/DbError.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/log/LogWriter.h"
+#include "core/mail/MailError.h"
+#include "core/mail/MailboxClientFactory.h"
+#include "core/mail/MimeMessage.h"
+#include "core/meter/MeterDecoder.h"
+#include "core/meter/MeterError.h"
+#include "core/meter/SqlStagingWriter.h"
+#include "core/texts/TextCatalogue.h"
+
+#include <QSqlQuery>
+
+namespace quelt::collection {
+
+namespace {
+
+const QLatin1Char LineBreak('\n');
+
+// The hourglass while a long step runs; restored on every way out.
+class BusyScope
+{
+public:
+    explicit BusyScope(CollectionObserver &observer)
+        : m_observer(observer)
+    {
+        m_observer.setBusy(true);
+    }
+    ~BusyScope() { m_observer.setBusy(false); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    CollectionObserver &m_observer;
+};
+
+QString whatOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+const QString TemporaryFolder = QStringLiteral("temporary folder");
+const QString ArchiveFolder = QStringLiteral("archive folder");
+
+} // namespace
+
+EmailCollection::EmailCollection(CollectionServices services)
+    : m_s(services)
+{
+}
+
+EmailCollection::~EmailCollection()
+{
+    // Ends an open session politely; a failure can no longer be shown to anybody.
+    if (m_client && m_client->isOpen()) {
+        try {
+            m_client->close();
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void EmailCollection::run(bool collectAll)
+{
+    m_collectAll = collectAll;
+    if (!collectAll) {
+        FetchEmails();
+        return;
+    }
+
+    db::TdmADOQuelt &dm = m_s.dm;
+    const int before = dm.currentDepartmentId();
+    QList<int> departments;
+    for (int row = 0; row < dm.atblDepartments->count(); ++row)
+        departments << dm.atblDepartments->recordAt(row).value(QStringLiteral("DepartmentID")).toInt();
+
+    const auto returnToBefore = [&] {
+        if (before >= 0 && dm.currentDepartmentId() != before)
+            dm.setCurrentDepartment(before);
+    };
+    try {
+        for (int id : departments) {
+            if (!dm.setCurrentDepartment(id))
+                continue; // removed meanwhile
+            m_s.observer.departmentStarted(dm.currentDepartment().value(QStringLiteral("Name")).toString());
+            ConnectToServer();
+            FetchEmails();
+            DisconnectFromServer();
+        }
+    } catch (...) {
+        DisconnectFromServer();
+        returnToBefore();
+        throw;
+    }
+    returnToBefore();
+}
+
+bool EmailCollection::ConnectToServer()
+{
+    BusyScope busy(m_s.observer);
+    DisconnectFromServer();
+
+    DepartmentCollectionSettings department;
+    try {
+        department = DepartmentCollectionSettings::fromRecord(m_s.dm.currentDepartment());
+    } catch (const std::exception &e) {
+        m_s.messages.error(texts::operationFailure(QStringLiteral("ConnectToServer."), whatOf(e)));
+        return false;
+    }
+
+    try {
+        m_client = m_s.mailboxes.create(department.mailbox);
+        m_client->open();
+    } catch (const mail::MailError &e) {
+        m_client.reset();
+        m_s.messages.error(texts::connectionFailure(e));
+        return false;
+    } catch (const std::exception &e) {
+        m_client.reset();
+        m_s.messages.error(tx(116) + LineBreak + whatOf(e));
+        return false;
+    }
+    m_s.observer.messageCountKnown(m_client->messageCount());
+    return true;
+}
+
+void EmailCollection::DisconnectFromServer()
+{
+    if (!m_client)
+        return;
+    std::unique_ptr<mail::MailboxClient> client = std::move(m_client);
+    if (!client->isOpen())
+        return;
+    try {
+        client->close();
+    } catch (const mail::MailError &e) {
+        // POP3 removes the deleted messages only when the session ends well.
+        m_s.messages.error(tx(131) + LineBreak + e.message());
+    }
+}
+
+int EmailCollection::messageCount() const
+{
+    return m_client && m_client->isOpen() ? m_client->messageCount() : 0;
+}
+
+void EmailCollection::clearStagingTables()
+{
+    // The staging tables are shared by every department: all their rows go.
+    QSqlDatabase db = m_s.dm.database();
+    QSqlQuery query(db);
+    db::exec(query, QStringLiteral("DELETE FROM InputData"));
+    m_s.dm.atblInputData->close();
+    m_s.dm.atblInputData->open();
+    db::exec(query, QStringLiteral("DELETE FROM MachineInputData"));
+    m_s.dm.atblMachineInputData->close();
+    m_s.dm.atblMachineInputData->open();
+}
+
+void EmailCollection::FetchEmails()
+{
+    m_errorCount = 0;
+    m_anyDecoded = false;
+    m_meterState = meter::MeterFetchState();
+    m_reports = meter::MessageReports();
+    m_messages.clear();
+    m_notArchived.clear();
+    m_processed = false;
+    m_processSucceeded = false;
+
+    try {
+        clearStagingTables();
+        const DepartmentCollectionSettings department =
+            DepartmentCollectionSettings::fromRecord(m_s.dm.currentDepartment());
+        int count = messageCount();
+        if (count > 0) {
+            // The attachments are written there: without it nothing is retrieved (and so nothing
+            // is deleted).
+            const QString reason = folders::unusableReason(department.temporaryDirectory, TemporaryFolder);
+            if (!reason.isEmpty()) {
+                m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), reason));
+                count = 0;
+            }
+        }
+        if (count > 0)
+            retrieveAll(count, department);
+        finish(department);
+    } catch (const std::exception &e) {
+        m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), whatOf(e)));
+    }
+}
+
+void EmailCollection::retrieveAll(int count, const DepartmentCollectionSettings &department)
+{
+    meter::SqlStagingWriter staging(m_s.dm.database());
+    meter::DirectoryReportFolder folder(department.temporaryDirectory);
+    meter::MeterDecoder decoder(m_meterState, staging, folder, department.departmentId);
+    {
+        BusyScope busy(m_s.observer);
+        m_s.observer.fetchStarted(count);
+        for (int number = 1; number <= count; ++number) {
+            CollectedMessage message;
+            message.number = number;
+            m_messages << message;
+            const bool connected = readMessage(m_messages.last(), department, decoder);
+            m_s.observer.messageDone(number);
+            if (!connected)
+                break; // the rest cannot be retrieved; they stay in the mailbox
+        }
+    }
+    // Durable and visible before the questions and the process run.
+    staging.commit();
+}
+
+void EmailCollection::notRead(CollectedMessage &message, const QString &failure)
+{
+    message.keepReason = failure;
+    message.row.status = tx(122);
+    m_s.observer.rowChanged(message.number, message.row);
+    m_s.messages.error(tx(122) + LineBreak + failure);
+    m_s.log.logMessage(texts::messageLogLine(m_s.clock.now(), message.from, message.subject, failure));
+}
+
+bool EmailCollection::readMessage(CollectedMessage &message, const DepartmentCollectionSettings &department,
+                                  meter::MeterDecoder &decoder)
+{
+    meter::DeviceDetails details;
+    m_reports.clearFileNames();
+
+    // Retrieve the message and write its attachments into the temporary folder. A message that
+    // is not read whole is listed, logged and left in the mailbox; it has nothing to decode.
+    mail::ParsedMessage parsed;
+    try {
+        const QByteArray raw = m_client->retrieve(message.number);
+        message.retrieved = true;
+        parsed = mail::parseMessageToFolder(raw, department.temporaryDirectory);
+    } catch (const mail::MailError &e) {
+        notRead(message, e.message());
+        return m_client && m_client->isOpen();
+    } catch (const mail::MimeError &e) {
+        notRead(message, e.message());
+        return true;
+    }
+    message.from = parsed.from;
+    message.subject = parsed.subject;
+
+    // A MIME message's attachments name its reports; the first part (the message text) is not
+    // examined. Any other message keeps the report flags of the message before it, and each type
+    // still flagged is reported missing.
+    if (parsed.isMime) {
+        m_reports.clearFlags();
+        for (const mail::SavedAttachment &attachment : parsed.attachments) {
+            if (attachment.partIndex == 0)
+                continue;
+            meter::ReportType type;
+            if (meter::reportTypeOfFileName(attachment.fileName, &type)) {
+                m_reports.add(type, attachment.fileName);
+            } else if (meter::isTextAttachmentName(attachment.fileName)) {
+                try {
+                    decoder.readTextAttachment(attachment.fileName, details);
+                } catch (const meter::MeterError &e) {
+                    m_s.messages.error(tx(124) + e.text());
+                    message.keepReason = QStringLiteral("the text attachment could not be read");
+                }
+            }
+        }
+    }
+
+    QSet<int> reported;
+    decoder.decodeReports(m_reports, details, [&](const meter::ReportOutcome &outcome) {
+        reported.insert(int(outcome.type));
+        actOn(message, outcome);
+    });
+
+    // A report of the message that yielded nothing (its serial number did not match) was not
+    // taken: the message stays. ".R04" reports nothing when it is decoded.
+    for (meter::ReportType type : meter::DecodeOrder) {
+        const meter::MessageReports::Entry &entry = m_reports[type];
+        if (type != meter::ReportType::R04 && entry.found && !entry.fileName.isEmpty() && !reported.contains(int(type))
+            && message.keepReason.isEmpty())
+            message.keepReason = QStringLiteral("the %1 report was not staged").arg(meter::reportTypeName(type));
+    }
+    return true;
+}
+
+void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcome &outcome)
+{
+    using Kind = meter::ReportOutcome::Kind;
+    const auto list = [&](int status) {
+        message.row.status = tx(status);
+        message.row.from = message.from;
+        message.row.subject = message.subject;
+    };
+    const auto keep = [&](const QString &reason) {
+        if (message.keepReason.isEmpty())
+            message.keepReason = reason;
+    };
+
+    switch (outcome.kind) {
+    case Kind::Decoded:
+        m_anyDecoded = true;
+        list(222);
+        message.row.attachment = outcome.attachmentName;
+        message.row.copyName = outcome.copyName;
+        if (!outcome.copyName.isEmpty() && !message.decodedCopies.contains(outcome.copyName))
+            message.decodedCopies << outcome.copyName;
+        break;
+    case Kind::CopyFailed:
+        message.failedCopies << outcome.copyName;
+        keep(QStringLiteral("the copy %1 could not be saved").arg(outcome.copyName));
+        m_s.messages.error(tx(125) + outcome.copyName + LineBreak + outcome.errorText);
+        return;
+    case Kind::Missing:
+        ++m_errorCount;
+        list(222);
+        keep(QStringLiteral("the %1 report is missing").arg(meter::reportTypeName(outcome.type)));
+        m_s.log.logMessage(
+            texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, true));
+        break;
+    case Kind::ConversionFailure:
+        ++m_errorCount;
+        list(223);
+        keep(QStringLiteral("the %1 report has no valid reading date").arg(meter::reportTypeName(outcome.type)));
+        m_s.log.logMessage(
+            texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, false));
+        break;
+    case Kind::Failure:
+        keep(QStringLiteral("the %1 report could not be decoded").arg(meter::reportTypeName(outcome.type)));
+        m_s.messages.error(tx(126) + outcome.attachmentName + LineBreak + outcome.errorText);
+        return;
+    }
+    m_s.observer.rowChanged(message.number, message.row);
+}
+
+void EmailCollection::finish(const DepartmentCollectionSettings &department)
+{
+    if (m_collectAll) {
+        DoProcess(department);
+        m_s.observer.completed();
+        return;
+    }
+    if (m_errorCount > 0 && !m_s.messages.confirm(texts::failedReportsQuestion(m_errorCount))) {
+        // The readings stay staged, unprocessed.
+        m_s.observer.completed();
+        return;
+    }
+    if (m_anyDecoded) {
+        if (m_s.messages.confirm(tx(130)))
+            DoProcess(department);
+        m_s.observer.completed();
+    }
+}
+
+void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
+{
+    BusyScope busy(m_s.observer);
+    m_processed = true;
+    m_processSucceeded = m_s.processRun.processReadings();
+    if (department.autoArchive)
+        ArchiveProcess(department);
+    if (department.autoPurge)
+        PurgeTempDir(department);
+    // The readings were applied only when the run went through; otherwise the messages stay for
+    // the next collection.
+    if (department.deleteOnRead && m_processSucceeded)
+        DeleteMessages();
+}
+
+void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &department)
+{
+    BusyScope busy(m_s.observer);
+    QStringList copies;
+    for (const CollectedMessage &message : std::as_const(m_messages)) {
+        for (const QString &copy : message.decodedCopies) {
+            if (!message.failedCopies.contains(copy) && !copies.contains(copy))
+                copies << copy;
+        }
+    }
+
+    QString reason = folders::unusableReason(department.temporaryDirectory, TemporaryFolder);
+    if (reason.isEmpty())
+        reason = folders::unusableReason(department.archiveDirectory, ArchiveFolder);
+    if (!reason.isEmpty()) {
+        // The purge then leaves the copies where they are.
+        m_notArchived.unite(QSet<QString>(copies.cbegin(), copies.cend()));
+        m_s.messages.error(texts::operationFailure(QStringLiteral("ArchiveProcess"), reason));
+        return;
+    }
+    for (const QString &copy : std::as_const(copies)) {
+        const QString failure = folders::copyFile(department.temporaryDirectory, department.archiveDirectory, copy);
+        if (!failure.isEmpty()) {
+            m_notArchived.insert(copy);
+            m_s.messages.error(failure);
+        }
+    }
+}
+
+void EmailCollection::PurgeTempDir(const DepartmentCollectionSettings &department)
+{
+    const QString reason = folders::unusableReason(department.temporaryDirectory, TemporaryFolder);
+    if (!reason.isEmpty()) {
+        m_s.messages.error(texts::operationFailure(QStringLiteral("PurgeTempDir"), reason));
+        return;
+    }
+    folders::purge(department.temporaryDirectory, m_notArchived);
+}
+
+void EmailCollection::DeleteMessages()
+{
+    if (!m_client || !m_client->isOpen())
+        return;
+    QList<int> numbers;
+    for (const CollectedMessage &message : std::as_const(m_messages)) {
+        if (message.retrieved && message.keepReason.isEmpty())
+            numbers << message.number;
+    }
+    try {
+        m_client->deleteMessages(numbers);
+    } catch (const mail::MailError &e) {
+        m_s.messages.error(tx(131) + LineBreak + e.message());
+    }
+}
+
+} // namespace quelt::collection

@@ -1,0 +1,46 @@
+#include "ProcessRunner.h"
+
+#include "core/common/MessageSink.h"
+#include "core/meter/SerialNumberMatched.h"
+#include "core/processing/DataModuleProcessing.h"
+
+namespace quelt::collection {
+
+namespace {
+
+// Passes the boxes on and counts the error boxes: each step of the process run reports its
+// failure with one and returns normally.
+class FailureCountingSink : public MessageSink
+{
+public:
+    explicit FailureCountingSink(MessageSink &inner) : m_inner(inner) {}
+    int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
+    {
+        if (type == MsgDlgType::mtError)
+            ++failures;
+        return m_inner.message(text, type, buttons);
+    }
+    int failures = 0;
+
+private:
+    MessageSink &m_inner;
+};
+
+} // namespace
+
+DataModuleProcessRunner::DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock)
+    : m_dm(dm)
+    , m_messages(messages)
+    , m_clock(clock)
+{
+}
+
+bool DataModuleProcessRunner::processReadings()
+{
+    FailureCountingSink messages(m_messages);
+    DataModuleProcessing processing(m_dm, messages, m_clock, meter::SerialNumberMatched::processWide());
+    processing.run().ProcessReadings();
+    return messages.failures == 0;
+}
+
+} // namespace quelt::collection

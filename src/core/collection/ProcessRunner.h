@@ -1,0 +1,41 @@
+#pragma once
+
+namespace quelt {
+class Clock;
+class MessageSink;
+namespace db {
+class TdmADOQuelt;
+}
+} // namespace quelt
+
+namespace quelt::collection {
+
+// Runs the process run (ProcessReadings) after a collection and tells whether it went through:
+// the collection deletes no message when it did not.
+class ProcessRunner
+{
+public:
+    virtual ~ProcessRunner() = default;
+
+    // Runs it; false when one of its steps reported a failure (it has shown its own message).
+    // A log line that cannot be written is thrown to the caller.
+    virtual bool processReadings() = 0;
+};
+
+// The processing run of the data module (DataModuleProcessing): its connection and data sets,
+// its log, the decoder's SerialNumberMatched flag, and the progress bar its observer gives while
+// the collection dialog exists.
+class DataModuleProcessRunner : public ProcessRunner
+{
+public:
+    DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock);
+
+    bool processReadings() override;
+
+private:
+    db::TdmADOQuelt &m_dm;
+    MessageSink &m_messages;
+    const Clock &m_clock;
+};
+
+} // namespace quelt::collection

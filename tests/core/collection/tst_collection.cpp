@@ -1,0 +1,471 @@
+// The collection run over mailboxes in memory, on SQLite: what it lists, logs, asks, stages,
+// archives, purges and deletes, and what it never loses.
+
+#include "CollectionFixture.h"
+#include "FakeMailbox.h"
+#include "MeterMails.h"
+
+#include "core/collection/CollectionFolders.h"
+#include "core/db/DataSet.h"
+#include "core/log/LogFile.h"
+#include "core/texts/TextCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace quelt;
+using namespace quelt::collection;
+using namespace quelt::collection::test;
+
+namespace {
+
+const QString Box = QStringLiteral("meters");
+
+QByteArray blackAndWhiteMail(const QByteArray &serial, int seed, const QByteArray &subject)
+{
+    return meterMail(fx::DeviceKind::BlackAndWhite, serial, seed, subject);
+}
+
+QByteArray colourMail(const QByteArray &serial, int seed, const QByteArray &subject)
+{
+    return meterMail(fx::DeviceKind::Colour, serial, seed, subject);
+}
+
+QByteArray mailOfKind(const QString &kind, int i)
+{
+    const QByteArray n = QByteArray::number(i);
+    if (kind == QLatin1String("bw"))
+        return blackAndWhiteMail("SERBW" + n, i, "Meter " + n);
+    if (kind == QLatin1String("colour"))
+        return colourMail("SERC" + n, i, "Meter " + n);
+    if (kind == QLatin1String("baddate"))
+        return badDateMail("SERBAD" + n, "Meter " + n);
+    if (kind == QLatin1String("mismatch"))
+        return mismatchedMail("SERMM" + n, "Meter " + n);
+    return plainMail("Note " + n);
+}
+
+// The messages of the kinds ("bw", "colour", "baddate", "mismatch", "plain"), numbered from 1.
+QList<QByteArray> mailsOfKinds(const QStringList &kinds)
+{
+    QList<QByteArray> mails;
+    for (int i = 0; i < kinds.size(); ++i)
+        mails << mailOfKind(kinds[i], i + 1);
+    return mails;
+}
+
+QString temporaryOf(CollectionFixture &f)
+{
+    return f.temporaryFolder(f.dm.currentDepartmentId());
+}
+
+} // namespace
+
+class tst_Collection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fetchListsLogsStagesArchivesAndDeletes();
+    void closingQuestions_data();
+    void closingQuestions();
+    void nothingReadIsLost_data();
+    void nothingReadIsLost();
+    void unusableFolders_data();
+    void unusableFolders();
+    void purgeTakesOnlyFilesAndFollowsNoLinks();
+    void connectionFailures_data();
+    void connectionFailures();
+    void collectAllWalksEveryDepartment();
+};
+
+#define OPEN_FIXTURE(f)                                   \
+    QUELT_TEST_DATABASE(tdb_, QStringLiteral("QSQLITE")); \
+    CollectionFixture f(tdb_);                            \
+    QVERIFY2(f.connect(), qPrintable(f.error()))
+
+void tst_Collection::fetchListsLogsStagesArchivesAndDeletes()
+{
+    OPEN_FIXTURE(f);
+    const int department = f.addDepartment({});
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"),
+                    plainMail("Hello"), badDateMail("SERBAD4", "Meter 4")};
+    // Left from an earlier run: the fetch empties the staging tables of every department.
+    QCOMPARE(quelt::test::execSql(f.dm.database(), "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) "
+                                                   "VALUES (:d, 'OLD', '1')",
+                                  {{"d", department + 100}}),
+             QString());
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(c.ConnectToServer());
+    QCOMPARE(c.messageCount(), 4);
+    QCOMPARE(f.observer.counts, QList<int>{4});
+    QCOMPARE(box.openedWith.size(), 1);
+    QCOMPARE(box.openedWith[0].password, QStringLiteral("secret-pw"));
+    c.run(false);
+    c.DisconnectFromServer();
+
+    // The list: the last report of a message writes its row.
+    QCOMPARE(f.observer.fetches, QList<int>{4});
+    QCOMPARE(f.observer.done, (QList<int>{1, 2, 3, 4}));
+    const QList<CollectedMessage> &m = c.collected();
+    QCOMPARE(m.size(), 4);
+    QCOMPARE(m[0].row.status, tx(222));
+    QCOMPARE(m[0].row.from, QStringLiteral("Copier SERBW1 <serbw1@example.com>"));
+    QCOMPARE(m[0].row.subject, QStringLiteral("Meter 1"));
+    QCOMPARE(m[0].row.attachment, QStringLiteral("SERBW1.R01"));
+    QVERIFY(m[0].row.copyName.startsWith(QLatin1String("SERBW1-")) && m[0].row.copyName.endsWith(QLatin1String(".R01")));
+    QCOMPARE(m[1].row.attachment, QStringLiteral("SERC2.R00")); // ".R08" shows the text attachment
+    QVERIFY(m[1].row.copyName.endsWith(QLatin1String(".R08")));
+    QCOMPARE(m[1].decodedCopies.size(), 2); // ".R06" and ".R08"
+    // A message without MIME-Version keeps the report flags of the one before: each is missing.
+    QCOMPARE(m[2].row, (CollectionRow{QStringLiteral("Plain Sender <plain@example.com>"), QStringLiteral("Hello"),
+                                      QString(), QString(), tx(222)}));
+    QCOMPARE(m[3].row.status, tx(223));
+    QCOMPARE(f.observer.rows.size(), 4);
+    QCOMPARE(f.observer.rows.value(2), m[1].row);
+
+    // Failed reports are counted in the first question and logged, one line each.
+    const QString start = LogFile::timestamp(f.clock.when);
+    QCOMPARE(f.log.lines,
+             (QStringList{start + ", FROM:  Plain Sender <plain@example.com>, SUBJECT:  Hello, ERROR: R04 missing.",
+                          start + ", FROM:  Plain Sender <plain@example.com>, SUBJECT:  Hello, ERROR: R06 missing.",
+                          start + ", FROM:  Plain Sender <plain@example.com>, SUBJECT:  Hello, ERROR: R08 missing.",
+                          start + ", FROM:  Broken <broken@example.com>, SUBJECT:  Meter 4, ERROR: R01 data."}));
+    QCOMPARE(f.messages.questions,
+             (QStringList{QStringLiteral("4 ") + tx(127) + "\n" + tx(128) + "\n\n" + tx(129), tx(130)}));
+    QCOMPARE(f.messages.errors, QStringList());
+    QCOMPARE(f.observer.completions, 1);
+    QCOMPARE(f.observer.busyDepth, 0);
+
+    // Staged: the old row is gone; ".R01" 3 account rows and a device row, ".R06" 3 account rows
+    // and ".R08" a device row.
+    QCOMPARE(f.count("InputData"), 6);
+    QCOMPARE(f.count("MachineInputData"), 2);
+    QCOMPARE(f.count("InputData", "SerialNumber = 'OLD'"), 0);
+    QCOMPARE(f.fakeRun.departments, QList<int>{department});
+
+    // Every decoded copy archived, the temporary folder emptied, and only the messages taken
+    // whole deleted: the plain one listed with missing reports and the one with a bad date stay.
+    QStringList copies = m[0].decodedCopies + m[1].decodedCopies;
+    copies.sort();
+    QCOMPARE(CollectionFixture::files(f.archiveFolder(department)), copies);
+    QCOMPARE(CollectionFixture::files(f.temporaryFolder(department)), QStringList());
+    QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
+    QCOMPARE(box.messages.size(), 2);
+    QCOMPARE(m[2].keepReason.isEmpty(), false);
+    QCOMPARE(m[3].keepReason.isEmpty(), false);
+
+    // The department's password is never shown or logged.
+    for (const QString &text : f.messages.texts + f.log.lines)
+        QVERIFY(!text.contains(QLatin1String("secret-pw")));
+}
+
+void tst_Collection::closingQuestions_data()
+{
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("processed");
+    QTest::addColumn<bool>("completed");
+
+    const QStringList decoded{"bw"};
+    const QStringList both{"baddate", "bw"};
+    QTest::newRow("decoded, process") << decoded << QList<int>{mrYes} << 1 << true << true;
+    QTest::newRow("decoded, do not process") << decoded << QList<int>{mrNo} << 1 << false << true;
+    QTest::newRow("failed, do not go on") << both << QList<int>{mrNo} << 1 << false << true;
+    QTest::newRow("failed, go on, process") << both << QList<int>{mrYes, mrYes} << 2 << true << true;
+    QTest::newRow("failed, go on, do not process") << both << QList<int>{mrYes, mrNo} << 2 << false << true;
+    QTest::newRow("all failed") << QStringList{"baddate"} << QList<int>{mrYes} << 1 << false << false;
+    QTest::newRow("no report") << QStringList{"plain"} << QList<int>{} << 0 << false << false;
+}
+
+void tst_Collection::closingQuestions()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, processed);
+    QFETCH(bool, completed);
+
+    OPEN_FIXTURE(f);
+    f.addDepartment({});
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = mailsOfKinds(kinds);
+    f.messages.answers = answers;
+    f.messages.defaultAnswer = -1; // a question the row did not expect
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QCOMPARE(f.messages.questions.size(), questions);
+    QCOMPARE(c.processed(), processed);
+    QCOMPARE(f.fakeRun.departments.size(), processed ? 1 : 0);
+    QCOMPARE(f.observer.completions, completed ? 1 : 0);
+    // Unprocessed readings stay staged, and nothing is deleted, archived or purged.
+    QCOMPARE(box.deletions.isEmpty(), !processed);
+    if (!processed) {
+        QCOMPARE(CollectionFixture::files(f.archiveFolder(f.dm.currentDepartmentId())), QStringList());
+        QVERIFY(!CollectionFixture::files(temporaryOf(f)).isEmpty() || kinds == QStringList{"plain"});
+    }
+}
+
+void tst_Collection::nothingReadIsLost_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QList<QList<int>>>("deletions");
+    QTest::addColumn<QString>("error");
+
+    const QStringList three{"bw", "colour", "bw"};
+    QTest::newRow("a retrieval fails") << "retrieve" << three << QList<QList<int>>{{1, 3}}
+                                       << tx(122) + "\nmessage 2 could not be retrieved";
+    // The connection is gone: the rest cannot be retrieved, and nothing can be deleted.
+    QTest::newRow("the connection breaks") << "drop" << three << QList<QList<int>>{} << tx(122) + "\nmessage 2 could not be retrieved";
+    QTest::newRow("an attachment cannot be written") << "blocked" << three << QList<QList<int>>{{1, 3}} << tx(122) + "\n";
+    QTest::newRow("serial numbers do not match") << "" << QStringList{"bw", "mismatch", "colour"}
+                                                 << QList<QList<int>>{{1, 3}} << QString();
+    QTest::newRow("the process run fails") << "process" << three << QList<QList<int>>{} << QString();
+    QTest::newRow("the real process run fails") << "realprocess" << three << QList<QList<int>>{}
+                                                << QStringLiteral("Error in dmADOQuelt.Process.");
+    QTest::newRow("the deletion fails") << "delete" << three << QList<QList<int>>{{1, 2, 3}}
+                                        << tx(131) + "\nthe server refused";
+}
+
+void tst_Collection::nothingReadIsLost()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, kinds);
+    QFETCH(QList<QList<int>>, deletions);
+    QFETCH(QString, error);
+
+    OPEN_FIXTURE(f);
+    f.addDepartment({});
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = mailsOfKinds(kinds);
+
+    if (failure == QLatin1String("retrieve") || failure == QLatin1String("drop")) {
+        box.failingRetrievals = {2};
+        box.dropOnFailure = failure == QLatin1String("drop");
+    } else if (failure == QLatin1String("blocked")) {
+        // A folder where the second message's text attachment would go.
+        QVERIFY(QDir(temporaryOf(f)).mkdir(QStringLiteral("SERC2.R00")));
+    } else if (failure == QLatin1String("process")) {
+        f.fakeRun.succeed = false;
+    } else if (failure == QLatin1String("realprocess")) {
+        QCOMPARE(f.tdb.exec(QStringLiteral("DROP VIEW TestMachines")), QString());
+    } else if (failure == QLatin1String("delete")) {
+        box.deleteFailure = mail::MailError(mail::MailErrorKind::Protocol, QStringLiteral("the server refused"));
+    }
+
+    EmailCollection &c = f.collection(boxes, failure == QLatin1String("realprocess"));
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QCOMPARE(box.deletions, deletions);
+    if (error.isEmpty())
+        QCOMPARE(f.messages.errors, QStringList());
+    else
+        QVERIFY2(!f.messages.errors.isEmpty() && f.messages.errors[0].startsWith(error), qPrintable(f.messages.errors.join('|')));
+
+    const QList<CollectedMessage> &m = c.collected();
+    if (failure == QLatin1String("drop")) {
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(box.retrievals, 2);
+    }
+    if (failure == QLatin1String("retrieve") || failure == QLatin1String("drop") || failure == QLatin1String("blocked")) {
+        // Listed and logged, with nothing decoded for it.
+        QCOMPARE(m[1].row.status, tx(122));
+        QVERIFY(m[1].decodedCopies.isEmpty());
+        QCOMPARE(f.log.lines.size(), 1);
+        QVERIFY(f.log.lines[0].contains(QLatin1String(", ERROR: ") + tx(122)));
+    }
+    if (failure == QLatin1String("realprocess") || failure == QLatin1String("process")) {
+        QVERIFY(c.processed());
+        QVERIFY(!c.processSucceeded());
+        // Archive and purge still follow.
+        QCOMPARE(CollectionFixture::files(f.archiveFolder(f.dm.currentDepartmentId())).size(), 4);
+        QCOMPARE(CollectionFixture::files(temporaryOf(f)), QStringList());
+    }
+}
+
+void tst_Collection::unusableFolders_data()
+{
+    QTest::addColumn<bool>("temporary");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    for (bool temporary : {true, false}) {
+        const char *which = temporary ? "temporary" : "archive";
+        QTest::addRow("%s: empty", which) << temporary << QString("") << "no ";
+        QTest::addRow("%s: relative", which) << temporary << QString("Temporary") << "is not given by its full path";
+        QTest::addRow("%s: missing", which) << temporary << QString("/nonexistent/quelt") << "does not exist";
+        QTest::addRow("%s: a file", which) << temporary << QString("FILE") << "does not exist";
+    }
+}
+
+void tst_Collection::unusableFolders()
+{
+    QFETCH(bool, temporary);
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    OPEN_FIXTURE(f);
+    if (path == QLatin1String("FILE")) {
+        path = f.dir.filePath(QStringLiteral("a-file"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    DepartmentSetup setup;
+    (temporary ? setup.temporaryDirectory : setup.archiveDirectory) = path;
+    f.addDepartment(setup);
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2")};
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QCOMPARE(f.messages.errors.size(), 1);
+    const QString &e = f.messages.errors[0];
+    QVERIFY2(e.startsWith(temporary ? QStringLiteral("Error in frmEmailCollect.FetchEmails\n")
+                                    : QStringLiteral("Error in frmEmailCollect.ArchiveProcess\n")),
+             qPrintable(e));
+    QVERIFY2(e.contains(reason), qPrintable(e));
+    if (temporary) {
+        // Nothing retrieved, so nothing to process and nothing deleted.
+        QCOMPARE(box.retrievals, 0);
+        QVERIFY(!c.processed());
+        QCOMPARE(box.deletions, QList<QList<int>>{});
+    } else {
+        // The purge leaves the copies that could not be archived; the messages go as usual.
+        QStringList copies = c.collected()[0].decodedCopies + c.collected()[1].decodedCopies;
+        copies.sort();
+        QCOMPARE(CollectionFixture::files(temporaryOf(f)), copies);
+        QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
+    }
+}
+
+void tst_Collection::purgeTakesOnlyFilesAndFollowsNoLinks()
+{
+    QTemporaryDir root;
+    QDir dir(root.path());
+    const QString temp = root.filePath(QStringLiteral("temp"));
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    QVERIFY(dir.mkpath(QStringLiteral("temp/sub")) && dir.mkpath(QStringLiteral("outside/folder")));
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    QVERIFY(touch(temp + "/a.R01") && touch(temp + "/.hidden") && touch(temp + "/kept.R06") && touch(temp + "/sub/inner")
+            && touch(outside + "/target") && touch(outside + "/folder/deep"));
+    QVERIFY(QFile::link(outside + "/target", temp + "/link-to-file"));
+    QVERIFY(QFile::link(outside + "/folder", temp + "/link-to-folder"));
+    QVERIFY(QFile::link(outside + "/gone", temp + "/broken-link"));
+
+    const QStringList deleted = folders::purge(temp, {QStringLiteral("kept.R06")});
+
+    QCOMPARE(deleted, (QStringList{".hidden", "a.R01", "broken-link", "link-to-file", "link-to-folder"}));
+    QCOMPARE(CollectionFixture::files(temp), (QStringList{"kept.R06", "sub"}));
+    QVERIFY(QFile::exists(temp + "/sub/inner"));
+    QVERIFY(QFile::exists(outside + "/target"));
+    QVERIFY(QFile::exists(outside + "/folder/deep"));
+}
+
+void tst_Collection::connectionFailures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");
+
+    using K = mail::MailErrorKind;
+    QTest::newRow("time-out") << int(K::Timeout) << tx(217);
+    QTest::newRow("refused") << int(K::ConnectionRefused) << tx(218);
+    QTest::newRow("host not found") << int(K::HostNotFound) << tx(116) + "\nwhat the server said";
+    QTest::newRow("certificate") << int(K::Certificate) << tx(116) + "\nwhat the server said";
+    QTest::newRow("log-in") << int(K::Authentication) << tx(116) + "\nwhat the server said";
+    QTest::newRow("folder") << int(K::Protocol) << tx(116) + "\nwhat the server said";
+    QTest::newRow("settings") << int(K::Settings) << "Error in frmEmailCollect.ConnectToServer.\nwhat the server said";
+    QTest::newRow("no department") << -1 << "Error in frmEmailCollect.ConnectToServer.\nThere is no current department.";
+}
+
+void tst_Collection::connectionFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+
+    OPEN_FIXTURE(f);
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1")};
+    if (kind >= 0) {
+        f.addDepartment({});
+        box.openFailure = mail::MailError(mail::MailErrorKind(kind), QStringLiteral("what the server said"));
+    }
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(!c.ConnectToServer());
+    QCOMPARE(f.messages.errors, QStringList{expected});
+    QCOMPARE(c.messageCount(), 0);
+    QCOMPARE(f.observer.counts, QList<int>{});
+    QCOMPARE(f.observer.busyDepth, 0);
+}
+
+void tst_Collection::collectAllWalksEveryDepartment()
+{
+    OPEN_FIXTURE(f);
+    DepartmentSetup a;
+    a.name = QStringLiteral("North");
+    a.mailbox = QStringLiteral("north");
+    const int north = f.addDepartment(a);
+    DepartmentSetup b;
+    b.name = QStringLiteral("Broken");
+    b.mailbox = QStringLiteral("broken");
+    const int broken = f.addDepartment(b);
+    DepartmentSetup s;
+    s.name = QStringLiteral("South");
+    s.mailbox = QStringLiteral("south");
+    s.mailType = 1;
+    const int south = f.addDepartment(s);
+
+    FakeMailboxes boxes;
+    boxes.boxes[QStringLiteral("north")].messages = {blackAndWhiteMail("SERN1", 1, "North 1"), badDateMail("SERN2", "North 2")};
+    boxes.boxes[QStringLiteral("broken")].openFailure = mail::MailError(mail::MailErrorKind::Timeout, QStringLiteral("slow"));
+    boxes.boxes[QStringLiteral("south")].messages = {};
+    // Staged rows of the broken department's last run go with its (failed) fetch.
+    QVERIFY(f.dm.setCurrentDepartment(broken));
+
+    EmailCollection &c = f.collection(boxes);
+    c.run(true);
+
+    // Every department in turn, each with its own process run, without a question.
+    QCOMPARE(f.observer.departments, (QStringList{"North", "Broken", "South"}));
+    QCOMPARE(f.fakeRun.departments, (QList<int>{north, broken, south}));
+    QCOMPARE(f.messages.questions, QStringList());
+    QCOMPARE(f.messages.errors, QStringList{tx(217)});
+    QCOMPARE(f.observer.completions, 3);
+    // North: the message taken whole deleted, the other kept; South: the empty folder closed.
+    QCOMPARE(boxes.boxes[QStringLiteral("north")].deletions, (QList<QList<int>>{{1}}));
+    QCOMPARE(boxes.boxes[QStringLiteral("north")].messages.size(), 1);
+    QCOMPARE(boxes.boxes[QStringLiteral("south")].deletions, (QList<QList<int>>{{}}));
+    for (const char *name : {"north", "south"})
+        QCOMPARE(boxes.boxes[QString::fromLatin1(name)].closes, 1);
+    QCOMPARE(f.log.lines.size(), 1);
+    QVERIFY(f.log.lines[0].endsWith(QLatin1String(", ERROR: R01 data.")));
+    // Each fetch emptied the staging tables again: South's left nothing.
+    QCOMPARE(f.count("InputData"), 0);
+    // Back where it started.
+    QCOMPARE(f.dm.currentDepartmentId(), broken);
+}
+
+QTEST_GUILESS_MAIN(tst_Collection)
+#include "tst_collection.moc"
