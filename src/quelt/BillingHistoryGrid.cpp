@@ -2,7 +2,7 @@
 
 #include "BillingHistoryDelegate.h"
 #include "BillingHistoryModel.h"
-#include "BillingHistoryTable.h"
+#include "core/db/BillingHistoryTable.h"
 #include "GridColumnsModel.h"
 #include "MainGridColumns.h"
 #include "QueltServices.h"

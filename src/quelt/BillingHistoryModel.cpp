@@ -1,6 +1,6 @@
 #include "BillingHistoryModel.h"
 
-#include "BillingHistoryTable.h"
+#include "core/db/BillingHistoryTable.h"
 #include "core/db/DataSet.h"
 #include "core/db/Money.h"
 #include "core/db/NaiveDateTime.h"

@@ -11,7 +11,7 @@
 #include "ProgramValues.h"
 #include "QueltPictures.h"
 #include "QueltServices.h"
-#include "StagingTables.h"
+#include "core/db/StagingTables.h"
 #include "TotalsPanel.h"
 #include "WindowPlacement.h"
 #include "WorkingFolders.h"

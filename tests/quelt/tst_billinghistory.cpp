@@ -2,7 +2,7 @@
 
 #include "quelt/BillingHistoryGrid.h"
 #include "quelt/BillingHistoryModel.h"
-#include "quelt/BillingHistoryTable.h"
+#include "core/db/BillingHistoryTable.h"
 #include "quelt/GridColumnsModel.h"
 #include "quelt/MainForm.h"
 #include "quelt/QueltStartup.h"

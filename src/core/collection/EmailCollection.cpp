@@ -8,6 +8,7 @@
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
+#include "core/db/StagingTables.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/log/LogWriter.h"
 #include "core/mail/MailError.h"
@@ -157,11 +158,10 @@ void EmailCollection::clearStagingTables()
 {
     // The staging tables are shared by every department: all their rows go.
     QSqlDatabase db = m_s.dm.database();
-    QSqlQuery query(db);
-    db::exec(query, QStringLiteral("DELETE FROM InputData"));
+    StagingTables::clearInputData(db);
     m_s.dm.atblInputData->close();
     m_s.dm.atblInputData->open();
-    db::exec(query, QStringLiteral("DELETE FROM MachineInputData"));
+    StagingTables::clearMachineInputData(db);
     m_s.dm.atblMachineInputData->close();
     m_s.dm.atblMachineInputData->open();
 }

@@ -12,4 +12,10 @@ void StagingTables::clearInputData(QSqlDatabase db)
     db::exec(query, QStringLiteral("DELETE FROM InputData"));
 }
 
+void StagingTables::clearMachineInputData(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    db::exec(query, QStringLiteral("DELETE FROM MachineInputData"));
+}
+
 } // namespace quelt

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace quelt {
+
+// The statements that empty the staging tables (the data module's aqryClearInputData and
+// qryClearMachineInputData). The staging tables are shared by every department.
+class StagingTables
+{
+public:
+    // "DELETE FROM InputData": empties the staged readings of every department. Throws DbError.
+    static void clearInputData(QSqlDatabase db);
+    // "DELETE FROM MachineInputData": the same for the staged device readings. Throws DbError.
+    static void clearMachineInputData(QSqlDatabase db);
+};
+
+} // namespace quelt
