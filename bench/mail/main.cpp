@@ -11,7 +11,7 @@
 // under the system's temporary folder each round, or under QUELT_BENCH_TEMP when set). Writing
 // the files can cost more than the rest on a slow disk: the processor seconds are printed too.
 
-#include "MeterFixtures.h"
+#include "MeterEmail.h"
 
 #include "core/mail/MailboxClientFactory.h"
 #include "core/mail/MimeMessage.h"
@@ -43,36 +43,11 @@ QString env(const char *name)
     return v;
 }
 
-QByteArray base64Lines(const QByteArray &data)
-{
-    const QByteArray b = data.toBase64();
-    QByteArray out;
-    out.reserve(b.size() + b.size() / 38);
-    for (qsizetype i = 0; i < b.size(); i += 76)
-        out += b.mid(i, 76) + "\r\n";
-    return out;
-}
-
 QByteArray meterEmail(int i)
 {
     const fx::MeterMessage m = fx::meterMessage(fx::DeviceKind(i % 3), "B" + QByteArray::number(i), 20, i);
-    QByteArray e = "From: Copier " + QByteArray::number(i) + " <copier@example.com>\r\n"
-                   "To: meters@example.com\r\n"
-                   "Subject: Meter report " + QByteArray::number(i) + "\r\n"
-                   "MIME-Version: 1.0\r\n"
-                   "Content-Type: multipart/mixed; boundary=\"meter-boundary\"\r\n"
-                   "\r\n"
-                   "--meter-boundary\r\n"
-                   "Content-Type: text/plain; charset=us-ascii\r\n"
-                   "\r\n"
-                   "Meter report.\r\n";
-    for (const auto &[name, bytes] : m.attachments) {
-        e += "--meter-boundary\r\n"
-             "Content-Type: application/octet-stream; name=\"" + name.toUtf8() + "\"\r\n"
-             "Content-Disposition: attachment; filename=\"" + name.toUtf8() + "\"\r\n"
-             "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(bytes);
-    }
-    return e + "--meter-boundary--\r\n";
+    return fx::meterEmail(m, "Copier " + QByteArray::number(i) + " <copier@example.com>",
+                          "Meter report " + QByteArray::number(i));
 }
 
 // Empties the benchmark's INBOX and appends the messages over one plain connection (LITERAL+).
