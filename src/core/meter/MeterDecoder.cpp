@@ -140,6 +140,8 @@ private:
 
     void deliver(ReportOutcome outcome);
     void saveCopy(const QString &name, const QByteArray &bytes);
+    // Reports a decoded report under the given attachment name, then saves its copy.
+    void deliverDecoded(ReportType type, const QString &attachmentName, const QString &serial, const QByteArray &bytes);
     bool serialCheck(const QString &reportSerial);
     StagedRow deviceRow(const QString &serial, const QString &model) const;
     StagedRow rowWithFetchDate(const QString &serial, const QString &model) const;
@@ -255,6 +257,14 @@ void MeterDecoder::Run::saveCopy(const QString &name, const QByteArray &bytes)
     }
 }
 
+void MeterDecoder::Run::deliverDecoded(ReportType type, const QString &attachmentName, const QString &serial,
+                                      const QByteArray &bytes)
+{
+    const QString copy = copyName(serial, type);
+    deliver({ReportOutcome::Kind::Decoded, type, attachmentName, copy, {}});
+    saveCopy(copy, bytes);
+}
+
 bool MeterDecoder::Run::serialCheck(const QString &reportSerial)
 {
     SerialNumberMatched &flag = *m_d.m_state.serialNumberMatched;
@@ -325,9 +335,7 @@ void MeterDecoder::Run::decodeR01(const QString &fileName)
             entries.push_back({FixedText(code), b.counter(at + CodeSize)});
     }
 
-    const QString copy = copyName(serial, ReportType::R01);
-    deliver({ReportOutcome::Kind::Decoded, ReportType::R01, fileName, copy, {}});
-    saveCopy(copy, report.read);
+    deliverDecoded(ReportType::R01, fileName, serial, report.read);
 
     // The account rows are staged whatever the check finds, with the details it leaves.
     serialCheck(serial);
@@ -379,9 +387,7 @@ void MeterDecoder::Run::decodeR06(const QString &fileName)
             entry.values[c] = b.counter(at + CounterAt[c]);
     }
 
-    const QString copy = copyName(serial, ReportType::R06);
-    deliver({ReportOutcome::Kind::Decoded, ReportType::R06, m_d.m_state.textAttachmentName, copy, {}});
-    saveCopy(copy, report.read);
+    deliverDecoded(ReportType::R06, m_d.m_state.textAttachmentName, serial, report.read);
 
     if (!hasData)
         return;
@@ -420,9 +426,7 @@ void MeterDecoder::Run::decodeR08(const QString &fileName)
     device.set(Counter::FaxSent, add32(b.counter(FaxSentFirstAt), b.counter(FaxSentSecondAt)));
     m_d.m_staging.insertMachineInputData(device);
 
-    const QString copy = copyName(serial, ReportType::R08);
-    deliver({ReportOutcome::Kind::Decoded, ReportType::R08, m_d.m_state.textAttachmentName, copy, {}});
-    saveCopy(copy, report.read);
+    deliverDecoded(ReportType::R08, m_d.m_state.textAttachmentName, serial, report.read);
 }
 
 void MeterDecoder::Run::decodeR07(const QString &fileName)
@@ -457,9 +461,7 @@ void MeterDecoder::Run::decodeR07(const QString &fileName)
         records.push_back(std::move(record));
     }
 
-    const QString copy = copyName(serial, ReportType::R07);
-    deliver({ReportOutcome::Kind::Decoded, ReportType::R07, m_d.m_state.textAttachmentName, copy, {}});
-    saveCopy(copy, read);
+    deliverDecoded(ReportType::R07, m_d.m_state.textAttachmentName, serial, read);
 
     for (const R07Record &record : records) {
         StagedRow row = rowWithFetchDate(serial, model);
