@@ -1,6 +1,6 @@
 #include "MachineDetailsTab.h"
 
-#include "DbLabel.h"
+#include "DbText.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "TotalsPanel.h"
 
-#include "DbLabel.h"
+#include "DbEdit.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "quelt/BillingHistoryModel.h"
 #include "core/db/BillingHistoryTable.h"
 #include "quelt/GridColumnsModel.h"
-#include "quelt/MainForm.h"
+#include "quelt/TfrmMain.h"
 #include "quelt/QueltStartup.h"
 #include "support/TestDatabase.h"
 #include "core/db/DbError.h"

@@ -8,8 +8,8 @@
 #include "core/db/DataSet.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
-#include "quelt/EmailCollectForm.h"
-#include "quelt/MainForm.h"
+#include "quelt/TfrmEmailCollect.h"
+#include "quelt/TfrmMain.h"
 #include "quelt/ProgramValues.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "quelt/DbGrid.h"
-#include "quelt/DbLabel.h"
+#include "quelt/DbEdit.h"
+#include "quelt/DbText.h"
 #include "quelt/GridColumnsModel.h"
 
 #include <QHeaderView>

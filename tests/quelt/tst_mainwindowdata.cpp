@@ -2,9 +2,10 @@
 
 #include "quelt/BillingHistoryGrid.h"
 #include "quelt/DbGrid.h"
-#include "quelt/DbLabel.h"
+#include "quelt/DbEdit.h"
+#include "quelt/DbText.h"
 #include "quelt/MachineDetailsTab.h"
-#include "quelt/MainForm.h"
+#include "quelt/TfrmMain.h"
 #include "quelt/QueltStartup.h"
 #include "quelt/TotalsPanel.h"
 #include "support/TestDatabase.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QLineEdit>
 
 class QAbstractItemModel;
 
@@ -16,20 +15,6 @@ class DbText : public QLabel
 
 public:
     DbText(const QString &objectName, const QString &field, QWidget *parent);
-    FieldLink *link() const { return m_link; }
-    void setModel(QAbstractItemModel *model);
-
-private:
-    FieldLink *m_link;
-};
-
-// A read-only edit showing one field of a model's row.
-class DbEdit : public QLineEdit
-{
-    Q_OBJECT
-
-public:
-    DbEdit(const QString &objectName, const QString &field, QWidget *parent);
     FieldLink *link() const { return m_link; }
     void setModel(QAbstractItemModel *model);
 

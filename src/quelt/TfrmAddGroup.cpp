@@ -1,4 +1,4 @@
-#include "AddGroupForm.h"
+#include "TfrmAddGroup.h"
 
 namespace quelt {
 

@@ -1,4 +1,4 @@
-#include "DeviceReportsForm.h"
+#include "TfrmDeviceReports.h"
 
 namespace quelt {
 

@@ -1,4 +1,4 @@
-#include "EditGroupForm.h"
+#include "TfrmEditGroup.h"
 
 namespace quelt {
 

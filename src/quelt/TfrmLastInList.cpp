@@ -1,4 +1,4 @@
-#include "LastInListForm.h"
+#include "TfrmLastInList.h"
 
 #include "core/db/TdmADOQuelt.h"
 #include "widgets/GuardedCommand.h"

@@ -1,6 +1,6 @@
-#include "EmailCollectForm.h"
+#include "TfrmEmailCollect.h"
 
-#include "MainForm.h"
+#include "TfrmMain.h"
 #include "ProgramValues.h"
 #include "QueltServices.h"
 #include "core/common/BusyGuard.h"

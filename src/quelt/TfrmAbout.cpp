@@ -1,4 +1,4 @@
-#include "AboutForm.h"
+#include "TfrmAbout.h"
 
 #include "ProgramValues.h"
 #include "QueltPictures.h"

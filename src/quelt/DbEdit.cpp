@@ -1,20 +1,8 @@
-#include "DbLabel.h"
+#include "DbEdit.h"
 
 #include "FieldLink.h"
 
 namespace quelt {
-
-DbText::DbText(const QString &objectName, const QString &field, QWidget *parent)
-    : QLabel(parent)
-    , m_link(new FieldLink(field, [this](const QString &text) { setText(text); }, this))
-{
-    setObjectName(objectName);
-}
-
-void DbText::setModel(QAbstractItemModel *model)
-{
-    m_link->setModel(model);
-}
 
 DbEdit::DbEdit(const QString &objectName, const QString &field, QWidget *parent)
     : QLineEdit(parent)

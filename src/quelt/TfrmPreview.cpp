@@ -1,4 +1,4 @@
-#include "PreviewForm.h"
+#include "TfrmPreview.h"
 
 #include "core/texts/TextCatalogue.h"
 
