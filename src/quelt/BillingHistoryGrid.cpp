@@ -2,6 +2,7 @@
 
 #include "BillingHistoryDelegate.h"
 #include "BillingHistoryModel.h"
+#include "core/common/ExceptionText.h"
 #include "core/db/BillingHistoryTable.h"
 #include "GridColumnsModel.h"
 #include "MainGridColumns.h"
@@ -33,7 +34,7 @@ void BillingHistoryGrid::showFailure(const std::exception &failure)
 {
     QString text = tx(146) + QLatin1Char('\n');
     if (!dynamic_cast<const BillingHistoryTable::RowNotFound *>(&failure))
-        text += QString::fromUtf8(failure.what()) + QLatin1Char('\n');
+        text += exceptionText(failure) + QLatin1Char('\n');
     text += tx(147);
     QueltServices::instance().messages->message(text, MsgDlgType::mtError, mbOK);
 }

@@ -8,6 +8,7 @@
 #include "TfrmMain.h"
 #include "ProgramValues.h"
 #include "WindowPlacement.h"
+#include "core/db/DataModuleName.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/settings/AppPath.h"
 #include "core/texts/TextCatalogue.h"
@@ -48,7 +49,7 @@ bool QueltStartup::start()
     m_steps << QStringLiteral("title");
 
     m_dm = std::make_unique<db::TdmADOQuelt>();
-    m_dm->setObjectName(QStringLiteral("dmADOQuelt"));
+    m_dm->setObjectName(db::DataModuleName);
     m_dm->setExportClicksIsView(exportClicksIsView);
     m_steps << m_dm->objectName();
 

@@ -1,5 +1,7 @@
 #include "GuardedCommand.h"
 
+#include "core/common/ExceptionText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -32,7 +34,7 @@ bool GuardedCommand::run(const std::function<void()> &body)
         body();
         return true;
     } catch (const std::exception &e) {
-        show(QString::fromUtf8(e.what()));
+        show(exceptionText(e));
     } catch (...) {
         show(QStringLiteral("Unknown failure."));
     }

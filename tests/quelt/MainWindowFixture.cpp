@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/SqlDialect.h"
@@ -63,7 +64,7 @@ QString MainWindowFixture::fill(QSqlDatabase db)
         warehouse = department(QStringLiteral("Warehouse"));
         branch = department(QStringLiteral("Branch"));
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return exceptionText(e);
     }
 
     const QList<std::pair<QString, QVariantMap>> rows = {

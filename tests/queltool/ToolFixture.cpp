@@ -1,5 +1,6 @@
 #include "ToolFixture.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/Schema.h"
@@ -44,7 +45,7 @@ bool ToolFixture::open()
     try {
         seed();
     } catch (const std::exception &e) {
-        m_error = QString::fromUtf8(e.what());
+        m_error = exceptionText(e);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/db/DatabaseConnection.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/SqlDialect.h"
@@ -167,7 +168,7 @@ bool TestDatabase::open()
             quelt::db::SchemaInstaller::install(
                 db, QDir(sourceDir()).filePath(QStringLiteral("db/") + quelt::db::SchemaInstaller::scriptFileName(dbEngine())));
         } catch (const std::exception &e) {
-            m_error = QStringLiteral("schema: ") + QString::fromUtf8(e.what());
+            m_error = QStringLiteral("schema: ") + exceptionText(e);
             return false;
         }
     }

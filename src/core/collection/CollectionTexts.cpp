@@ -1,5 +1,6 @@
 #include "CollectionTexts.h"
 
+#include "core/common/FailureText.h"
 #include "core/log/LogFile.h"
 #include "core/mail/MailError.h"
 #include "core/texts/TextCatalogue.h"
@@ -40,7 +41,7 @@ QString connectionFailure(const mail::MailError &error)
 
 QString operationFailure(const QString &operation, const QString &detail)
 {
-    return QStringLiteral("Error in frmEmailCollect.") + operation + LineBreak + detail;
+    return failureTextAt(QStringLiteral("frmEmailCollect.") + operation, detail);
 }
 
 QString failedReportsQuestion(int count)

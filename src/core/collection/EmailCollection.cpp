@@ -5,6 +5,7 @@
 #include "ProcessRunner.h"
 
 #include "core/common/Clock.h"
+#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
@@ -43,11 +44,6 @@ public:
 private:
     CollectionObserver &m_observer;
 };
-
-QString whatOf(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 const QString TemporaryFolder = QStringLiteral("temporary folder");
 const QString ArchiveFolder = QStringLiteral("archive folder");
@@ -114,7 +110,7 @@ bool EmailCollection::ConnectToServer()
     try {
         department = DepartmentCollectionSettings::fromRecord(m_s.dm.currentDepartment());
     } catch (const std::exception &e) {
-        m_s.messages.error(texts::operationFailure(QStringLiteral("ConnectToServer."), whatOf(e)));
+        m_s.messages.error(texts::operationFailure(QStringLiteral("ConnectToServer."), exceptionText(e)));
         return false;
     }
 
@@ -127,7 +123,7 @@ bool EmailCollection::ConnectToServer()
         return false;
     } catch (const std::exception &e) {
         m_client.reset();
-        m_s.messages.error(tx(116) + LineBreak + whatOf(e));
+        m_s.messages.error(tx(116) + LineBreak + exceptionText(e));
         return false;
     }
     m_s.observer.messageCountKnown(m_client->messageCount());
@@ -195,7 +191,7 @@ void EmailCollection::FetchEmails()
             retrieveAll(count, department);
         finish(department);
     } catch (const std::exception &e) {
-        m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), whatOf(e)));
+        m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), exceptionText(e)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TdmADOQuelt.h"
 
+#include "DataModuleName.h"
 #include "DataModuleObserver.h"
 #include "DatabaseConnection.h"
 #include "DbError.h"
@@ -59,7 +60,7 @@ TdmADOQuelt::TdmADOQuelt(QObject *parent, const QString &connectionName)
     : QObject(parent)
     , m_connectionName(connectionName)
 {
-    setObjectName(QStringLiteral("dmADOQuelt"));
+    setObjectName(db::DataModuleName);
     m_connector = [](const QueltDbSettings &settings, const QString &folder, const QString &name) {
         return DatabaseConnection::open(settings, folder, name);
     };

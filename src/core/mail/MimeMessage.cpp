@@ -1,6 +1,7 @@
 #include "MimeMessage.h"
 
 #include "GMimeReader.h"
+#include "core/common/ExceptionText.h"
 #include "core/common/SafeFileName.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder)
     } catch (const MimeError &) {
         throw;
     } catch (const std::exception &e) {
-        throw MimeError(QString::fromStdString(e.what()));
+        throw MimeError(exceptionText(e));
     }
 
     ParsedMessage out;

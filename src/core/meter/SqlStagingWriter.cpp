@@ -2,6 +2,7 @@
 
 #include "MeterError.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/db/Transaction.h"
 
 #include <QSqlError>
@@ -50,7 +51,7 @@ void SqlStagingWriter::begin()
             m_transaction = std::make_unique<db::Transaction>(m_db);
             m_batchAge.start();
         } catch (const std::exception &e) {
-            throw MeterError(QString::fromUtf8(e.what()));
+            throw MeterError(exceptionText(e));
         }
     }
 }
@@ -63,7 +64,7 @@ void SqlStagingWriter::commit()
     try {
         t->commit();
     } catch (const std::exception &e) {
-        throw MeterError(QString::fromUtf8(e.what()));
+        throw MeterError(exceptionText(e));
     }
 }
 
@@ -168,7 +169,7 @@ int SqlStagingWriter::run(QSqlQuery &query, const std::function<void(QSqlQuery &
         if (m_savepointPerRow)
             savepoint = std::make_unique<db::Savepoint>(m_db);
     } catch (const std::exception &e) {
-        throw MeterError(QString::fromUtf8(e.what()));
+        throw MeterError(exceptionText(e));
     }
     if (!query.exec()) {
         const QString text = query.lastError().text();
@@ -188,7 +189,7 @@ int SqlStagingWriter::run(QSqlQuery &query, const std::function<void(QSqlQuery &
         try {
             savepoint->release();
         } catch (const std::exception &e) {
-            throw MeterError(QString::fromUtf8(e.what()));
+            throw MeterError(exceptionText(e));
         }
     }
     return changed;

@@ -3,7 +3,10 @@
 #include "ProcessingHost.h"
 #include "ProcessingRun.h"
 
+#include "core/common/ExceptionText.h"
+#include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
+#include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
 #include "core/db/Money.h"
 #include "core/db/NaiveDateTime.h"
@@ -101,7 +104,7 @@ void BillingRun::MarkAsBilled()
             markDepartment(*department);
         m_host.reopenBillingDetails();
     } catch (const std::exception &e) {
-        m_messages.error(ProcessingRun::failureText(QStringLiteral("MarkAsBilled"), QString::fromUtf8(e.what())));
+        m_messages.error(failureText(db::DataModuleName, QStringLiteral("MarkAsBilled"), exceptionText(e)));
     }
 }
 

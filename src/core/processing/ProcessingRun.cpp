@@ -7,8 +7,11 @@
 
 #include "core/common/BusyGuard.h"
 #include "core/common/Clock.h"
+#include "core/common/ExceptionText.h"
+#include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
 #include "core/common/ProgressSink.h"
+#include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/SqlDialect.h"
@@ -74,12 +77,12 @@ std::optional<QString> commitWhatWasDone(QSqlDatabase db, const std::function<vo
         try {
             work();
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = exceptionText(e);
         }
         transaction.commit();
     } catch (const std::exception &e) {
         if (!failure)
-            failure = QString::fromUtf8(e.what());
+            failure = exceptionText(e);
     }
     return failure;
 }
@@ -113,11 +116,6 @@ private:
 ProcessingRun::ProcessingRun(ProcessingServices services)
     : m_services(std::move(services))
 {
-}
-
-QString ProcessingRun::failureText(const QString &operation, const QString &detail)
-{
-    return QStringLiteral("Error in dmADOQuelt.") + operation + QStringLiteral(".\n") + detail;
 }
 
 void ProcessingRun::log(const QString &text)
@@ -189,7 +187,7 @@ void ProcessingRun::Process()
         stepProgress(counter);
     });
     if (failure)
-        m_services.messages.error(failureText(QStringLiteral("Process"), *failure));
+        m_services.messages.error(failureText(db::DataModuleName, QStringLiteral("Process"), *failure));
 }
 
 void ProcessingRun::updateTotals(bool machineTotals)
@@ -209,12 +207,12 @@ void ProcessingRun::updateTotals(bool machineTotals)
                 m_services.host.machinesWritten();
         } catch (const std::exception &e) {
             if (!failure)
-                failure.emplace(QString::fromUtf8(e.what()), QString(), QString(), QString(), QString());
+                failure.emplace(exceptionText(e), QString(), QString(), QString(), QString());
         }
     }
     // The flag is clear again before the box shows.
     if (failure)
-        m_services.messages.error(failureText(layout.operation, failure->detail()));
+        m_services.messages.error(failureText(db::DataModuleName, layout.operation, failure->detail()));
 }
 
 void ProcessingRun::UpdateTotals()
@@ -232,7 +230,7 @@ void ProcessingRun::RefreshMasters()
     try {
         m_services.host.refreshMasters();
     } catch (const std::exception &e) {
-        m_services.messages.error(failureText(QStringLiteral("RefreshMasters"), QString::fromUtf8(e.what())));
+        m_services.messages.error(failureText(db::DataModuleName, QStringLiteral("RefreshMasters"), exceptionText(e)));
     }
 }
 
@@ -262,7 +260,7 @@ void ProcessingRun::CopyToInputData()
             rows.push_back(std::move(row));
         }
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = exceptionText(e);
     }
     if (!failure && !rows.empty()) {
         failure = commitWhatWasDone(db, [&] {
@@ -283,7 +281,7 @@ void ProcessingRun::CopyToInputData()
         });
     }
     if (failure)
-        m_services.messages.error(failureText(QStringLiteral("CopyToInputData"), *failure));
+        m_services.messages.error(failureText(db::DataModuleName, QStringLiteral("CopyToInputData"), *failure));
 }
 
 } // namespace quelt

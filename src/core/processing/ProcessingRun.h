@@ -42,9 +42,6 @@ public:
     // InputData. The rows copied before a failure stay.
     void CopyToInputData();
 
-    // "Error in dmADOQuelt." + operation + "." + CR + detail: the text of the error boxes.
-    static QString failureText(const QString &operation, const QString &detail);
-
 private:
     void log(const QString &text);
     void stepProgress(int &counter);

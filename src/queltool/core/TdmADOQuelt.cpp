@@ -2,8 +2,11 @@
 
 #include "MaintenanceStatements.h"
 #include "ToolTexts.h"
+#include "core/common/ExceptionText.h"
+#include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DatabaseConnection.h"
+#include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 #include "core/db/Transaction.h"
@@ -72,7 +75,7 @@ TdmADOQuelt::TdmADOQuelt(MessageSink &messages, ConnectionFailurePresenter conne
     , m_groups(schema::Groups, {QStringLiteral("Name"), QStringLiteral("GroupID"), QStringLiteral("DepartmentID")},
                QStringLiteral("GroupID"), true)
 {
-    setObjectName(QStringLiteral("dmADOQuelt"));
+    setObjectName(db::DataModuleName);
     connect(&m_departments, &TableComponent::currentRowChanged, this, &TdmADOQuelt::departmentChanged);
 }
 
@@ -160,7 +163,7 @@ void TdmADOQuelt::departmentChanged()
         for (TableComponent *detail : {&m_machines, &m_accountCodes, &m_groups})
             detail->open(QueltConnection(), currentDepartmentId());
     } catch (const std::exception &e) {
-        m_messages.error(QString::fromUtf8(e.what()));
+        m_messages.error(exceptionText(e));
     }
 }
 
@@ -185,8 +188,7 @@ void TdmADOQuelt::runOperation(const char *name, const QList<Statement> &stateme
     } catch (const SerialNumberInUse &) {
         m_messages.error(tx(ToolTexts::SerialNumberInUse));
     } catch (const std::exception &e) {
-        m_messages.error(QStringLiteral("Error in dmADOQuelt.") + QLatin1String(name) + QStringLiteral(".\n")
-                         + QString::fromUtf8(e.what()));
+        m_messages.error(failureText(db::DataModuleName, QLatin1String(name), exceptionText(e)));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/common/ExceptionText.h"
 #include "core/texts/EnglishTexts.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
             QFAIL("no error reported");
         } catch (const TextFileError &e) {
             QCOMPARE(e.line(), line);
-            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral(":%1:").arg(line)));
+            QVERIFY(exceptionText(e).contains(QStringLiteral(":%1:").arg(line)));
         }
     }
 };

@@ -1,5 +1,6 @@
 // quelt-dbsetup: gives the database that a QueltDB.ini names its schema when it has none.
 // scripts/run calls it for the embedded SQLite database beside the program.
+#include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
 #include "core/db/SchemaInstaller.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
     try {
         out << quelt::db::SchemaInstaller::installForSettings(iniPath) << "\n";
     } catch (const std::exception &e) {
-        err << "quelt-dbsetup: " << QString::fromUtf8(e.what()) << "\n";
+        err << "quelt-dbsetup: " << quelt::exceptionText(e) << "\n";
         return 1;
     }
     return 0;
