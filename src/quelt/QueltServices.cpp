@@ -2,11 +2,10 @@
 
 #include "core/common/Clock.h"
 #include "widgets/DialogMessageSink.h"
+#include "widgets/HelpFile.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
-#include <QUrl>
 
 namespace quelt {
 
@@ -26,9 +25,7 @@ QueltServices realServices()
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     };
-    // The help file is handed to the desktop's viewer for its type; the topic is the viewer's
-    // business once the file is open.
-    s.openHelp = [](const QString &file, const QString &) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    s.openHelp = &HelpFile::openInViewer;
     return s;
 }
 

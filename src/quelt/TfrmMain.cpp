@@ -23,6 +23,9 @@
 #include "core/settings/QueltDbSettings.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
+#include "widgets/HelpFile.h"
+#include "widgets/MenuCommands.h"
+#include "widgets/WindowCaption.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,6 +48,8 @@
 
 namespace quelt {
 
+using namespace MenuCommands;
+
 namespace {
 
 constexpr int ToolBarHeight = 43;
@@ -56,27 +61,6 @@ constexpr int SplitterWidth = 4;
 const QSize DesignClientSize(949, 604);
 
 const QString HelpFileName = QStringLiteral("Quelt.chm");
-
-// Runs a command's handler; a failure its own rules do not catch shows the failure's message.
-template<typename Handler>
-void connectCommand(QAction *action, TfrmMain *form, Handler handler)
-{
-    QObject::connect(action, &QAction::triggered, form, [form, handler] { GuardedCommand::run([form, handler] { (form->*handler)(); }); });
-}
-
-QAction *addCommand(QMenu *menu, const QString &objectName)
-{
-    QAction *action = menu->addAction(QString());
-    action->setObjectName(objectName);
-    return action;
-}
-
-QMenu *addMenu(QMenuBar *bar, const QString &objectName)
-{
-    QMenu *menu = bar->addMenu(QString());
-    menu->setObjectName(objectName);
-    return menu;
-}
 
 QWidget *pageWithGrid(const QString &objectName, DbGrid *grid)
 {
@@ -196,8 +180,7 @@ void TfrmMain::buildMenus()
     mnuReports = addMenu(mnuMain, QStringLiteral("mnuReports"));
     mnuReportType = addCommand(mnuReports, QStringLiteral("mnuReportType"));
     mnuMachineReports = addCommand(mnuReports, QStringLiteral("mnuMachineReports"));
-    mnuCustomReports = mnuReports->addMenu(QString());
-    mnuCustomReports->setObjectName(QStringLiteral("mnuCustomReports"));
+    mnuCustomReports = addSubmenu(mnuReports, QStringLiteral("mnuCustomReports"));
     mnuPreviewReport = addCommand(mnuCustomReports, QStringLiteral("mnuPreviewReport"));
     mnuLoadExistingReport = addCommand(mnuCustomReports, QStringLiteral("mnuLoadExistingReport"));
     mnuCreateNewReport = addCommand(mnuCustomReports, QStringLiteral("mnuCreateNewReport"));
@@ -209,13 +192,13 @@ void TfrmMain::buildMenus()
     mnuAbout = addCommand(mnuHelp, QStringLiteral("mnuAbout"));
 
     // The commands of this window. The others are connected by the parts that provide them.
-    connectCommand(mnuPrint, this, &TfrmMain::mnuPrintClick);
-    connectCommand(mnuPreview, this, &TfrmMain::mnuPreviewClick);
-    connectCommand(mnuRefreshData, this, &TfrmMain::mnuRefreshDataClick);
-    connectCommand(mnuExit, this, &TfrmMain::mnuExitClick);
-    connectCommand(mnuContents, this, &TfrmMain::mnuContentsClick);
-    connectCommand(mnuIndex, this, &TfrmMain::mnuIndexClick);
-    connectCommand(mnuAbout, this, &TfrmMain::mnuAboutClick);
+    GuardedCommand::onTriggered(mnuPrint, this, &TfrmMain::mnuPrintClick);
+    GuardedCommand::onTriggered(mnuPreview, this, &TfrmMain::mnuPreviewClick);
+    GuardedCommand::onTriggered(mnuRefreshData, this, &TfrmMain::mnuRefreshDataClick);
+    GuardedCommand::onTriggered(mnuExit, this, &TfrmMain::mnuExitClick);
+    GuardedCommand::onTriggered(mnuContents, this, &TfrmMain::mnuContentsClick);
+    GuardedCommand::onTriggered(mnuIndex, this, &TfrmMain::mnuIndexClick);
+    GuardedCommand::onTriggered(mnuAbout, this, &TfrmMain::mnuAboutClick);
 }
 
 void TfrmMain::buildToolBar(QWidget *parent)
@@ -234,13 +217,13 @@ void TfrmMain::buildToolBar(QWidget *parent)
         button->setFocusPolicy(Qt::TabFocus);
     ToolBar1->installEventFilter(this);
     // The collection commands: the current department's mailbox, and every department's in turn.
-    connect(btnCollectEmails, &QPushButton::clicked, this, [this] {
+    GuardedCommand::onClicked(btnCollectEmails, this, [this] {
         if (m_dm)
-            GuardedCommand::run([this] { TfrmEmailCollect::btnCollectEmailsClick(*m_dm, this); });
+            TfrmEmailCollect::btnCollectEmailsClick(*m_dm, this);
     });
-    connect(btnCollectAllEmails, &QPushButton::clicked, this, [this] {
+    GuardedCommand::onClicked(btnCollectAllEmails, this, [this] {
         if (m_dm)
-            GuardedCommand::run([this] { TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, this); });
+            TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, this);
     });
 }
 
@@ -406,8 +389,7 @@ void TfrmMain::prepareFoldersAndLog()
 
 QString TfrmMain::caption(const QString &databaseKind, const QString &versionText, const QString &buildText)
 {
-    return tx(26) + QStringLiteral(" - [ ") + databaseKind + QStringLiteral(" ] - V") + versionText + QStringLiteral(" (")
-        + tx(83) + QLatin1Char(' ') + buildText + QLatin1Char(')');
+    return windowCaption(tx(26), databaseKind, versionText, buildText);
 }
 
 QString TfrmMain::databaseKind(const QString &programFolder)
@@ -522,13 +504,13 @@ void TfrmMain::mnuIndexClick()
 
 void TfrmMain::showHelp(const QString &topic)
 {
-    const QString file = ProgramValues::instance().appPath + HelpFileName;
-    if (!QFileInfo(file).isFile()) {
-        QueltServices::instance().messages->message(QDir::toNativeSeparators(file) + QLatin1Char('\n') + tx(267),
+    const HelpFile help(ProgramValues::instance().appPath, HelpFileName);
+    if (!help.isPresent()) {
+        QueltServices::instance().messages->message(QDir::toNativeSeparators(help.path()) + QLatin1Char('\n') + tx(267),
                                                     MsgDlgType::mtError, mbOK);
         return;
     }
-    QueltServices::instance().openHelp(file, topic);
+    QueltServices::instance().openHelp(help.path(), topic);
 }
 
 void TfrmMain::mnuAboutClick()

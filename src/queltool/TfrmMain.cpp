@@ -13,8 +13,10 @@
 #include "queltool/core/TdmADOQuelt.h"
 #include "queltool/core/ToolTexts.h"
 #include "widgets/GuardedCommand.h"
+#include "widgets/HelpFile.h"
+#include "widgets/MenuCommands.h"
+#include "widgets/WindowCaption.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -25,23 +27,16 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quelt::tool {
+
+using namespace MenuCommands;
 
 namespace {
 
 constexpr int ClientWidth = 1010;
 constexpr int ClientHeight = 509;
-
-QAction *addItem(QMenu *menu, const char *name, TfrmMain *window, void (TfrmMain::*handler)())
-{
-    auto *action = menu->addAction(QString());
-    action->setObjectName(QLatin1String(name));
-    QObject::connect(action, &QAction::triggered, window, [window, handler] { GuardedCommand::run([&] { (window->*handler)(); }); });
-    return action;
-}
 
 QWidget *listPanel(QWidget *parent, QPushButton *heading, QTableView *list)
 {
@@ -75,41 +70,37 @@ TfrmMain::TfrmMain(TdmADOQuelt &dm, MessageSink &messages, QWidget *parent)
 
 void TfrmMain::buildMenus()
 {
-    mnuFile = menuBar()->addMenu(QString());
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuChangePassword = addItem(mnuFile, "mnuChangePassword", this, &TfrmMain::mnuChangePasswordClick);
+    mnuFile = addMenu(menuBar(), QStringLiteral("mnuFile"));
+    mnuChangePassword = addCommand(mnuFile, QStringLiteral("mnuChangePassword"), this, &TfrmMain::mnuChangePasswordClick);
     mnuFile->addSeparator();
-    mnuRefreshData = addItem(mnuFile, "mnuRefreshData", this, &TfrmMain::mnuRefreshDataClick);
+    mnuRefreshData = addCommand(mnuFile, QStringLiteral("mnuRefreshData"), this, &TfrmMain::mnuRefreshDataClick);
     mnuRefreshData->setShortcut(QKeySequence(Qt::Key_F5));
     mnuFile->addSeparator();
-    mnuExit = addItem(mnuFile, "mnuExit", this, &TfrmMain::mnuExitClick);
+    mnuExit = addCommand(mnuFile, QStringLiteral("mnuExit"), this, &TfrmMain::mnuExitClick);
 
-    mnuDatabase = menuBar()->addMenu(QString());
-    mnuDatabase->setObjectName(QStringLiteral("mnuDatabase"));
-    mnuDeleteDepartment = addItem(mnuDatabase, "mnuDeleteDepartment", this, &TfrmMain::mnuDeleteDepartmentClick);
+    mnuDatabase = addMenu(menuBar(), QStringLiteral("mnuDatabase"));
+    mnuDeleteDepartment = addCommand(mnuDatabase, QStringLiteral("mnuDeleteDepartment"), this, &TfrmMain::mnuDeleteDepartmentClick);
     mnuDatabase->addSeparator();
-    mnuDeleteMachine = addItem(mnuDatabase, "mnuDeleteMachine", this, &TfrmMain::mnuDeleteMachineClick);
-    mnuDeleteAllMachines = addItem(mnuDatabase, "mnuDeleteAllMachines", this, &TfrmMain::mnuDeleteAllMachinesClick);
-    mnuRenameSerialNumber = addItem(mnuDatabase, "mnuRenameSerialNumber", this, &TfrmMain::mnuRenameSerialNumberClick);
+    mnuDeleteMachine = addCommand(mnuDatabase, QStringLiteral("mnuDeleteMachine"), this, &TfrmMain::mnuDeleteMachineClick);
+    mnuDeleteAllMachines = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllMachines"), this, &TfrmMain::mnuDeleteAllMachinesClick);
+    mnuRenameSerialNumber = addCommand(mnuDatabase, QStringLiteral("mnuRenameSerialNumber"), this, &TfrmMain::mnuRenameSerialNumberClick);
     mnuDatabase->addSeparator();
-    mnuDeleteAccount = addItem(mnuDatabase, "mnuDeleteAccount", this, &TfrmMain::mnuDeleteAccountClick);
-    mnuDeleteAllAccounts = addItem(mnuDatabase, "mnuDeleteAllAccounts", this, &TfrmMain::mnuDeleteAllAccountsClick);
+    mnuDeleteAccount = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAccount"), this, &TfrmMain::mnuDeleteAccountClick);
+    mnuDeleteAllAccounts = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllAccounts"), this, &TfrmMain::mnuDeleteAllAccountsClick);
     mnuDatabase->addSeparator();
-    mnuDeleteGroup = addItem(mnuDatabase, "mnuDeleteGroup", this, &TfrmMain::mnuDeleteGroupClick);
-    mnuDeleteAllGroups = addItem(mnuDatabase, "mnuDeleteAllGroups", this, &TfrmMain::mnuDeleteAllGroupsClick);
+    mnuDeleteGroup = addCommand(mnuDatabase, QStringLiteral("mnuDeleteGroup"), this, &TfrmMain::mnuDeleteGroupClick);
+    mnuDeleteAllGroups = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllGroups"), this, &TfrmMain::mnuDeleteAllGroupsClick);
 
-    mnuTools = menuBar()->addMenu(QString());
-    mnuTools->setObjectName(QStringLiteral("mnuTools"));
-    mnuPurgeTempDirectory = addItem(mnuTools, "mnuPurgeTempDirectory", this, &TfrmMain::mnuPurgeTempDirectoryClick);
+    mnuTools = addMenu(menuBar(), QStringLiteral("mnuTools"));
+    mnuPurgeTempDirectory = addCommand(mnuTools, QStringLiteral("mnuPurgeTempDirectory"), this, &TfrmMain::mnuPurgeTempDirectoryClick);
     mnuTools->addSeparator();
-    mnuPurgeArchiveDirectory = addItem(mnuTools, "mnuPurgeArchiveDirectory", this, &TfrmMain::mnuPurgeArchiveDirectoryClick);
+    mnuPurgeArchiveDirectory = addCommand(mnuTools, QStringLiteral("mnuPurgeArchiveDirectory"), this, &TfrmMain::mnuPurgeArchiveDirectoryClick);
 
-    mnuHelp = menuBar()->addMenu(QString());
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuContents = addItem(mnuHelp, "mnuContents", this, &TfrmMain::mnuContentsClick);
-    mnuIndex = addItem(mnuHelp, "mnuIndex", this, &TfrmMain::mnuIndexClick);
+    mnuHelp = addMenu(menuBar(), QStringLiteral("mnuHelp"));
+    mnuContents = addCommand(mnuHelp, QStringLiteral("mnuContents"), this, &TfrmMain::mnuContentsClick);
+    mnuIndex = addCommand(mnuHelp, QStringLiteral("mnuIndex"), this, &TfrmMain::mnuIndexClick);
     mnuHelp->addSeparator();
-    mnuAbout = addItem(mnuHelp, "mnuAbout", this, &TfrmMain::mnuAboutClick);
+    mnuAbout = addCommand(mnuHelp, QStringLiteral("mnuAbout"), this, &TfrmMain::mnuAboutClick);
 }
 
 QTableView *TfrmMain::bindList(TableComponent &table, const char *name, const QList<int> &shownColumns)
@@ -170,8 +161,8 @@ void TfrmMain::buildPage()
     Button1 = headingButton("Button1");                     // a heading only: no action
     btnResetMachine = headingButton("btnResetMachine");
     btnResetAccount = headingButton("btnResetAccount");
-    connect(btnResetMachine, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnResetMachineClick(); }); });
-    connect(btnResetAccount, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnResetAccountClick(); }); });
+    GuardedCommand::onClicked(btnResetMachine, this, &TfrmMain::btnResetMachineClick);
+    GuardedCommand::onClicked(btnResetAccount, this, &TfrmMain::btnResetAccountClick);
 
     dbgCustomers = bindList(m_dm.MSTblDepartments(), "dbgCustomers", {0});
     dbgGroups = bindList(m_dm.mstblGroups(), "dbgGroups", {0});
@@ -222,8 +213,7 @@ void TfrmMain::FormCreate()
     m_dm.mstblAccountCodes().setColumnTitle(0, tx(65));
     m_dm.mstblAccountCodes().setColumnTitle(1, tx(66));
 
-    setWindowTitle(tx(164) + QStringLiteral(" - [ ") + QStringLiteral("MS SQL") + QStringLiteral(" ] - ") + QStringLiteral("V")
-                   + versionText() + QStringLiteral(" (") + tx(83) + QLatin1Char(' ') + buildText() + QLatin1Char(')'));
+    setWindowTitle(windowCaption(tx(164), QStringLiteral("MS SQL"), versionText(), buildText()));
 
     // The folder "Temp" beside the tool; whether it could be made is not tested.
     const QString temp = AppPath::file(QStringLiteral("Temp"));
@@ -352,22 +342,22 @@ void TfrmMain::mnuExitClick()
     close();
 }
 
-void TfrmMain::openHelp()
+void TfrmMain::openHelp(const QString &topic)
 {
     // The tool's help file, when the installation has one beside the tool.
-    const QString helpFile = AppPath::file(QStringLiteral("Quelt.hlp"));
-    if (QFileInfo::exists(helpFile))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    const HelpFile help(AppPath::get(), QStringLiteral("Quelt.hlp"));
+    if (help.isPresent())
+        HelpFile::openInViewer(help.path(), topic);
 }
 
 void TfrmMain::mnuContentsClick()
 {
-    openHelp();
+    openHelp(QStringLiteral("contents"));
 }
 
 void TfrmMain::mnuIndexClick()
 {
-    openHelp();
+    openHelp(QStringLiteral("index"));
 }
 
 void TfrmMain::mnuAboutClick()

@@ -92,7 +92,7 @@ private:
     bool askYes(const QString &question);
     // Purges the current department's folder in the column after the question.
     void purgeFolder(int questionText, const QString &folderColumn);
-    void openHelp();
+    void openHelp(const QString &topic);
 
     TdmADOQuelt &m_dm;
     MessageSink &m_messages;

@@ -41,6 +41,16 @@ bool GuardedCommand::run(const std::function<void()> &body)
     return false;
 }
 
+void GuardedCommand::onTriggered(QAction *command, QObject *context, std::function<void()> body)
+{
+    QObject::connect(command, &QAction::triggered, context, [body = std::move(body)] { run(body); });
+}
+
+void GuardedCommand::onClicked(QAbstractButton *button, QObject *context, std::function<void()> body)
+{
+    QObject::connect(button, &QAbstractButton::clicked, context, [body = std::move(body)] { run(body); });
+}
+
 void GuardedCommand::setPresenter(Presenter p)
 {
     presenter() = std::move(p);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,23 @@ public:
 
     // Returns false when the body failed.
     static bool run(const std::function<void()> &body);
+
+    // Runs the body guarded each time the menu command is chosen or the button clicked, for as
+    // long as the context lives.
+    static void onTriggered(QAction *command, QObject *context, std::function<void()> body);
+    static void onClicked(QAbstractButton *button, QObject *context, std::function<void()> body);
+
+    // The same for a window's handler.
+    template<typename Window>
+    static void onTriggered(QAction *command, Window *window, void (Window::*handler)())
+    {
+        onTriggered(command, window, std::function<void()>([window, handler] { (window->*handler)(); }));
+    }
+    template<typename Window>
+    static void onClicked(QAbstractButton *button, Window *window, void (Window::*handler)())
+    {
+        onClicked(button, window, std::function<void()>([window, handler] { (window->*handler)(); }));
+    }
 
     // Replaces how failures are shown (tests record them); an empty presenter restores the default.
     static void setPresenter(Presenter presenter);
