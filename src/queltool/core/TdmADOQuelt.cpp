@@ -9,12 +9,12 @@
 #include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/db/StatementParameters.h"
 #include "core/db/Transaction.h"
 #include "core/settings/AppPath.h"
 #include "core/settings/QueltDbSettings.h"
 #include "core/texts/TextCatalogue.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
@@ -38,23 +38,20 @@ public:
     }
 };
 
-bool usesPlaceholder(const QString &sql, const QString &placeholder)
-{
-    const QRegularExpression re(QRegularExpression::escape(placeholder) + QStringLiteral("\\b"));
-    return re.match(sql).hasMatch();
-}
-
 // A key value of the current row, or a typed NULL when there is none (then no row matches).
 QVariant keyValue(const QVariant &value, QMetaType type)
 {
     return value.isNull() ? QVariant(type) : value;
 }
 
+// Binds the values (keyed ":Name") of the parameters the statement uses.
 void bindValues(QSqlQuery &query, const QString &sql, const QVariantMap &values)
 {
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (usesPlaceholder(sql, it.key()))
-            query.bindValue(it.key(), it.value());
+    for (const QString &name : db::parameterNames(sql)) {
+        const QString placeholder = QLatin1Char(':') + name;
+        if (values.contains(placeholder))
+            query.bindValue(placeholder, values.value(placeholder));
+    }
 }
 
 } // namespace

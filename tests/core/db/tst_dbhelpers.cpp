@@ -6,6 +6,7 @@
 #include "core/db/NaiveDateTime.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/SqlDialect.h"
+#include "core/db/StatementParameters.h"
 #include "core/db/Transaction.h"
 #include "support/TestDatabase.h"
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void moneyText_data();
     void moneyText();
     void moneyOverflow();
+    void parameterNames_data();
+    void parameterNames();
     void splitStatements();
     void installerForSettings();
     void connectionFailures();
@@ -388,6 +391,26 @@ void tst_DbHelpers::moneyOverflow()
     QCOMPARE(Money::parse("922337203685477.5807")->toString(), QStringLiteral("922337203685477.5807"));
     QVERIFY(!Money::parse("922337203685477.5808"));
     QVERIFY(!Money::parse("999999999999999.9999"));
+}
+
+void tst_DbHelpers::parameterNames_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("in order, each once") << "UPDATE Clicks SET AccountCode = :NewCode WHERE DepartmentID = :DepartmentID "
+                                            "AND AccountCode = :OldCode OR DepartmentID = :departmentid"
+                                         << QStringList{"NewCode", "DepartmentID", "OldCode"};
+    QTest::newRow("quoted text") << "SELECT 'at 10:30' || Name FROM Departments WHERE Name = :Name"
+                                 << QStringList{"Name"};
+    QTest::newRow("cast") << "SELECT :Value::integer, x::text" << QStringList{"Value"};
+    QTest::newRow("underscore and last word") << "WHERE Serial_Number = :Serial_No" << QStringList{"Serial_No"};
+    QTest::newRow("no name") << "SELECT 1 WHERE a = : AND b = :2 AND c = :" << QStringList{};
+}
+
+void tst_DbHelpers::parameterNames()
+{
+    QFETCH(QString, sql);
+    QTEST(quelt::db::parameterNames(sql), "names");
 }
 
 void tst_DbHelpers::splitStatements()
