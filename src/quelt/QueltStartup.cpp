@@ -11,6 +11,8 @@
 #include "core/db/DataModuleName.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/settings/AppPath.h"
+#include "core/settings/CodePageSetting.h"
+#include "core/settings/MachineSettings.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QGuiApplication>
@@ -37,6 +39,9 @@ bool QueltStartup::start()
     m_steps << QStringLiteral("odbc");
 
     ProgramValues::instance().language = LanguageSetting::read();
+    const QString codePageWarning = CodePageSetting::apply(MachineSettings::open(false).get());
+    if (!codePageWarning.isEmpty())
+        qWarning("%s", qPrintable(codePageWarning));
     try {
         TextCatalogue::instance().loadForProgramFolder(AppPath::get(), ProgramValues::instance().language);
     } catch (const TextFileError &e) {

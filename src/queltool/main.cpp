@@ -3,6 +3,7 @@
 #include "TfrmLastInList.h"
 #include "TfrmMain.h"
 #include "core/settings/AppPath.h"
+#include "core/settings/CodePageSetting.h"
 #include "core/settings/MachineSettings.h"
 #include "core/texts/TextCatalogue.h"
 #include "queltool/core/InstallationSettings.h"
@@ -28,6 +29,9 @@ int main(int argc, char *argv[])
     // Before any window: the language and the administrator password. The key is only read.
     const StartupValues startup = [] {
         const std::unique_ptr<MachineSettings> key = MachineSettings::open(false);
+        const QString codePageWarning = CodePageSetting::apply(key.get());
+        if (!codePageWarning.isEmpty())
+            qWarning("%s", qPrintable(codePageWarning));
         return readStartupValues(key.get(), InstallationSettings::initialPassword(AppPath::get()), &libraryUnscramble);
     }();
     try {

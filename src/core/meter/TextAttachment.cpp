@@ -1,5 +1,7 @@
 #include "TextAttachment.h"
 
+#include "core/common/LegacyCodePage.h"
+
 #include <QStringDecoder>
 
 namespace quelt::meter {
@@ -12,7 +14,7 @@ QString decodeText(QByteArrayView bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return QString::fromLatin1(bytes.data(), bytes.size());
+    return LegacyCodePage::current().decode(bytes);
 }
 
 // Upper-cases the letters a to z only, as the keys are matched.

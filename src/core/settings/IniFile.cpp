@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "core/common/LegacyCodePage.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -28,11 +30,11 @@ IniFile IniFile::parse(const QByteArray &bytes)
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
-    // Older files are written in the Windows code page: take them as Latin-1 when they are not UTF-8.
+    // Older files are written in the legacy 8-bit code page: read them so when they are not UTF-8.
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
     QString text = decoder.decode(data);
     if (decoder.hasError())
-        text = QString::fromLatin1(data);
+        text = LegacyCodePage::current().decode(data);
 
     IniFile ini;
     Section *current = nullptr;

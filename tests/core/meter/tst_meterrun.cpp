@@ -496,7 +496,9 @@ private Q_SLOTS:
         QTest::newRow("two keys in a line") << QByteArray("SERIAL NUMBER: S LOCATION: L\n") << "" << "MBER: S LOCATION: L" << "S LOCATION: L" << "";
         QTest::newRow("CR line ends") << QByteArray("Location: A\rMachine Code: M\r") << "" << "A" << "" << "M";
         QTest::newRow("no final line end") << QByteArray("Machine Code: M") << "" << "" << "" << "M";
-        QTest::newRow("latin-1") << QByteArray("Location: K\xF6ln\r\n") << "" << QString::fromUtf8("Köln") << "" << "";
+        QTest::newRow("8-bit code page") << QByteArray("Location: K\xF6ln\r\n") << "" << QString::fromUtf8("Köln") << "" << "";
+        QTest::newRow("8-bit typographic bytes") << QByteArray("Device Name: \x93Hall\x94 \x96 \x80\r\n")
+                                                 << QString::fromUtf8("\u201CHall\u201D \u2013 \u20AC") << "" << "" << "";
         QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBFLocation: K\xC3\xB6ln\r\n") << "" << QString::fromUtf8("Köln") << "" << "";
         QTest::newRow("non-ASCII not upper-cased") << QByteArray("Location: \xE9t\xE9\n") << "" << QString::fromUtf8("été") << "" << "";
         QTest::newRow("star kept") << QByteArray("Serial Number: A*1\n") << "" << "" << "A*1" << "";

@@ -1,4 +1,6 @@
+#include "core/common/LegacyCodePage.h"
 #include "core/settings/AppPath.h"
+#include "core/settings/CodePageSetting.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/MachineSettings.h"
 #include "core/settings/OdbcDataSources.h"
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void machineSettingsOpenWithoutCreating();
     void machineSettingsValues();
     void machineSettingsWriteFailure();
+    void codePageSetting();
     void odbcDataSources();
     void appPath();
 };
@@ -49,7 +52,7 @@ void tst_Settings::iniValues_data()
     QTest::newRow("first occurrence wins") << QByteArray("[s]\nk=first\nK=second\n") << "s" << "k" << "first";
     QTest::newRow("repeated section merges") << QByteArray("[s]\na=1\n[t]\nb=2\n[S]\nc=3\n") << "s" << "c" << "3";
     QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s" << "k" << "v";
-    QTest::newRow("latin-1 file") << QByteArray("[s]\nk=M\xFCnchen\n") << "s" << "k" << QString::fromUtf8("München");
+    QTest::newRow("8-bit file") << QByteArray("[s]\nk=M\xFCnchen \x80\n") << "s" << "k" << QString::fromUtf8("München €");
     QTest::newRow("empty value") << QByteArray("[s]\nk=\n") << "s" << "k" << "";
     QTest::newRow("quotes and escapes stay") << QByteArray("[s]\nk=\"a\\tb\"\n") << "s" << "k" << "\"a\\tb\"";
     QTest::newRow("key in other section") << QByteArray("[t]\nk=v\n") << "s" << "k" << "<default>";
@@ -208,6 +211,38 @@ void tst_Settings::machineSettingsValues()
     QVERIFY(QFile::remove(path));
     QVERIFY(!again->writeInteger(QStringLiteral("Language"), 1));
     QVERIFY(!QFile::exists(path));
+    qunsetenv("QUELT_MACHINE_SETTINGS");
+}
+
+void tst_Settings::codePageSetting()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("machine.conf"));
+    qputenv("QUELT_MACHINE_SETTINGS", path.toLocal8Bit());
+    auto key = MachineSettings::open(true);
+    QVERIFY(key);
+    const auto inForce = [] { return LegacyCodePage::current().decode("\x80"); };
+    const QString euro(QChar(0x20AC));
+
+    QCOMPARE(CodePageSetting::apply(key.get()), QString()); // no value: windows-1252
+    QCOMPARE(inForce(), euro);
+    QCOMPARE(CodePageSetting::apply(nullptr), QString());   // no key at all
+    QCOMPARE(inForce(), euro);
+
+    QVERIFY(key->writeString(QStringLiteral("CodePage"), QStringLiteral("no-such-page")));
+    QVERIFY(CodePageSetting::apply(key.get()).contains(QStringLiteral("no-such-page")));
+    QCOMPARE(inForce(), euro);
+
+    if (LegacyCodePage::named(QStringLiteral("ISO-8859-5"))) {
+        QVERIFY(key->writeString(QStringLiteral("CodePage"), QStringLiteral("ISO-8859-5")));
+        QCOMPARE(CodePageSetting::apply(key.get()), QString());
+        QCOMPARE(LegacyCodePage::current().decode("\xB0"), QString(QChar(0x0410)));
+        // A name that turns unknown later falls back to windows-1252, not to the page of before.
+        QVERIFY(key->writeString(QStringLiteral("CodePage"), QStringLiteral("none")));
+        QVERIFY(!CodePageSetting::apply(key.get()).isEmpty());
+        QCOMPARE(inForce(), euro);
+    }
+    LegacyCodePage::setCurrent(QStringLiteral("windows-1252"));
     qunsetenv("QUELT_MACHINE_SETTINGS");
 }
 
