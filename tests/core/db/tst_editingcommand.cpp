@@ -1,0 +1,174 @@
+// The editing pattern of the main window's editing commands and the pending row its dialogs edit:
+// what stays in the database after OK, Cancel and a failure at each step, what is shown, and
+// whether the masters are refreshed.
+#include "core/common/MessageSink.h"
+#include "core/db/DbError.h"
+#include "core/db/EditingCommand.h"
+#include "core/db/PendingRow.h"
+#include "core/db/Transaction.h"
+#include "core/texts/TextCatalogue.h"
+#include "support/TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace quelt;
+using namespace quelt::db;
+using quelt::test::execSql;
+using quelt::test::TestDatabase;
+
+namespace {
+
+class Messages : public MessageSink
+{
+public:
+    int message(const QString &text, MsgDlgType, MsgDlgButtons) override
+    {
+        shown << text;
+        return mrOk;
+    }
+    QStringList shown;
+};
+
+int departments(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Departments")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+enum class Failing { Nothing, Prepare, InTransaction, Show, Post };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failing)
+
+class TestEditingCommand : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void outcome_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<Failing>("failing");
+        QTest::addColumn<bool>("withCause");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("refreshed");
+        QTest::addColumn<QStringList>("shown");
+
+        const QString withCause = tx(146) + QStringLiteral("\nrefused\n") + tx(147);
+        const QString withoutCause = tx(146) + QLatin1Char('\n') + tx(147);
+        QTest::newRow("OK commits") << 1 << Failing::Nothing << true << 1 << 1 << QStringList();
+        QTest::newRow("Cancel rolls back") << 0 << Failing::Nothing << true << 0 << 1 << QStringList();
+        QTest::newRow("close box is Cancel") << 2 << Failing::Nothing << true << 0 << 1 << QStringList();
+        QTest::newRow("post fails, with cause") << 1 << Failing::Post << true << 0 << 0 << QStringList{withCause};
+        QTest::newRow("post fails, without cause") << 1 << Failing::Post << false << 0 << 0 << QStringList{withoutCause};
+        QTest::newRow("dialog fails") << 1 << Failing::Show << true << 0 << 0 << QStringList{withCause};
+        QTest::newRow("edit cannot start") << 1 << Failing::InTransaction << false << 0 << 0 << QStringList{withoutCause};
+        QTest::newRow("preparation fails") << 1 << Failing::Prepare << true << 0 << 0 << QStringList{withCause};
+    }
+
+    // The dialog stores a row inside the command's transaction: only OK keeps it.
+    void outcome()
+    {
+        QFETCH(int, result);
+        QFETCH(Failing, failing);
+        QFETCH(bool, withCause);
+        QFETCH(int, stored);
+        QFETCH(int, refreshed);
+        QFETCH(QStringList, shown);
+
+        TestDatabase tdb(QStringLiteral("QSQLITE"));
+        QVERIFY2(tdb.open(), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        Messages messages;
+        int refreshes = 0;
+        int cancels = 0;
+        int seenAtCancel = -1;
+        const auto failAt = [failing](Failing step) {
+            if (failing == step)
+                throw DbError(QStringLiteral("refused"));
+        };
+
+        EditingCommand command(db, messages, [&] { ++refreshes; });
+        EditingCommand::Steps steps;
+        steps.prepare = [&] { failAt(Failing::Prepare); };
+        steps.prepareInTransaction = [&] {
+            QVERIFY(Transaction::isOpen(db));
+            failAt(Failing::InTransaction);
+        };
+        steps.showModal = [&] {
+            const QString error = execSql(db, QStringLiteral("INSERT INTO Departments (Name) VALUES ('Sales')"));
+            if (!error.isEmpty())
+                throw DbError(error);
+            failAt(Failing::Show);
+            return result;
+        };
+        steps.post = [&] { failAt(Failing::Post); };
+        steps.cancel = [&] {
+            ++cancels;
+            seenAtCancel = departments(db);
+        };
+        steps.failureText = withCause ? &EditingCommand::failureWithCause : &EditingCommand::failureWithoutCause;
+
+        command.run(steps);
+
+        QCOMPARE(departments(db), stored);
+        QVERIFY(!Transaction::isOpen(db));
+        QCOMPARE(refreshes, refreshed);
+        QCOMPARE(messages.shown, shown);
+        QCOMPARE(cancels, stored == 1 ? 0 : 1);
+        // What is pending is dropped once the rollback is done: re-reading then shows the truth.
+        if (cancels > 0)
+            QCOMPARE(seenAtCancel, 0);
+    }
+
+    // A store that fails keeps the row pending with everything written into it, so that the user
+    // can put it right; Cancel drops it.
+    void pendingRow()
+    {
+        QSqlRecord record;
+        record.append(QSqlField(QStringLiteral("Name")));
+        record.append(QSqlField(QStringLiteral("DepartmentID")));
+        bool refuse = true;
+        QList<QSqlRecord> stored;
+        PendingRow row([&](QSqlRecord &r) {
+            if (refuse)
+                throw DbError(QStringLiteral("refused"));
+            r.setValue(QStringLiteral("DepartmentID"), 7);
+            stored << r;
+        });
+        QSignalSpy changes(&row, &PendingRow::valueChanged);
+
+        QVERIFY(!row.setValue(QStringLiteral("Name"), QStringLiteral("Sales"))); // nothing pending yet
+        row.insert(record);
+        QVERIFY(row.setValue(QStringLiteral("name"), QStringLiteral("Sales")));
+        QVERIFY(!row.setValue(QStringLiteral("NoSuchField"), 1));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).toString(), QStringLiteral("Name"));
+
+        QVERIFY_THROWS_EXCEPTION(DbError, row.post());
+        QCOMPARE(row.state(), PendingRow::State::Insert);
+        QCOMPARE(row.value(QStringLiteral("Name")).toString(), QStringLiteral("Sales"));
+
+        refuse = false;
+        row.post();
+        QCOMPARE(row.state(), PendingRow::State::Browse);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(row.value(QStringLiteral("DepartmentID")).toInt(), 7); // the generated key comes back
+
+        row.edit(stored.first());
+        row.setValue(QStringLiteral("Name"), QStringLiteral("Other"));
+        row.cancel();
+        QCOMPARE(row.state(), PendingRow::State::Browse);
+        row.post(); // nothing pending: nothing stored
+        QCOMPARE(stored.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditingCommand)
+#include "tst_editingcommand.moc"
