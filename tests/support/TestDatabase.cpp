@@ -163,6 +163,7 @@ bool TestDatabase::open()
         m_error = QStringLiteral("open %1: %2").arg(m_engine, db.lastError().text());
         return false;
     }
+    quelt::db::DatabaseConnection::configureOpened(db);
     if (m_installSchema) {
         try {
             quelt::db::SchemaInstaller::install(
@@ -185,6 +186,8 @@ QSqlDatabase TestDatabase::openConnection(const QString &name)
     QSqlDatabase db = addConnection(name);
     if (!db.open())
         qWarning("TestDatabase: cannot open %s: %s", qPrintable(name), qPrintable(db.lastError().text()));
+    else
+        quelt::db::DatabaseConnection::configureOpened(db);
     return db;
 }
 

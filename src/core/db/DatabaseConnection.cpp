@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace quelt::db {
 
@@ -39,6 +40,23 @@ QString DatabaseConnection::sqlServerConnectionString(const QueltDbSettings &s)
 void DatabaseConnection::configure(QSqlDatabase &db)
 {
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // The program and the administrator tool share the file: a writer waits for the other's
+    // transaction (a long totals step) instead of failing with "database is locked".
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(SqliteBusyTimeoutMs));
+}
+
+void DatabaseConnection::configureOpened(QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return;
+    // Write-ahead logging: readers go on while another connection writes, and writers queue
+    // behind each other. The mode stays with the file. Where it cannot be had (a file system
+    // without shared memory) the connection keeps the rollback journal and still waits.
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        while (query.next()) {
+        }
 }
 
 QSqlDatabase DatabaseConnection::open(const QueltDbSettings &settings, const QString &programFolder,
@@ -57,7 +75,6 @@ QSqlDatabase DatabaseConnection::open(const QueltDbSettings &settings, const QSt
             throw DbError(QStringLiteral("The database file %1 does not exist").arg(file));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         break;
     }
     case DbEngine::PostgreSql:
@@ -85,6 +102,7 @@ QSqlDatabase DatabaseConnection::open(const QueltDbSettings &settings, const QSt
         close(connectionName);
         throw DbError(QString(), error);
     }
+    configureOpened(db);
     return db;
 }
 

@@ -27,8 +27,13 @@ public:
     // Quotes one value of an ODBC connection string when it holds ";", "{" , "}" or blanks.
     static QString odbcValue(const QString &value);
 
-    // Settings that every connection of the programs gets (also those tests open themselves).
+    // Settings that every connection of the programs gets (also those tests open themselves):
+    // configure() before opening, configureOpened() after.
     static void configure(QSqlDatabase &db);
+    static void configureOpened(QSqlDatabase &db);
+
+    // How long an SQLite connection waits for another connection's write to end.
+    static constexpr int SqliteBusyTimeoutMs = 30000;
 };
 
 } // namespace quelt::db

@@ -452,6 +452,12 @@ void tst_DbHelpers::installerForSettings()
         QSqlDatabase db = DatabaseConnection::open(settings, dir.path(), QStringLiteral("installed"));
         QCOMPARE(count(db, "Departments"), 0);
         QCOMPARE(count(db, "ExportClicks"), 0);
+        // Shared with the administrator tool: readers go on beside a writer, writers wait.
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next());
+        QCOMPARE(q.value(0).toInt(), DatabaseConnection::SqliteBusyTimeoutMs);
     }
     DatabaseConnection::close(QStringLiteral("installed"));
 }
