@@ -75,6 +75,18 @@ QString SqlDialect::year(const QString &e) const
     return {};
 }
 
+QString SqlDialect::lockedTable(const QString &table, const QString &alias) const
+{
+    if (m_engine == DbEngine::SqlServer)
+        return QStringLiteral("%1 %2 WITH (UPDLOCK, HOLDLOCK)").arg(table, alias);
+    return table + QLatin1Char(' ') + alias;
+}
+
+QString SqlDialect::lockRows(const QString &alias) const
+{
+    return m_engine == DbEngine::PostgreSql ? QStringLiteral(" FOR UPDATE OF ") + alias : QString();
+}
+
 QString SqlDialect::concat(const QStringList &expressions) const
 {
     return expressions.join(m_engine == DbEngine::SqlServer ? QLatin1String(" + ") : QLatin1String(" || "));

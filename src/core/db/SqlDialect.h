@@ -34,6 +34,13 @@ public:
     // The literal of a flag (Boolean column) in SQL text.
     QString flag(bool value) const;
 
+    // Row locks for a read whose rows the same transaction writes back, so that no other writer
+    // changes them in between. lockedTable() names a table in FROM ("Clicks C" with the engine's
+    // lock hint: UPDLOCK, HOLDLOCK on SQL Server); lockRows() ends the SELECT (FOR UPDATE OF the
+    // alias on PostgreSQL). SQLite locks the whole database instead (Transaction::Intent::Writes).
+    QString lockedTable(const QString &table, const QString &alias) const;
+    QString lockRows(const QString &alias) const;
+
     // Binds a value, converting what the drivers treat differently: a QDateTime is bound as a
     // naive value (see NaiveDateTime.h), a bool as the engine's flag.
     void bind(QSqlQuery &query, const QString &placeholder, const QVariant &value) const;

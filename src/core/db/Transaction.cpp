@@ -10,10 +10,11 @@ namespace quelt::db {
 
 namespace {
 
-// Open transactions and savepoints per connection (the programs use one thread).
+// Open transactions and savepoints per connection. A connection is used only by the thread that
+// opened it, so each thread keeps its own.
 QHash<QString, int> &depths()
 {
-    static QHash<QString, int> map;
+    thread_local QHash<QString, int> map;
     return map;
 }
 
@@ -54,12 +55,16 @@ void rollbackSavepoint(QSqlDatabase db, const QString &name)
 
 } // namespace
 
-Transaction::Transaction(QSqlDatabase db)
+Transaction::Transaction(QSqlDatabase db, Intent intent)
     : m_db(std::move(db))
 {
     int &level = depth(m_db);
     if (level > 0) {
+        // Inside an outer transaction the lock is the outer one's: SQLite cannot raise it here.
         m_savepoint = beginSavepoint(m_db, level);
+    } else if (intent == Intent::Writes && SqlDialect::forDatabase(m_db).engine() == DbEngine::Sqlite) {
+        // The driver ends it with its own COMMIT or ROLLBACK.
+        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     } else if (!m_db.transaction()) {
         throw DbError(QStringLiteral("Cannot begin a transaction"), m_db.lastError());
     }

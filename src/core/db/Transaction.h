@@ -14,7 +14,13 @@ namespace quelt::db {
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase db);
+    // Writes: the transaction reads rows in order to write them back. On SQLite it then takes the
+    // database's write lock at its start (BEGIN IMMEDIATE), so that no other connection can write
+    // between its reads and its writes; another writer waits for it (busy timeout). The server
+    // engines lock the rows themselves (SqlDialect::lockedTable and lockRows).
+    enum class Intent { ReadOrWrite, Writes };
+
+    explicit Transaction(QSqlDatabase db, Intent intent = Intent::ReadOrWrite);
     ~Transaction();
 
     Transaction(const Transaction &) = delete;

@@ -22,34 +22,44 @@ namespace quelt {
 
 namespace {
 
-// The rows to bill, with their device's charges. The same condition selects the rows that the
-// marking then updates; a row without a device row is marked but gets no history row.
-const QString UnbilledRows = QStringLiteral(
-    "SELECT C.AccountCode, C.SerialNumber, C.BillingAmountBW, C.BillingAmountColour, "
-    "M.ClickChargeBW, M.ClickChargeColour "
-    "FROM Clicks C INNER JOIN Machines M ON M.DepartmentID = C.DepartmentID AND M.SerialNumber = C.SerialNumber "
-    "WHERE C.DepartmentID = :DepartmentID AND C.CumulativeTotal > C.TotalBilledFor "
-    "ORDER BY C.SerialNumber, C.AccountCode");
+// The rows to bill, with their device's charges (none when the row has no device row: it is
+// marked but gets no history row), and the counted pages that the marking moves to billed. The
+// rows are locked until the marking commits, so the history and the marking see the same pages.
+QString unbilledRows(const db::SqlDialect &dialect)
+{
+    return QStringLiteral(
+               "SELECT C.AccountCode, C.SerialNumber, C.BillingAmountBW, C.BillingAmountColour, "
+               "C.CumulativeTotal, C.CumulativeTotalBW, C.CumulativeTotalColour, "
+               "M.SerialNumber, M.ClickChargeBW, M.ClickChargeColour "
+               "FROM %1 LEFT JOIN Machines M ON M.DepartmentID = C.DepartmentID AND M.SerialNumber = C.SerialNumber "
+               "WHERE C.DepartmentID = :DepartmentID AND C.CumulativeTotal > C.TotalBilledFor "
+               "ORDER BY C.SerialNumber, C.AccountCode%2")
+        .arg(dialect.lockedTable(QStringLiteral("Clicks"), QStringLiteral("C")), dialect.lockRows(QStringLiteral("C")));
+}
 
 // aqryUpdateBillingHistory, one row at a time.
 const QString aqryUpdateBillingHistory = QStringLiteral(
     "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber, AmountBilledForBW, "
     "AmountBilledForColour, BillingDate, AmountBilledForTotal) VALUES (?, ?, ?, ?, ?, ?, ?)");
 
+// aqryMarkAsBilled for one row read above: its billed totals become the counted pages that were
+// read and priced, not whatever a later statement would find.
 const QString aqryMarkAsBilled = QStringLiteral(
     "UPDATE Clicks "
     "SET BillingAmountBW = 0, "
     "    BillingAmountColour = 0, "
-    "    TotalBilledFor = CumulativeTotal, "
-    "    TotalBilledForBW = CumulativeTotalBW, "
-    "    TotalBilledForColour = CumulativeTotalColour, "
+    "    TotalBilledFor = :CumulativeTotal, "
+    "    TotalBilledForBW = :CumulativeTotalBW, "
+    "    TotalBilledForColour = :CumulativeTotalColour, "
     "    BillingAmountDate = :BillingDate "
-    "WHERE (CumulativeTotal > TotalBilledFor) AND (DepartmentID = :DepartmentID)");
+    "WHERE DepartmentID = :DepartmentID AND SerialNumber = :SerialNumber AND AccountCode = :AccountCode");
 
 struct UnbilledRow
 {
     QVariant accountCode;
     QVariant serialNumber;
+    QVariant cumulativeTotal, cumulativeTotalBW, cumulativeTotalColour;
+    bool hasDevice = false;
     std::optional<db::Money> amountBW;     // nothing when the charge or the page count is NULL
     std::optional<db::Money> amountColour;
 };
@@ -115,25 +125,34 @@ void BillingRun::markDepartment(int departmentId)
     // prepared statement until the transaction is rolled back.
     QSqlQuery insert(m_db);
     QSqlQuery update(m_db);
-    db::Transaction transaction(m_db);
+    db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
 
     std::vector<UnbilledRow> rows;
     {
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        db::prepare(query, UnbilledRows);
+        db::prepare(query, unbilledRows(dialect));
         query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
         db::exec(query);
         while (query.next()) {
             UnbilledRow row;
             row.accountCode = query.value(0);
             row.serialNumber = query.value(1);
-            row.amountBW = amount(charge(query.value(4), "ClickChargeBW"), pages(query.value(2), "BillingAmountBW"));
-            row.amountColour = amount(charge(query.value(5), "ClickChargeColour"), pages(query.value(3), "BillingAmountColour"));
+            row.cumulativeTotal = query.value(4);
+            row.cumulativeTotalBW = query.value(5);
+            row.cumulativeTotalColour = query.value(6);
+            row.hasDevice = !query.value(7).isNull();
+            if (row.hasDevice) {
+                row.amountBW = amount(charge(query.value(8), "ClickChargeBW"), pages(query.value(2), "BillingAmountBW"));
+                row.amountColour = amount(charge(query.value(9), "ClickChargeColour"), pages(query.value(3), "BillingAmountColour"));
+            }
             rows.push_back(std::move(row));
         }
     }
+    m_host.beforeWriting();
+    if (rows.empty())
+        return; // nothing to bill: nothing written
 
     // One billing date for the whole marking: the server's current date and time.
     QDateTime billingDate;
@@ -149,9 +168,10 @@ void BillingRun::markDepartment(int departmentId)
     }
     const QVariant billingDateValue = dialect.dateTimeValue(billingDate);
 
-    if (!rows.empty()) {
-        db::prepare(insert, aqryUpdateBillingHistory);
-        for (const UnbilledRow &row : rows) {
+    db::prepare(insert, aqryUpdateBillingHistory);
+    db::prepare(update, aqryMarkAsBilled);
+    for (const UnbilledRow &row : rows) {
+        if (row.hasDevice) {
             std::optional<db::Money> total;
             if (row.amountBW && row.amountColour)
                 total = *row.amountBW + *row.amountColour;
@@ -164,12 +184,15 @@ void BillingRun::markDepartment(int departmentId)
             insert.bindValue(6, bindable(total));
             db::exec(insert);
         }
+        update.bindValue(QStringLiteral(":CumulativeTotal"), row.cumulativeTotal);
+        update.bindValue(QStringLiteral(":CumulativeTotalBW"), row.cumulativeTotalBW);
+        update.bindValue(QStringLiteral(":CumulativeTotalColour"), row.cumulativeTotalColour);
+        update.bindValue(QStringLiteral(":BillingDate"), billingDateValue);
+        update.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+        update.bindValue(QStringLiteral(":SerialNumber"), row.serialNumber);
+        update.bindValue(QStringLiteral(":AccountCode"), row.accountCode);
+        db::exec(update);
     }
-
-    db::prepare(update, aqryMarkAsBilled);
-    update.bindValue(QStringLiteral(":BillingDate"), billingDateValue);
-    update.bindValue(QStringLiteral(":DepartmentID"), departmentId);
-    db::exec(update);
 
     transaction.commit();
 }

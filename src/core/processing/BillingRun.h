@@ -18,6 +18,9 @@ public:
     // charges in fixed point, then moves those rows' billed totals up to their cumulative totals.
     // Both happen in one transaction: either the history rows and the marking are stored
     // together or neither is, so a failure can never leave history for pages that stay unbilled.
+    // The rows are locked when they are read (the whole database on SQLite), and each is marked
+    // with the counted pages that were read: pages that another workstation's collection adds
+    // meanwhile stay to bill, and a second marking at the same time waits and finds nothing.
     // Every row of one marking gets the same billing date, the server's time when it starts.
     // Afterwards the detail queries are reopened. A failure shows "Error in
     // dmADOQuelt.MarkAsBilled." with its cause and returns normally.

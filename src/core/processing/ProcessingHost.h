@@ -44,6 +44,11 @@ public:
     // window shows (each master before its details). Throws on failure.
     virtual void refreshMasters() = 0;
 
+    // A step that writes back rows it has read (a totals step, Mark As Billed) has read them,
+    // holds their locks and is about to write. The data module has nothing to do here; tests
+    // let another connection act at this moment.
+    virtual void beforeWriting() {}
+
     // After marking as billed: closes and reopens the per-device and per-account detail queries
     // (aqryMachinesDetail, then aqryAccountsDetail). Throws on failure.
     virtual void reopenBillingDetails() = 0;

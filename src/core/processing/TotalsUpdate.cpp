@@ -135,7 +135,7 @@ struct StagedRow
     QString serialNumber;
     QString accountCode;
     QDateTime readingDate; // null when the row has none
-    QVariant deviceName, machineCode, location;
+    QVariant details[3];   // DeviceName, MachineCode, Location
     IntValues meters; // the staged readings, in the layout's meter order
 };
 
@@ -180,14 +180,31 @@ struct TotalRow
     QDateTime dateLastCollected;
     IntValues columns;             // TotalsLayout::totalColumns()
     std::vector<qint32> derived;   // TotalsLayout::derived, once a reading is applied
-    int firstApplied = -1;         // ordinal of the first staged row folded into it
+    int lastApplied = -1;          // ordinal of the last staged row folded into it; -1: untouched
 };
 
 struct DeviceRow
 {
     QDateTime dateLastCollected;
     QVariant deviceName, machineCode, location;
-    int firstApplied = -1;
+    // Ordinal of the first staged row that gave the row the values it holds now: the rows of one
+    // report give their device the same values, and the first of them would have met a refusal.
+    int valueSince = -1;
+
+    // Takes the values of the staged row with that ordinal; keeps valueSince when they are the same.
+    void take(const QDateTime &date, const QVariant *details, int ordinal)
+    {
+        const bool same = valueSince >= 0 && date == dateLastCollected
+            && (!details || (details[0] == deviceName && details[1] == machineCode && details[2] == location));
+        dateLastCollected = date;
+        if (details) {
+            deviceName = details[0];
+            machineCode = details[1];
+            location = details[2];
+        }
+        if (!same)
+            valueSince = ordinal;
+    }
 };
 
 using Key = std::pair<QString, QString>; // serial number, account code (empty for device totals)
@@ -251,21 +268,30 @@ public:
         std::optional<QString> refusedWrite; // the database's message for a refused write
         bool firstPass = true;
         for (;;) {
+            // The statements outlive the transaction: after a failure PostgreSQL refuses to free
+            // a prepared statement until the transaction is rolled back.
+            QSqlQuery totals(m_db);
+            QSqlQuery devices(m_db);
+            // The total rows are read and written in one transaction that holds their locks.
+            db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
             load();
             ProgressSink *progress = firstPass ? m_host.collectionProgress() : nullptr;
             if (progress && !m_order.empty())
                 progress->setRange(0, int(m_order.size()) - 1);
             std::optional<FailurePoint> stopped = walk(stop, progress);
             firstPass = false;
+            m_host.beforeWriting();
 
-            std::optional<WriteFailure> writeFailure = write();
-            if (writeFailure) {
-                // Everything was rolled back: repeat up to the row whose write was refused, so
+            if (std::optional<WriteFailure> writeFailure = write(totals, devices)) {
+                // Roll everything back and repeat up to the row whose write was refused, so
                 // that the rows before it are stored and the walk tells that row.
+                transaction.rollback();
                 refusedWrite = writeFailure->message;
                 stop = writeFailure->stop;
                 continue;
             }
+            transaction.commit();
+            m_devicesWritten = m_devicesWritten || !m_deviceRows.isEmpty();
             if (refusedWrite) {
                 // The walk stopped where the refused write belongs.
                 throw stopped ? stopped->error(*refusedWrite)
@@ -332,9 +358,8 @@ private:
                 row.serialNumber = key.serialNumber;
                 row.accountCode = key.accountCode;
                 row.readingDate = readingDate;
-                row.deviceName = query.value(5);
-                row.machineCode = query.value(6);
-                row.location = query.value(7);
+                for (int i = 0; i < 3; ++i)
+                    row.details[i] = query.value(5 + i);
                 row.meters.read(query, 8, meterCount);
                 key.row = int(m_staged.size());
                 m_staged.push_back(std::move(row));
@@ -373,9 +398,10 @@ private:
         QStringList columns;
         for (QLatin1String c : m_totalColumns)
             columns << QStringLiteral("T.") + QString(c);
-        const QString select = QStringLiteral("SELECT T.SerialNumber, %1, T.DateLastCollected, %2 FROM %3 T ")
+        const QString select = QStringLiteral("SELECT T.SerialNumber, %1, T.DateLastCollected, %2 FROM %3 ")
                                    .arg(m_layout.perAccountCode ? QStringLiteral("T.AccountCode") : QStringLiteral("NULL"),
-                                        columns.join(QLatin1String(", ")), m_layout.totalsTable);
+                                        columns.join(QLatin1String(", ")),
+                                        m_dialect.lockedTable(m_layout.totalsTable, QStringLiteral("T")));
         // Only the total rows that staged rows of the department name; when the staged rows name
         // most of the department's rows (a whole collection), reading them all is cheaper than
         // picking them out.
@@ -383,11 +409,13 @@ private:
         const QString join = m_layout.perAccountCode
             ? QStringLiteral("S.SerialNumber = T.SerialNumber AND S.AccountCode = T.AccountCode")
             : QStringLiteral("S.SerialNumber = T.SerialNumber");
-        const QString sql = wholeDepartment
-            ? select + QStringLiteral("WHERE T.DepartmentID = :DepartmentID")
-            : select + QStringLiteral("INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment) S "
+        // The rows are locked until the step commits: a billing on another workstation waits
+        // rather than being undone by the billing amounts written here.
+        const QString sql = (wholeDepartment
+            ? select + QStringLiteral(" WHERE T.DepartmentID = :DepartmentID")
+            : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment) S "
                                       "ON %3 WHERE T.DepartmentID = :DepartmentID")
-                           .arg(stagedKeyColumns(), m_layout.stagedTable, join);
+                           .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + m_dialect.lockRows(QStringLiteral("T"));
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         db::prepare(query, sql);
@@ -478,8 +506,7 @@ private:
                     }
                     total.derived = derived;
                     total.dateLastCollected = row.readingDate;
-                    if (total.firstApplied < 0)
-                        total.firstApplied = ordinal;
+                    total.lastApplied = ordinal;
 
                     // Step5: the device row.
                     if (stop.ordinal == ordinal && stop.afterTotalRow) {
@@ -487,16 +514,9 @@ private:
                             noted = DeviceColumns.last();
                         return at(Step5);
                     }
-                    DeviceRow &device = m_deviceRows[row.serialNumber];
-                    device.dateLastCollected = row.readingDate;
-                    if (m_serialNumberMatched) {
-                        device.deviceName = row.deviceName;
-                        device.machineCode = row.machineCode;
-                        device.location = row.location;
+                    m_deviceRows[row.serialNumber].take(row.readingDate, m_serialNumberMatched ? row.details : nullptr, ordinal);
+                    if (m_serialNumberMatched)
                         noted = DeviceColumns.last();
-                    }
-                    if (device.firstApplied < 0)
-                        device.firstApplied = ordinal;
                 }
             }
             if (progress)
@@ -565,20 +585,14 @@ private:
             throw db::DbError(QStringLiteral("%1 no longer exists").arg(what));
     }
 
-    // Writes every touched row in one transaction; tells which staged row a refused write
-    // belongs to. A failure that belongs to no row (begin, commit) is thrown as it is.
-    std::optional<WriteFailure> write()
+    // Writes every touched row; tells which staged row a refused write belongs to.
+    std::optional<WriteFailure> write(QSqlQuery &totals, QSqlQuery &devices)
     {
         const int meterCount = int(m_layout.meters.size());
         const bool anyTotal = std::any_of(m_totals.cbegin(), m_totals.cend(),
-                                          [](const TotalRow &row) { return row.firstApplied >= 0; });
+                                          [](const TotalRow &row) { return row.lastApplied >= 0; });
         if (!anyTotal && m_deviceRows.isEmpty())
             return std::nullopt; // no row was accepted: nothing to write
-        // The statements outlive the transaction: after a failure PostgreSQL refuses to free a
-        // prepared statement until the transaction is rolled back.
-        QSqlQuery totals(m_db);
-        QSqlQuery devices(m_db);
-        db::Transaction transaction(m_db);
         int written = 0;
         auto breathe = [&] {
             if (++written % 256 == 0)
@@ -591,7 +605,7 @@ private:
         const RowUpdate totalUpdate = this->totalUpdate();
         db::prepare(totals, totalUpdate.sql());
         for (const TotalRow &row : m_totals) {
-            if (row.firstApplied < 0)
+            if (row.lastApplied < 0)
                 continue;
             int p = 0;
             for (int m = 0; m < meterCount; ++m) {
@@ -612,7 +626,8 @@ private:
             try {
                 execUpdate(totals, QStringLiteral("The %1 row").arg(m_layout.totalsTable));
             } catch (const db::DbError &e) {
-                return WriteFailure{e.message(), StopPoint{row.firstApplied, false}};
+                // Refused at its last fold; an earlier fold's value may yet be stored.
+                return WriteFailure{e.message(), StopPoint{row.lastApplied, false}};
             }
             breathe();
         }
@@ -633,12 +648,10 @@ private:
             try {
                 execUpdate(devices, QStringLiteral("The Machines row"));
             } catch (const db::DbError &e) {
-                return WriteFailure{e.message(), StopPoint{row.firstApplied, true}};
+                return WriteFailure{e.message(), StopPoint{row.valueSince, true}};
             }
             breathe();
         }
-        transaction.commit();
-        m_devicesWritten = m_devicesWritten || !m_deviceRows.isEmpty();
         return std::nullopt;
     }
 

@@ -66,12 +66,18 @@ public:
             throw std::runtime_error(refreshFailure.toStdString());
     }
     void reopenBillingDetails() override { calls << QStringLiteral("reopenBillingDetails"); }
+    void beforeWriting() override
+    {
+        if (onBeforeWriting)
+            onBeforeWriting();
+    }
 
     std::optional<int> department;
     bool collectionFormExists = false;
     RecordingProgress progress;
     int eventsRun = 0;
     std::function<void()> onEvents;
+    std::function<void()> onBeforeWriting;
     bool updatingTotals = false;
     QStringList calls;
     QString refreshFailure;

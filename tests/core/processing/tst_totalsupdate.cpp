@@ -119,6 +119,19 @@ struct Scene
                         {{QStringLiteral("d"), department}, {QStringLiteral("s"), serial}});
     }
     QString account(int i) const { return clicks ? QStringLiteral("A%1").arg(i) : QString(); }
+    // The database refuses every update of the table whose new row meets the condition.
+    void refuseUpdates(const QString &refused, const QString &condition) const
+    {
+        if (rows.db().driverName() == QLatin1String("QSQLITE")) {
+            rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN %2 "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END").arg(refused, condition));
+        } else {
+            rows.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                                     "RAISE EXCEPTION 'refused by the test'; END $$ LANGUAGE plpgsql"));
+            rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW "
+                                     "WHEN (%2) EXECUTE FUNCTION refuse()").arg(refused, condition));
+        }
+    }
     QString failure(const QString &message, const QString &serial, const QString &account, const QString &step,
                     const QString &noted) const
     {
@@ -167,6 +180,8 @@ private Q_SLOTS:
     void failureKeepsEarlierRows();
     void refusedWriteKeepsEarlierRows_data();
     void refusedWriteKeepsEarlierRows();
+    void refusedSecondFoldKeepsFirst_data();
+    void refusedSecondFoldKeepsFirst();
 };
 
 void tst_TotalsUpdate::layoutsNameRealColumns()
@@ -627,15 +642,7 @@ void tst_TotalsUpdate::refusedWriteKeepsEarlierRows()
     QUELT_SHARED_DATABASE(tdb, engine);
     Scene s(tdb, table);
 
-    if (tdb.dbEngine() == DbEngine::Sqlite) {
-        s.rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN NEW.SerialNumber = 'S2' "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END").arg(refused));
-    } else {
-        s.rows.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
-                                   "RAISE EXCEPTION 'refused by the test'; END $$ LANGUAGE plpgsql"));
-        s.rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW "
-                                   "WHEN (NEW.SerialNumber = 'S2') EXECUTE FUNCTION refuse()").arg(refused));
-    }
+    s.refuseUpdates(refused, QStringLiteral("NEW.SerialNumber = 'S2'"));
 
     const QString bw = QStringLiteral("CurrentReadingBW");
     const QDateTime d1 = at(QStringLiteral("2024-01-10 08:00:00"));
@@ -668,6 +675,46 @@ void tst_TotalsUpdate::refusedWriteKeepsEarlierRows()
     QVERIFY(s.machine(QStringLiteral("S2")).value(QStringLiteral("DateLastCollected")).isNull());
     QCOMPARE(s.totalRow(QStringLiteral("S3"), s.account(3)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 0LL);
     QVERIFY(s.machine(QStringLiteral("S3")).value(QStringLiteral("DateLastCollected")).isNull());
+}
+
+// Two readings of one device (and account code) in one batch, the database refusing only the
+// value of the second: the first is stored and the failure names the second.
+void tst_TotalsUpdate::refusedSecondFoldKeepsFirst_data()
+{
+    refusedWriteKeepsEarlierRows_data();
+}
+
+void tst_TotalsUpdate::refusedSecondFoldKeepsFirst()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, table);
+    QFETCH(QString, refused);
+    QUELT_SHARED_DATABASE(tdb, engine);
+    Scene s(tdb, table);
+    s.refuseUpdates(refused, QStringLiteral("NEW.DateLastCollected >= '2024-01-15'"));
+
+    const QString bw = QStringLiteral("CurrentReadingBW");
+    const QDateTime d1 = at(QStringLiteral("2024-01-10 08:00:00"));
+    const QDateTime d2 = at(QStringLiteral("2024-01-20 08:00:00"));
+    s.total(QStringLiteral("S1"), s.account(1));
+    s.stage(QStringLiteral("S1"), s.account(1), d1, {{bw, 100}});
+    s.stage(QStringLiteral("S1"), s.account(1), d2, {{bw, 250}});
+
+    runStep(s.h, table);
+
+    const bool deviceRefused = refused == QLatin1String("Machines");
+    QCOMPARE(s.h.messages.texts.size(), 1);
+    const QString text = s.h.messages.texts.first();
+    QVERIFY2(text.contains(QLatin1String("refused by the test")), qPrintable(text));
+    const QString noted = s.clicks ? QStringLiteral("LastCopiesTwoColour") : QString();
+    const QString tail = QStringLiteral("\nS1 %1 %2 %3")
+                             .arg(s.account(1), deviceRefused ? QStringLiteral("Step5") : QStringLiteral("Step4"), noted);
+    QVERIFY2(text.endsWith(tail), qPrintable(text));
+
+    const QVariantMap total = s.totalRow(QStringLiteral("S1"), s.account(1));
+    QCOMPARE(total.value(QStringLiteral("CumulativeTotalBW")).toLongLong(), deviceRefused ? 250LL : 100LL);
+    QCOMPARE(total.value(QStringLiteral("DateLastCollected")).toDateTime(), deviceRefused ? d2 : d1);
+    QCOMPARE(s.machine(QStringLiteral("S1")).value(QStringLiteral("DateLastCollected")).toDateTime(), d1);
 }
 
 QTEST_GUILESS_MAIN(tst_TotalsUpdate)
