@@ -1,5 +1,7 @@
 // Decoding and staging of meter e-mails into SQLite, against a baseline measured in the same run:
-// the same staged rows inserted with one prepared statement per table in one transaction.
+// the same staged rows inserted in one transaction, each with the columns the decoder writes (its
+// texts, its date and the counters it assigns), through one prepared statement per table and set
+// of columns.
 //
 //   bench_meter [messages] [accounts per report]      (defaults 10000 and 20)
 //
@@ -26,6 +28,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 using namespace quelt;
@@ -87,13 +90,19 @@ struct MessageRun
     }
 };
 
-// Every column of the table that a row can carry, for the baseline's one statement; names
-// receives the placeholders.
-QSqlQuery baselineStatement(QSqlDatabase db, bool machine, QStringList *names)
+// The baseline's insert of a row: the texts and the date, and the counters the row assigns, as
+// the decoder stages them (the others keep their default 0).
+struct BaselineStatement
+{
+    QSqlQuery query;
+    QStringList names; // placeholders, in the order of the values
+};
+
+BaselineStatement baselineStatement(QSqlDatabase db, bool machine, const StagedRow &row)
 {
     QStringList columns = TextColumns;
     for (int c = 0; c < CounterCount; ++c) {
-        if (machine ? machineInputDataHas(Counter(c)) : inputDataHas(Counter(c)))
+        if (row.isAssigned(Counter(c)))
             columns.append(QLatin1String(counterColumn(Counter(c))));
     }
     if (!machine)
@@ -101,19 +110,41 @@ QSqlQuery baselineStatement(QSqlDatabase db, bool machine, QStringList *names)
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks.append(QStringLiteral(":v%1").arg(i));
-    QSqlQuery q(db);
-    *names = marks;
-    check(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(machine ? QStringLiteral("MachineInputData") : QStringLiteral("InputData"),
-                             columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))),
-          q);
-    return q;
+    BaselineStatement s{QSqlQuery(db), marks};
+    check(s.query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(machine ? QStringLiteral("MachineInputData") : QStringLiteral("InputData"),
+                                   columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))),
+          s.query);
+    return s;
 }
 
-// Binds by name, which Qt does faster than by position.
-void baselineInsert(QSqlQuery &q, const QStringList &names, const QVariant &date, const StagedRow &row,
-                    bool machine)
+// One prepared statement per table and set of assigned counters, made when first needed.
+class BaselineStatements
 {
+public:
+    explicit BaselineStatements(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+    BaselineStatement &of(bool machine, const StagedRow &row)
+    {
+        const auto key = std::make_pair(machine, row.assigned().to_ullong());
+        auto it = m_statements.find(key);
+        if (it == m_statements.end())
+            it = m_statements.emplace(key, baselineStatement(m_db, machine, row)).first;
+        return it->second;
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::map<std::pair<bool, unsigned long long>, BaselineStatement> m_statements;
+};
+
+// Binds by name, which Qt does faster than by position.
+void baselineInsert(BaselineStatement &s, const QVariant &date, const StagedRow &row, bool machine)
+{
+    QSqlQuery &q = s.query;
+    const QStringList &names = s.names;
     int i = 0;
     q.bindValue(names[i++], row.departmentId);
     q.bindValue(names[i++], row.serialNumber);
@@ -123,7 +154,7 @@ void baselineInsert(QSqlQuery &q, const QStringList &names, const QVariant &date
     q.bindValue(names[i++], row.machineCode);
     q.bindValue(names[i++], row.location);
     for (int c = 0; c < CounterCount; ++c) {
-        if (machine ? machineInputDataHas(Counter(c)) : inputDataHas(Counter(c)))
+        if (row.isAssigned(Counter(c)))
             q.bindValue(names[i++], row.value(Counter(c)));
     }
     if (!machine)
@@ -219,10 +250,7 @@ qint64 baselineRun(const QString &folderPath, const QString &name, const MemoryS
     {
         if (!db.transaction())
             throw std::runtime_error(db.lastError().text().toStdString());
-        QStringList inputNames;
-        QStringList machineNames;
-        QSqlQuery input = baselineStatement(db, false, &inputNames);
-        QSqlQuery machine = baselineStatement(db, true, &machineNames);
+        BaselineStatements statements(db);
         QDateTime lastDate;
         QVariant dateValue;
         auto date = [&](const QDateTime &d) {
@@ -233,9 +261,9 @@ qint64 baselineRun(const QString &folderPath, const QString &name, const MemoryS
             return dateValue;
         };
         for (const auto &s : rows.machineInputData())
-            baselineInsert(machine, machineNames, date(s.row.readingDate), s.row, true);
+            baselineInsert(statements.of(true, s.row), date(s.row.readingDate), s.row, true);
         for (const auto &s : rows.inputData())
-            baselineInsert(input, inputNames, date(s.row.readingDate), s.row, false);
+            baselineInsert(statements.of(false, s.row), date(s.row.readingDate), s.row, false);
         if (!db.commit())
             throw std::runtime_error(db.lastError().text().toStdString());
     }
