@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ReportValue.h"
+
+#include <QString>
+
+namespace quelt::report {
+
+// How a text view prints the values of its expressions (the template's DisplayFormat).
+//   Numeric: a printf-like format: "%2.2m" currency, "%2.2n" number with thousands separators,
+//            "%2.2f" fixed, "%d" whole number, "%g" general; or a picture such as "#,##0.00".
+//   DateTime: a picture such as "dd mmm yyyy" or "hh:nn"; a null or zero date prints nothing.
+// Every format uses the default locale (QLocale()); amounts round halves away from zero.
+struct DisplayFormat
+{
+    enum class Kind { Text, Numeric, DateTime, Boolean };
+    Kind kind = Kind::Text;
+    QString formatString;
+
+    bool isEmpty() const { return kind == Kind::Text || formatString.isEmpty(); }
+    bool operator==(const DisplayFormat &) const = default;
+
+    QString format(const ReportValue &value) const;
+
+    // The functions of the expression language.
+    static QString formatFloat(const QString &picture, const ReportValue &value);
+    static QString formatDateTime(const QString &picture, const ReportValue &value);
+    static QString formatPrintf(const QString &format, const ReportValue &value);
+    // The zero date of the data the templates come from (1899-12-30); it prints as nothing.
+    static bool isZeroDate(const QDateTime &value);
+};
+
+} // namespace quelt::report

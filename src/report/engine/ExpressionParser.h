@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Expression.h"
+
+namespace quelt::report {
+
+// Recursive descent over the expression text; see Expression for the language.
+class ExpressionParser
+{
+public:
+    explicit ExpressionParser(const QString &text);
+    std::shared_ptr<const ExpressionNode> parseAll();
+
+private:
+    using Node = std::shared_ptr<const ExpressionNode>;
+
+    Node parseOr();
+    Node parseAnd();
+    Node parseNot();
+    Node parseComparison();
+    Node parseAdditive();
+    Node parseTerm();
+    Node parseUnary();
+    Node parsePrimary();
+    Node parseReference();
+    Node parseString();
+    Node parseNumber();
+    Node parseIdentifier();
+
+    void skipBlanks();
+    bool atEnd();
+    bool take(QStringView token);
+    bool takeWord(QStringView word);
+    QString identifier();
+    QString quotedField();
+    [[noreturn]] void fail(const QString &what) const;
+
+    static Node binary(const QString &op, Node left, Node right);
+
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace quelt::report

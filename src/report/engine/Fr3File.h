@@ -1,0 +1,55 @@
+#pragma once
+
+// The template file: the report platform's .fr3 XML, in the subset the template model holds.
+//
+// Read: TfrxReport (ScriptText.Text kept as text, never run), Datasets, Variables, TfrxReportPage
+// (paper, orientation, margins, font), the bands TfrxReportTitle, TfrxPageHeader, TfrxGroupHeader,
+// TfrxMasterData, TfrxGroupFooter, TfrxReportSummary, TfrxPageFooter, and the views TfrxMemoView
+// (TfrxSysMemoView read as one), TfrxLineView and TfrxShapeView (rectangles). Positions are pixels at
+// 96 per inch, paper and margins millimetres. Other elements and attributes that would change the
+// output are skipped and named in one warning; the designer's own bookkeeping (guides, version,
+// options, charsets) is passed over silently. Reading is bounded: at most MaxFileSize bytes, no DTD.
+
+#include "ReportTemplate.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace quelt::report {
+
+class TemplateFileError : public std::runtime_error
+{
+public:
+    explicit TemplateFileError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class Fr3File
+{
+public:
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+
+    struct Loaded
+    {
+        ReportTemplate report;
+        // What was skipped, one entry per element or attribute name ("TfrxPictureView",
+        // "TfrxMemoView.Rotation"), in the order first met.
+        QStringList skipped;
+        // One warning naming every skipped entry, or an empty text.
+        QString warning() const;
+    };
+
+    // Throw TemplateFileError for a file that is missing, too large, not XML, not a report, or
+    // holds a DTD.
+    static Loaded load(const QString &path);
+    static Loaded read(const QByteArray &xml);
+
+    static QByteArray write(const ReportTemplate &report);
+    // Throws TemplateFileError when the file cannot be written.
+    static void save(const ReportTemplate &report, const QString &path);
+};
+
+} // namespace quelt::report

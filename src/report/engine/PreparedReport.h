@@ -1,0 +1,68 @@
+#pragma once
+
+// Prepared pages: the result of the band engine as a compact display list per page, which the
+// renderer paints (preview, printer, PDF, images) and the exports read. Coordinates are millimetres
+// from the paper's top-left corner. Nothing here is a bitmap.
+
+#include "ReportTemplate.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QRgb>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace quelt::report {
+
+struct PreparedItem
+{
+    enum class Kind : quint8 {
+        Fill,  // a filled rectangle
+        Line,  // from rect.topLeft() to rect.bottomRight()
+        Frame, // the outline of a rectangle
+        Text,  // text clipped to rect, aligned and wrapped within it
+    };
+
+    Kind kind = Kind::Text;
+    bool wordWrap = false;
+    quint16 alignment = 0;  // Qt::Alignment bits
+    quint16 font = 0;       // index into PreparedReport::fonts (Text)
+    QRgb color = 0;         // fill, pen or text colour
+    float penWidth = 0;     // millimetres (Line, Frame)
+    QRectF rect;
+    QString text;
+    // The view that produced the item (exports group texts by it); its band's name for fills of bands.
+    QString source;
+};
+
+// A drill-down header's area: a click there opens or closes the section.
+struct PreparedHotSpot
+{
+    QRectF rect;
+    QString section; // the key DrillState toggles
+};
+
+struct PreparedPage
+{
+    QSizeF size{210, 297}; // as printed (orientation applied)
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QList<PreparedItem> items;
+    QList<PreparedHotSpot> hotSpots;
+
+    // The section of the hot spot under a point (millimetres), or an empty text.
+    QString sectionAt(QPointF point) const;
+};
+
+struct PreparedReport
+{
+    QList<PreparedPage> pages;
+    QList<ReportFont> fonts; // colours unused: each text item carries its own
+    // Expressions that could not be read or evaluated and data sets that were missing, once each.
+    QStringList warnings;
+
+    int fontIndex(const ReportFont &font);
+};
+
+} // namespace quelt::report

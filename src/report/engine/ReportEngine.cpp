@@ -1,0 +1,650 @@
+#include "ReportEngine.h"
+
+#include "MemoText.h"
+
+#include "core/db/NaiveDateTime.h"
+
+#include <QHash>
+
+#include <unordered_map>
+
+namespace quelt::report {
+
+namespace {
+
+constexpr double MmPerPixel = 25.4 / 96.0;
+// The inner margin of a text view (two pixels across, one down).
+constexpr double TextGapX = 2 * MmPerPixel;
+constexpr double TextGapY = 1 * MmPerPixel;
+constexpr int MaxVariableDepth = 32;
+constexpr double Epsilon = 1e-6;
+
+// A master-data band with the group headers above it (outermost first) and their footers.
+struct Block
+{
+    const ReportBand *master = nullptr;
+    std::vector<const ReportBand *> headers;
+    std::vector<const ReportBand *> footers; // footers[k] closes headers[k]; may be null
+    const ReportDataSet *rows = nullptr;
+    // breakLevel[r]: the outermost group whose value changes at row r (0 for the first row,
+    // headers.size() when none changes).
+    std::vector<int> breakLevel;
+};
+
+struct PagePlan
+{
+    const ReportPage *page = nullptr;
+    const ReportBand *title = nullptr;
+    const ReportBand *pageHeader = nullptr;
+    const ReportBand *pageFooter = nullptr;
+    const ReportBand *summary = nullptr;
+    std::vector<Block> blocks;
+};
+
+// One preparation pass; also the context the expressions read.
+class Pass : public ExpressionContext
+{
+public:
+    Pass(const ReportTemplate &tpl, DataSetRegistry &registry, const DrillState *drill, const QDateTime &now,
+         PreparedReport &result, bool emitting, int totalPages)
+        : m_template(tpl)
+        , m_registry(registry)
+        , m_drill(drill)
+        , m_now(now)
+        , m_result(result)
+        , m_emitting(emitting)
+        , m_totalPages(totalPages)
+    {
+    }
+
+    void run(std::vector<PagePlan> &plans)
+    {
+        m_rowOf.clear();
+        for (PagePlan &plan : plans)
+            runPage(plan);
+    }
+
+    // ExpressionContext
+    ReportValue field(const QString &dataSetName, const QString &fieldName) override;
+    ReportValue variable(const QString &name) override;
+    ReportValue aggregate(const QString &function, const ExpressionNode *argument, const QString &band, int flags) override;
+
+    // An expression on one row of a data set, outside any band (group conditions).
+    ReportValue valueAt(const ReportDataSet *set, int row, const Expression &expression)
+    {
+        m_rowOf[set] = row;
+        return expression.evaluate(*this);
+    }
+
+    void warn(const QString &text)
+    {
+        if (!m_result.warnings.contains(text))
+            m_result.warnings.append(text);
+    }
+
+    const ReportDataSet *dataSet(const QString &name)
+    {
+        const QString key = name.toLower();
+        auto it = m_sets.find(key);
+        if (it == m_sets.end())
+            it = m_sets.insert(key, m_registry.dataSet(name));
+        return it.value();
+    }
+
+private:
+    void runPage(PagePlan &plan);
+    void runBlock(const Block &block);
+    void startPage();
+    void finishPage();
+    void newPage();
+    void showBand(const ReportBand &band, const QString &section = QString());
+    void emitView(const ReportView &view, QPointF origin);
+    QString evaluateText(const ReportView &view);
+    const MemoText &compiled(const ReportView &view);
+    ReportValue evaluateExpression(const QString &text, const QString &where);
+
+    const ReportTemplate &m_template;
+    DataSetRegistry &m_registry;
+    const DrillState *m_drill;
+    QDateTime m_now;
+    PreparedReport &m_result;
+    bool m_emitting;
+    int m_totalPages;
+
+    QHash<QString, const ReportDataSet *> m_sets;
+    std::unordered_map<const ReportView *, MemoText> m_memos;
+    QHash<QString, Expression> m_expressions;
+    QHash<QString, QString> m_badExpressions;
+
+    // Where the pass stands.
+    const PagePlan *m_plan = nullptr;
+    PreparedPage *m_page = nullptr;
+    double m_y = 0;
+    double m_bodyTop = 0;
+    double m_limit = 0;
+    bool m_firstPageOfTemplate = true;
+    int m_variableDepth = 0;
+
+    // The data in scope: the current row of each data set, and the rows aggregates take.
+    QHash<const ReportDataSet *, int> m_rowOf;
+    const Block *m_block = nullptr;      // the block whose rows are being run
+    const Block *m_scopeBlock = nullptr; // the block whose rows [m_scopeFirst, m_scopeEnd) aggregates take
+    const Block *m_pageBlock = nullptr;  // the block whose rows [m_pageFirstRow, m_pageLastRow] are on this page
+    int m_scopeFirst = 0;
+    int m_scopeEnd = 0;
+    int m_pageFirstRow = -1;
+    int m_pageLastRow = -1;
+    qint64 m_line = 0;
+    qint64 m_lineThrough = 0;
+};
+
+void Pass::runPage(PagePlan &plan)
+{
+    m_plan = &plan;
+    m_firstPageOfTemplate = true;
+    m_block = nullptr;
+    startPage();
+    for (const Block &block : plan.blocks)
+        runBlock(block);
+    if (plan.summary) {
+        m_block = nullptr;
+        m_scopeBlock = nullptr;
+        showBand(*plan.summary);
+    }
+    finishPage();
+}
+
+void Pass::startPage()
+{
+    m_result.pages.append(PreparedPage());
+    m_page = &m_result.pages.last();
+    const ReportPage &page = *m_plan->page;
+    m_page->size = page.pageSize();
+    m_page->orientation = page.orientation;
+    m_y = page.margins.top();
+    m_limit = m_page->size.height() - page.margins.bottom() - (m_plan->pageFooter ? m_plan->pageFooter->height : 0);
+    m_pageFirstRow = m_pageLastRow = -1;
+    m_pageBlock = nullptr;
+    if (m_firstPageOfTemplate && m_plan->title) {
+        m_firstPageOfTemplate = false;
+        const Block *scope = m_scopeBlock;
+        m_scopeBlock = nullptr;
+        showBand(*m_plan->title);
+        m_scopeBlock = scope;
+    }
+    m_firstPageOfTemplate = false;
+    if (m_plan->pageHeader)
+        showBand(*m_plan->pageHeader);
+    m_bodyTop = m_y;
+}
+
+void Pass::finishPage()
+{
+    if (!m_plan->pageFooter)
+        return;
+    m_y = m_limit;
+    const Block *scope = m_scopeBlock;
+    const int first = m_scopeFirst, end = m_scopeEnd;
+    m_scopeBlock = m_pageBlock;
+    m_scopeFirst = m_pageFirstRow < 0 ? 0 : m_pageFirstRow;
+    m_scopeEnd = m_pageFirstRow < 0 ? 0 : m_pageLastRow + 1;
+    const ReportBand &footer = *m_plan->pageFooter;
+    // The footer sits at the bottom whatever room is left: no page break for it.
+    const QPointF origin(m_plan->page->margins.left(), m_y);
+    for (const auto &view : footer.views)
+        emitView(*view, origin + view->geometry.topLeft());
+    m_scopeBlock = scope;
+    m_scopeFirst = first;
+    m_scopeEnd = end;
+}
+
+void Pass::newPage()
+{
+    finishPage();
+    startPage();
+}
+
+void Pass::showBand(const ReportBand &band, const QString &section)
+{
+    if (m_y + band.height > m_limit + Epsilon && m_y > m_bodyTop + Epsilon)
+        newPage();
+    const QPointF origin(m_plan->page->margins.left(), m_y);
+    for (const auto &view : band.views)
+        emitView(*view, origin + view->geometry.topLeft());
+    if (!section.isEmpty())
+        m_page->hotSpots.append({QRectF(origin, QSizeF(m_plan->page->bandWidth(), band.height)), section});
+    m_y += band.height;
+}
+
+void Pass::runBlock(const Block &block)
+{
+    if (!block.rows || block.rows->rowCount() == 0)
+        return;
+    m_block = &block;
+    m_scopeBlock = &block;
+    const int levels = int(block.headers.size());
+    const int rowCount = block.rows->rowCount();
+    // Per level: the section is open (its rows and inner groups show), and the row it ends before.
+    std::vector<bool> open(levels, true);
+    std::vector<int> sectionEnd(levels, rowCount);
+    std::vector<int> sectionFirst(levels, 0);
+    std::vector<qint64> ordinal(levels, 0);
+    std::vector<int> sectionsSeen(levels, 0);
+    auto parentsOpen = [&](int level) {
+        for (int k = 0; k < level; ++k) {
+            if (!open[k])
+                return false;
+        }
+        return true;
+    };
+    auto closeSections = [&](int fromLevel, int lastRow) {
+        for (int k = levels - 1; k >= fromLevel; --k) {
+            const ReportBand *footer = block.footers[k];
+            const ReportBand *header = block.headers[k];
+            const bool shown = parentsOpen(k) && (open[k] || !header->drillDown || header->showFooterIfDrillDown);
+            if (footer && shown) {
+                m_rowOf[block.rows] = lastRow;
+                m_scopeFirst = sectionFirst[k];
+                m_scopeEnd = sectionEnd[k];
+                showBand(*footer);
+            }
+        }
+    };
+
+    qint64 lineInSection = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        const int level = row == 0 ? 0 : block.breakLevel[row];
+        if (row > 0 && level < levels)
+            closeSections(level, row - 1);
+        for (int k = (row == 0 ? 0 : level); k < levels; ++k) {
+            const ReportBand &header = *block.headers[k];
+            int end = row + 1;
+            while (end < rowCount && block.breakLevel[end] > k)
+                ++end;
+            sectionFirst[k] = row;
+            sectionEnd[k] = end;
+            if (k + 1 < levels) {
+                ordinal[k + 1] = 0;
+            }
+            ++ordinal[k];
+            lineInSection = 0;
+            const QString key = header.name + QLatin1Char('.') + QString::number(row);
+            open[k] = !header.drillDown || (m_drill ? m_drill->isOpen(key, header.expandDrillDown) : header.expandDrillDown);
+            if (header.startNewPage && sectionsSeen[k] > 0 && m_y > m_bodyTop + Epsilon)
+                newPage();
+            ++sectionsSeen[k];
+            if (!parentsOpen(k))
+                continue;
+            m_rowOf[block.rows] = row;
+            m_scopeFirst = row;
+            m_scopeEnd = end;
+            m_line = ordinal[k];
+            showBand(header, header.drillDown ? key : QString());
+        }
+        m_rowOf[block.rows] = row;
+        ++lineInSection;
+        if (m_pageFirstRow < 0 || m_pageBlock != &block)
+            m_pageFirstRow = row;
+        m_pageBlock = &block;
+        m_pageLastRow = row;
+        if (parentsOpen(levels)) {
+            m_scopeFirst = row;
+            m_scopeEnd = row + 1;
+            m_line = lineInSection;
+            m_lineThrough = row + 1;
+            showBand(*block.master);
+        }
+    }
+    closeSections(0, rowCount - 1);
+    // After its rows a data set stands on its last row (a summary reading a field sees it).
+    m_rowOf[block.rows] = rowCount - 1;
+    m_block = nullptr;
+    m_scopeBlock = nullptr;
+}
+
+void Pass::emitView(const ReportView &view, QPointF origin)
+{
+    if (!m_emitting)
+        return;
+    const QRectF rect(origin, view.geometry.size());
+    const double pen = view.frameWidth * MmPerPixel;
+    auto add = [&](PreparedItem::Kind kind, const QRectF &r, QColor colour) {
+        PreparedItem item;
+        item.kind = kind;
+        item.rect = r;
+        item.color = colour.rgba();
+        item.penWidth = float(pen);
+        item.source = view.name;
+        m_page->items.append(item);
+        return &m_page->items.last();
+    };
+
+    switch (view.kind) {
+    case ReportView::Kind::Line:
+        add(PreparedItem::Kind::Line, rect, view.frameColor.toQColor());
+        return;
+    case ReportView::Kind::Rectangle:
+        if (!view.fill.isNone())
+            add(PreparedItem::Kind::Fill, rect, view.fill.toQColor());
+        add(PreparedItem::Kind::Frame, rect, view.frameColor.toQColor());
+        return;
+    case ReportView::Kind::Text:
+        break;
+    }
+
+    bool highlighted = false;
+    if (!view.highlightCondition.isEmpty())
+        highlighted = evaluateExpression(view.highlightCondition, view.name).isTrue();
+    const ReportColor fill = highlighted && !view.highlightFill.isNone() ? view.highlightFill : view.fill;
+    const ReportColor textColour = highlighted && !view.highlightFontColor.isNone() ? view.highlightFontColor : view.font.color;
+    if (!fill.isNone())
+        add(PreparedItem::Kind::Fill, rect, fill.toQColor());
+    const QString text = evaluateText(view);
+    if (!text.isEmpty()) {
+        PreparedItem *item = add(PreparedItem::Kind::Text, rect.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY),
+                                 textColour.isNone() ? QColor(Qt::black) : textColour.toQColor());
+        item->text = text;
+        item->wordWrap = view.wordWrap;
+        item->alignment = quint16(int(view.alignment));
+        item->font = quint16(m_result.fontIndex(view.font));
+    }
+    if (view.frameLines) {
+        const QColor colour = view.frameColor.toQColor();
+        if (view.frameLines & FrameLeft)
+            add(PreparedItem::Kind::Line, QRectF(rect.topLeft(), rect.bottomLeft()), colour);
+        if (view.frameLines & FrameRight)
+            add(PreparedItem::Kind::Line, QRectF(rect.topRight(), rect.bottomRight()), colour);
+        if (view.frameLines & FrameTop)
+            add(PreparedItem::Kind::Line, QRectF(rect.topLeft(), rect.topRight()), colour);
+        if (view.frameLines & FrameBottom)
+            add(PreparedItem::Kind::Line, QRectF(rect.bottomLeft(), rect.bottomRight()), colour);
+    }
+}
+
+const MemoText &Pass::compiled(const ReportView &view)
+{
+    auto it = m_memos.find(&view);
+    if (it == m_memos.end()) {
+        it = m_memos.emplace(&view, MemoText::compile(view.text)).first;
+        for (const MemoText::Segment &segment : it->second.segments()) {
+            if (!segment.error.isEmpty())
+                warn(QStringLiteral("%1: %2").arg(view.name, segment.error));
+        }
+    }
+    return it->second;
+}
+
+QString Pass::evaluateText(const ReportView &view)
+{
+    const MemoText &memo = compiled(view);
+    QString out;
+    for (const MemoText::Segment &segment : memo.segments()) {
+        if (!segment.isExpression) {
+            out += segment.text;
+            continue;
+        }
+        if (!segment.expression) {
+            out += MemoText::errorMarker();
+            continue;
+        }
+        try {
+            out += view.displayFormat.format(segment.expression->evaluate(*this));
+        } catch (const ExpressionError &e) {
+            warn(QStringLiteral("%1: %2").arg(view.name, e.message()));
+            out += MemoText::errorMarker();
+        }
+    }
+    return out;
+}
+
+// A condition or variable expression; a failure is a warning and a null value.
+ReportValue Pass::evaluateExpression(const QString &text, const QString &where)
+{
+    try {
+        auto it = m_expressions.constFind(text);
+        if (it == m_expressions.cend())
+            it = m_expressions.insert(text, Expression::parse(text));
+        return it->evaluate(*this);
+    } catch (const ExpressionError &e) {
+        warn(QStringLiteral("%1: %2").arg(where, e.message()));
+        return {};
+    }
+}
+
+ReportValue Pass::field(const QString &dataSetName, const QString &fieldName)
+{
+    const ReportDataSet *set = dataSet(dataSetName);
+    if (!set)
+        throw ExpressionError(QStringLiteral("unknown data set \"%1\"").arg(dataSetName));
+    const int column = set->fieldIndex(fieldName);
+    if (column < 0)
+        throw ExpressionError(QStringLiteral("the data set \"%1\" has no field \"%2\"").arg(dataSetName, fieldName));
+    if (set->rowCount() == 0)
+        return {};
+    const int row = qBound(0, m_rowOf.value(set, 0), set->rowCount() - 1);
+    return set->row(row).at(column);
+}
+
+ReportValue Pass::variable(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("page#") || lower == QLatin1String("page"))
+        return qint64(m_result.pages.size());
+    if (lower == QLatin1String("totalpages#") || lower == QLatin1String("totalpages"))
+        return qint64(m_totalPages);
+    if (lower == QLatin1String("date"))
+        return db::naiveDateTime(m_now.date(), QTime(0, 0));
+    if (lower == QLatin1String("time"))
+        return db::naiveDateTime(QDate(1899, 12, 30), m_now.time());
+    if (lower == QLatin1String("line"))
+        return m_line;
+    if (lower == QLatin1String("line#"))
+        return m_lineThrough;
+    const auto expression = m_template.variable(name);
+    if (!expression)
+        throw ExpressionError(QStringLiteral("unknown variable \"%1\"").arg(name));
+    if (m_variableDepth >= MaxVariableDepth)
+        throw ExpressionError(QStringLiteral("the variable \"%1\" refers to itself").arg(name));
+    auto it = m_expressions.constFind(*expression);
+    if (it == m_expressions.cend())
+        it = m_expressions.insert(*expression, Expression::parse(*expression));
+    ++m_variableDepth;
+    try {
+        const ReportValue value = it->evaluate(*this);
+        --m_variableDepth;
+        return value;
+    } catch (...) {
+        --m_variableDepth;
+        throw;
+    }
+}
+
+ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argument, const QString &bandName, int)
+{
+    if (!m_plan)
+        throw ExpressionError(QStringLiteral("%1 cannot be used in a group condition").arg(function));
+    // The band named, or the master band in scope (the first of the page when none is).
+    const ReportBand *band = nullptr;
+    const Block *block = nullptr;
+    for (const Block &b : m_plan->blocks) {
+        if ((bandName.isEmpty() && (m_block ? &b == m_block : !block)) || b.master->name.compare(bandName, Qt::CaseInsensitive) == 0) {
+            block = &b;
+            band = b.master;
+        }
+    }
+    if (!band)
+        throw ExpressionError(QStringLiteral("%1 names no data band \"%2\"").arg(function, bandName));
+    const ReportDataSet *set = block->rows;
+    int first = 0, end = set ? set->rowCount() : 0;
+    // The rows of the section or page in scope when the band is the one being printed; all rows otherwise.
+    if (block == m_scopeBlock) {
+        first = m_scopeFirst;
+        end = m_scopeEnd;
+    }
+    if (function == QLatin1String("COUNT"))
+        return qint64(qMax(0, end - first));
+
+    ReportValue result;
+    qint64 count = 0;
+    const int saved = m_rowOf.value(set, 0);
+    try {
+        for (int row = first; row < end; ++row) {
+            m_rowOf[set] = row;
+            const ReportValue value = Expression::evaluate(*argument, *this);
+            if (value.isNull())
+                continue;
+            ++count;
+            if (result.isNull()) {
+                result = value;
+            } else if (function == QLatin1String("SUM") || function == QLatin1String("AVG")) {
+                ExpressionNode plus;
+                plus.kind = ExpressionNode::Kind::Binary;
+                plus.name = QStringLiteral("+");
+                auto left = std::make_shared<ExpressionNode>();
+                left->literal = result;
+                auto right = std::make_shared<ExpressionNode>();
+                right->literal = value;
+                plus.operands = {left, right};
+                result = Expression::evaluate(plus, *this);
+            } else if (function == QLatin1String("MIN") ? ReportValue::compare(value, result) < 0
+                                                         : ReportValue::compare(value, result) > 0) {
+                result = value;
+            }
+        }
+    } catch (...) {
+        m_rowOf[set] = saved;
+        throw;
+    }
+    m_rowOf[set] = saved;
+    if (function == QLatin1String("SUM") && result.isNull())
+        return qint64(0);
+    if (function == QLatin1String("AVG"))
+        return count ? ReportValue(result.toDouble() / double(count)) : ReportValue();
+    return result;
+}
+
+// The bands of each template page, grouped as the engine runs them.
+std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
+{
+    std::vector<PagePlan> plans;
+    for (const auto &page : tpl.pages) {
+        PagePlan plan;
+        plan.page = page.get();
+        std::vector<const ReportBand *> pendingHeaders;
+        Block *lastBlock = nullptr;
+        int footersTaken = 0;
+        for (const ReportBand *band : page->orderedBands()) {
+            switch (band->type) {
+            case BandType::ReportTitle:
+                plan.title = band;
+                break;
+            case BandType::PageHeader:
+                plan.pageHeader = band;
+                break;
+            case BandType::PageFooter:
+                plan.pageFooter = band;
+                break;
+            case BandType::ReportSummary:
+                plan.summary = band;
+                break;
+            case BandType::GroupHeader:
+                pendingHeaders.push_back(band);
+                lastBlock = nullptr;
+                break;
+            case BandType::MasterData: {
+                Block block;
+                block.master = band;
+                block.headers = pendingHeaders;
+                block.footers.assign(pendingHeaders.size(), nullptr);
+                pendingHeaders.clear();
+                plan.blocks.push_back(block);
+                lastBlock = &plan.blocks.back();
+                footersTaken = 0;
+                break;
+            }
+            case BandType::GroupFooter:
+                // Footers below a data band close its groups from the innermost out.
+                if (lastBlock && footersTaken < int(lastBlock->headers.size())) {
+                    lastBlock->footers[lastBlock->headers.size() - 1 - footersTaken] = band;
+                    ++footersTaken;
+                } else {
+                    pass.warn(QStringLiteral("%1: a group footer without a group").arg(band->name));
+                }
+                break;
+            }
+        }
+        for (const ReportBand *orphan : pendingHeaders)
+            pass.warn(QStringLiteral("%1: a group header without a data band below it").arg(orphan->name));
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+} // namespace
+
+ReportEngine::ReportEngine(const ReportTemplate &reportTemplate, DataSetRegistry &dataSets, const Clock &clock)
+    : m_template(reportTemplate)
+    , m_dataSets(dataSets)
+    , m_clock(clock)
+{
+}
+
+PreparedReport ReportEngine::prepare()
+{
+    const QDateTime now = m_clock.now();
+    PreparedReport counting;
+    Pass first(m_template, m_dataSets, m_drill, now, counting, false, 0);
+    std::vector<PagePlan> plans = planPages(m_template, first);
+
+    // Group breaks depend on the data alone: worked out once for both passes.
+    for (PagePlan &plan : plans) {
+        for (Block &block : plan.blocks) {
+            if (block.master->dataSetName.isEmpty()) {
+                first.warn(QStringLiteral("%1: no data set").arg(block.master->name));
+                continue;
+            }
+            block.rows = first.dataSet(block.master->dataSetName);
+            if (!block.rows) {
+                first.warn(QStringLiteral("%1: the data set \"%2\" is missing").arg(block.master->name, block.master->dataSetName));
+                continue;
+            }
+            const int levels = int(block.headers.size());
+            const int rowCount = block.rows->rowCount();
+            block.breakLevel.assign(rowCount, levels);
+            std::vector<ReportValue> previous(levels);
+            std::vector<Expression> conditions(levels);
+            for (int k = 0; k < levels; ++k) {
+                try {
+                    conditions[k] = Expression::parse(block.headers[k]->condition);
+                } catch (const ExpressionError &e) {
+                    first.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
+                }
+            }
+            for (int row = 0; row < rowCount; ++row) {
+                int level = levels;
+                for (int k = levels - 1; k >= 0; --k) {
+                    ReportValue value;
+                    try {
+                        value = first.valueAt(block.rows, row, conditions[k]);
+                    } catch (const ExpressionError &e) {
+                        first.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
+                    }
+                    if (row == 0 || !(value == previous[k]) || value.type() != previous[k].type())
+                        level = k;
+                    previous[k] = value;
+                }
+                block.breakLevel[row] = row == 0 ? 0 : level;
+            }
+        }
+    }
+
+    first.run(plans);
+    const int pageCount = int(counting.pages.size());
+    PreparedReport result;
+    result.warnings = counting.warnings;
+    Pass second(m_template, m_dataSets, m_drill, now, result, true, pageCount);
+    second.run(plans);
+    return result;
+}
+
+} // namespace quelt::report

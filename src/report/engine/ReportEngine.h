@@ -1,0 +1,47 @@
+#pragma once
+
+// The band engine: prepares a template over its data sets into pages (PreparedReport).
+//
+// Per page of the template: the report title on the first page, the page header on every page,
+// then for each master-data band its rows, with the group headers above it (in the designer's
+// order, outermost first) breaking on an exact change of their condition's value and the group
+// footers below it closing the sections; the summary after the last row; the page footer at the
+// bottom of every page. A group header with StartNewPage starts each section after the first on a
+// new page. A band that does not fit in the room left moves to the next page. Views are not
+// clipped to their band; texts are clipped to their own rectangles.
+//
+// Drill-down groups: each section's header is a hot spot; a closed section hides its rows and the
+// groups inside it, and shows its footer only when ShowFooterIfDrillDown is set. Aggregates always
+// take every row of their section, open or closed.
+//
+// Two passes: the first counts the pages, so the second prints TotalPages# right.
+
+#include "DataSetRegistry.h"
+#include "DrillState.h"
+#include "PreparedReport.h"
+#include "ReportTemplate.h"
+
+#include "core/common/Clock.h"
+
+namespace quelt::report {
+
+class ReportEngine
+{
+public:
+    ReportEngine(const ReportTemplate &reportTemplate, DataSetRegistry &dataSets,
+                 const Clock &clock = SystemClock::instance());
+
+    void setDrillState(const DrillState *state) { m_drill = state; }
+
+    // Throws db::DbError when a bound data set cannot be read. Expressions that fail print the
+    // error marker and are listed in the result's warnings.
+    PreparedReport prepare();
+
+private:
+    const ReportTemplate &m_template;
+    DataSetRegistry &m_dataSets;
+    const Clock &m_clock;
+    const DrillState *m_drill = nullptr;
+};
+
+} // namespace quelt::report

@@ -1,0 +1,199 @@
+#pragma once
+
+// The template model: what a report template holds, independent of how it is stored (.fr3,
+// Fr3File) or prepared (ReportEngine). Positions and sizes are millimetres; a view's position is
+// relative to its band's top-left corner, a band's to the page's printable area.
+
+#include "DisplayFormat.h"
+
+#include <QColor>
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quelt::report {
+
+// A colour of a template: none (transparent), an RGB value, or a system colour by its index
+// (window text, scroll bar, ...) resolved when printed.
+class ReportColor
+{
+public:
+    ReportColor() = default; // none
+    static ReportColor rgb(QColor color);
+    static ReportColor system(int index);
+    // The stored integer: 0x00BBGGRR, a system colour with the high bit set (0x80000000 or
+    // 0xFF000000 plus the index), 0x1FFFFFFF for none.
+    static ReportColor fromStored(qint64 value);
+    qint64 toStored() const;
+
+    bool isNone() const { return !m_color.isValid() && m_system < 0; }
+    int systemIndex() const { return m_system; }
+    // The colour to paint; an invalid QColor for none.
+    QColor toQColor() const;
+
+    bool operator==(const ReportColor &) const = default;
+
+private:
+    QColor m_color;
+    int m_system = -1;
+};
+
+struct ReportFont
+{
+    QString family = QStringLiteral("Arial");
+    double pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    ReportColor color = ReportColor::rgb(Qt::black);
+
+    bool operator==(const ReportFont &) const = default;
+};
+
+enum class ObjectType { Report, Page, Band, View };
+
+// Anything of a template that has a name (findObject).
+class ReportObject
+{
+public:
+    virtual ~ReportObject() = default;
+    virtual ObjectType objectType() const = 0;
+    QString name;
+};
+
+enum FrameLine { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8, FrameAll = 15 };
+
+// A view on a band: a text (with expressions), a line, or a rectangle.
+class ReportView : public ReportObject
+{
+public:
+    enum class Kind { Text, Line, Rectangle };
+
+    ObjectType objectType() const override { return ObjectType::View; }
+    std::unique_ptr<ReportView> clone() const { return std::make_unique<ReportView>(*this); }
+
+    Kind kind = Kind::Text;
+    // Millimetres from the band's top-left corner. A line runs from the top-left corner to the
+    // bottom-right one (width or height zero for a horizontal or vertical rule).
+    QRectF geometry;
+
+    // Text
+    QString text;
+    ReportFont font;
+    bool parentFont = true;               // the band's (and so the page's) font instead of `font`
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
+    DisplayFormat displayFormat;
+    QString highlightCondition;           // when it holds, highlightFill and highlightFontColor apply
+    ReportColor highlightFill;
+    ReportColor highlightFontColor;
+
+    // Text and rectangle: fill; text: frame lines (FrameLine bits); line and rectangle: their pen.
+    ReportColor fill;
+    int frameLines = 0;
+    double frameWidth = 1;                // in the template's pixels (1/96 inch)
+    ReportColor frameColor = ReportColor::rgb(Qt::black);
+};
+
+enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
+
+class ReportBand : public ReportObject
+{
+public:
+    ObjectType objectType() const override { return ObjectType::Band; }
+    std::unique_ptr<ReportBand> clone() const;
+
+    ReportView *findView(const QString &name) const;
+    ReportView *addView(ReportView::Kind kind, const QString &name);
+
+    BandType type = BandType::MasterData;
+    double top = 0;      // where the designer shows it: orders bands of the same page
+    double height = 0;
+    ReportFont font;
+    bool parentFont = true;
+
+    // MasterData: the data set by its name in the template.
+    QString dataSetName;
+    // GroupHeader: the expression whose value change starts a new section.
+    QString condition;
+    bool startNewPage = false;           // each section after the first starts a new page
+    bool drillDown = false;              // in the preview the header opens and closes its section
+    bool expandDrillDown = false;        // drill-down sections start open
+    bool showFooterIfDrillDown = false;  // a closed section still shows its footer
+
+    std::vector<std::unique_ptr<ReportView>> views;
+};
+
+class ReportPage : public ReportObject
+{
+public:
+    ObjectType objectType() const override { return ObjectType::Page; }
+    std::unique_ptr<ReportPage> clone() const;
+
+    ReportBand *findBand(const QString &name) const;
+    ReportBand *addBand(BandType type, const QString &name);
+    // The bands in the order the designer shows them (by top).
+    std::vector<ReportBand *> orderedBands() const;
+    // The paper as printed (the orientation applied to paperSize).
+    QSizeF pageSize() const;
+    // The printable width between the margins.
+    double bandWidth() const { return pageSize().width() - margins.left() - margins.right(); }
+
+    QSizeF paperSize{210, 297};        // portrait width x height
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins{10, 10, 10, 10};
+    ReportFont font;
+
+    std::vector<std::unique_ptr<ReportBand>> bands;
+};
+
+struct ReportVariable
+{
+    QString name;          // a leading blank marks a category: the variables after it belong to it
+    QString expression;    // evaluated where the variable is used
+    bool isCategory() const { return name.startsWith(QLatin1Char(' ')); }
+    bool operator==(const ReportVariable &) const = default;
+};
+
+class ReportTemplate : public ReportObject
+{
+public:
+    ReportTemplate() = default;
+    ReportTemplate(const ReportTemplate &other);
+    ReportTemplate &operator=(const ReportTemplate &other);
+    ReportTemplate(ReportTemplate &&) = default;
+    ReportTemplate &operator=(ReportTemplate &&) = default;
+
+    ObjectType objectType() const override { return ObjectType::Report; }
+
+    // The page, band or view of that name (exact), or nullptr.
+    ReportObject *findObject(const QString &name) const;
+    ReportBand *findBand(const QString &name) const;
+    ReportPage *addPage(const QString &name);
+    // Empties the template: no pages, variables, data sets or script.
+    void clear();
+
+    // Variables, by name without regard to letter case; categories are not variables.
+    std::optional<QString> variable(const QString &name) const;
+    // Sets the expression of a variable; a missing one is added at the end.
+    void setVariable(const QString &name, const QString &expression);
+    // A text as an expression that prints it: in single quotes, inner quotes doubled.
+    static QString quotedText(const QString &text);
+
+    QList<ReportVariable> variables;
+    QStringList dataSetNames;
+    // The template's script, kept and saved as text. The engine never runs it.
+    QString scriptText;
+    std::vector<std::unique_ptr<ReportPage>> pages;
+};
+
+} // namespace quelt::report

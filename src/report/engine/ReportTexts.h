@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+namespace quelt::report {
+
+// The report layer's own texts (preview, export names, designer), English unless a resource file
+// replaces them. The French one, "french.frc" in the program folder, is a UTF-8 file of
+// "key=value" lines ('#' starts a comment line); the keys are the ids below.
+class ReportTexts
+{
+public:
+    enum Key {
+        PreviewTitle,
+        FirstPage,
+        PriorPage,
+        NextPage,
+        LastPage,
+        PageOfPages, // "%1" the page, "%2" the count
+        Zoom,
+        WholePage,
+        PageWidth,
+        Print,
+        Export,
+        Close,
+        ExportPdf,
+        ExportFailed, // "%1" the file, "%2" the reason
+        PrintFailed,
+        NoPages,
+        KeyCount
+    };
+
+    static QString text(Key key);
+    // The id of a key in the resource file ("Preview.First").
+    static QString id(Key key);
+
+    // When the language is French (2), loads "french.frc" from the program folder, once per run; a
+    // missing file changes nothing. Returns whether texts were loaded by this call.
+    static bool loadForLanguage(int language, const QString &programFolder);
+    // Reads a resource file: known keys replace their texts, unknown ones are ignored. False when
+    // the file cannot be read.
+    static bool loadFile(const QString &path);
+    // Back to English, and a later loadForLanguage reads the file again (tests).
+    static void reset();
+
+    static constexpr int French = 2;
+    static QString fileName() { return QStringLiteral("french.frc"); }
+};
+
+} // namespace quelt::report

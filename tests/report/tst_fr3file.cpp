@@ -1,0 +1,188 @@
+// The template file: what the loader reads from hand-written .fr3 files, what it skips, what it
+// refuses, and that saving and loading again prepares the same pages.
+
+#include "ReportTestSupport.h"
+
+#include "report/engine/Fr3File.h"
+#include "report/engine/Report.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quelt::report;
+using namespace quelt::test;
+
+class TestFr3File : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void readsTheSubset()
+    {
+        const Fr3File::Loaded loaded = Fr3File::load(reportFixture("accounts.fr3"));
+        QCOMPARE(loaded.skipped, QStringList());
+        QVERIFY(loaded.warning().isEmpty());
+        const ReportTemplate &t = loaded.report;
+        QCOMPARE(t.dataSetNames, QStringList({"Accounts"}));
+        QCOMPARE(t.variables.first().name, QStringLiteral(" LanguageStrings"));
+        QVERIFY(t.variables.first().isCategory());
+        QCOMPARE(t.variable("reporttitle"), std::optional<QString>("'Account Report'"));
+        QVERIFY(t.scriptText.startsWith("begin"));
+        QCOMPARE(t.pages.size(), size_t(1));
+        const ReportPage &page = *t.pages.front();
+        QCOMPARE(page.orientation, QPageLayout::Landscape);
+        QCOMPARE(page.pageSize(), QSizeF(297, 210));
+        QCOMPARE(page.margins, QMarginsF(10, 10, 10, 10));
+        QCOMPARE(page.bandWidth(), 277.0);
+        QCOMPARE(page.bands.size(), size_t(8));
+
+        const ReportBand *group = t.findBand("GroupHeader2");
+        QVERIFY(group);
+        QCOMPARE(group->type, BandType::GroupHeader);
+        QCOMPARE(group->condition, QStringLiteral("Accounts.\"AccountCode\""));
+        QVERIFY(group->drillDown && group->showFooterIfDrillDown && !group->startNewPage);
+        QCOMPARE(group->height, 6.0);
+        QVERIFY(t.findBand("GroupHeader1")->startNewPage);
+        QCOMPARE(t.findBand("MasterData1")->dataSetName, QStringLiteral("Accounts"));
+
+        const auto *title = static_cast<const ReportView *>(t.findObject("mmTitle"));
+        QCOMPARE(title->kind, ReportView::Kind::Text);
+        QCOMPARE(title->font.family, QStringLiteral("Tahoma"));
+        QCOMPARE(title->font.pointSize, 16.0);
+        QVERIFY(title->font.bold && !title->font.italic);
+        QCOMPARE(title->alignment, Qt::AlignHCenter | Qt::AlignTop);
+        QCOMPARE(title->geometry, QRectF(0, 0, 277, 8));
+        const auto *head = static_cast<const ReportView *>(t.findObject("mmHeadDevice"));
+        QVERIFY(head->font.bold && head->font.italic);
+        QCOMPARE(head->font.pointSize, 9.0);
+        const auto *rule = static_cast<const ReportView *>(t.findObject("lnTitle"));
+        QCOMPARE(rule->kind, ReportView::Kind::Line);
+        QCOMPARE(rule->frameWidth, 3.0);
+        QCOMPARE(rule->geometry.top(), 9.0);
+        const auto *shade = static_cast<const ReportView *>(t.findObject("mmShade"));
+        QCOMPARE(shade->highlightCondition, QStringLiteral("<Line> Mod 2= 1"));
+        QCOMPARE(shade->highlightFill.toQColor(), QColor(0xE4, 0xE4, 0xE4));
+        const auto *billed = static_cast<const ReportView *>(t.findObject("mmBilled"));
+        QCOMPARE(billed->displayFormat, (DisplayFormat{DisplayFormat::Kind::DateTime, "dd mmm yyyy"}));
+        QVERIFY(!t.findObject("NoSuchObject"));
+    }
+
+    void skipsWhatItDoesNotHoldAndNeverRunsTheScript()
+    {
+        const Fr3File::Loaded loaded = Fr3File::load(reportFixture("unsupported.fr3"));
+        QCOMPARE(loaded.skipped,
+                 QStringList({"TfrxADOQuery", "TfrxMasterData.OnBeforePrint", "TfrxMemoView.Rotation", "TfrxPictureView",
+                              "TfrxShapeView.Shape=skEllipse", "TfrxChild", "TfrxDialogPage"}));
+        QVERIFY(loaded.warning().contains("TfrxPictureView"));
+        QVERIFY(loaded.report.scriptText.contains("DeleteFile"));
+        // What is inside the subset is kept: the memo (unrotated) and the shape as a rectangle.
+        QVERIFY(loaded.report.findObject("mmSerial"));
+        QVERIFY(loaded.report.findObject("Shape1"));
+        QVERIFY(!loaded.report.findObject("Picture1"));
+
+        Report report;
+        QVERIFY(report.loadFromFile(reportFixture("unsupported.fr3")));
+        QCOMPARE(report.loadWarnings(), QStringList({loaded.warning()}));
+        report.dataSets().addRows("Machines", {"SerialNumber"}, {{"X1"}, {"X2"}});
+        const PreparedReport &pages = report.prepare();
+        QCOMPARE(pageTexts(pages.pages.at(0)), QStringList({"X1", "X2"}));
+    }
+
+    void refusesBadFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        auto fixture = [](const char *name) {
+            QFile f(reportFixture(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTest::newRow("cut short") << fixture("corrupt.fr3") << "not well-formed";
+        QTest::newRow("external entity") << fixture("entities.fr3") << "document type definition";
+        QTest::newRow("not a report") << QByteArray("<html><body/></html>") << "no report template";
+        QTest::newRow("empty") << QByteArray() << "not well-formed";
+        QTest::newRow("bad number") << QByteArray("<TfrxReport><TfrxReportPage><TfrxMasterData Height=\"x\"/></TfrxReportPage></TfrxReport>")
+                                    << "no number";
+    }
+    void refusesBadFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        try {
+            Fr3File::read(content);
+            QFAIL("read without an error");
+        } catch (const TemplateFileError &e) {
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    void refusesOversizedFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.fr3");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<TfrxReport ScriptText.Text=\"");
+        file.write(QByteArray(Fr3File::MaxFileSize, 'x'));
+        file.write("\"/>");
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(TemplateFileError, Fr3File::load(path));
+    }
+
+    void missingFileLeavesAnEmptyReport()
+    {
+        Report report;
+        QVERIFY(report.loadFromFile(reportFixture("accounts.fr3")));
+        QVERIFY(!report.loadFromFile(reportFixture("no-such-file.fr3")));
+        QVERIFY(report.reportTemplate().pages.empty());
+        QVERIFY(report.reportTemplate().variables.isEmpty());
+        QCOMPARE(report.prepare().pages.size(), 0);
+    }
+
+    void savedTemplatesPrepareTheSamePages()
+    {
+        FixedClock clock;
+        Report original(clock);
+        original.loadFromFile(reportFixture("accounts.fr3"));
+        original.reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
+        original.setTextVariable("Extra", "it's");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("saved.fr3");
+        original.saveToFile(path);
+
+        Report reloaded(clock);
+        QVERIFY(reloaded.loadFromFile(path));
+        QCOMPARE(reloaded.loadWarnings(), QStringList());
+        QCOMPARE(reloaded.reportTemplate().variables, original.reportTemplate().variables);
+        QCOMPARE(reloaded.reportTemplate().scriptText, original.reportTemplate().scriptText);
+        QCOMPARE(Fr3File::write(reloaded.reportTemplate()), Fr3File::write(original.reportTemplate()));
+
+        const QList<AccountRow> rows{{"Sales", "A1", "Printer", 3, 0.5}, {"Admin", "B1", "Fax", 4, 0.25}};
+        addAccounts(original, rows);
+        addAccounts(reloaded, rows);
+        const PreparedReport &a = original.prepare();
+        const PreparedReport &b = reloaded.prepare();
+        QCOMPARE(b.pages.size(), a.pages.size());
+        QCOMPARE(b.fonts, a.fonts);
+        for (int p = 0; p < a.pages.size(); ++p) {
+            QCOMPARE(b.pages.at(p).items.size(), a.pages.at(p).items.size());
+            for (int i = 0; i < a.pages.at(p).items.size(); ++i) {
+                const PreparedItem &x = a.pages.at(p).items.at(i), &y = b.pages.at(p).items.at(i);
+                QCOMPARE(y.text, x.text);
+                QCOMPARE(y.rect, x.rect);
+                QCOMPARE(y.color, x.color);
+                QCOMPARE(y.alignment, x.alignment);
+                QCOMPARE(y.font, x.font);
+                QCOMPARE(y.penWidth, x.penWidth);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFr3File)
+#include "tst_fr3file.moc"

@@ -1,0 +1,254 @@
+// The band engine on prepared pages: positions, group breaks, new pages, overflow, drill-down
+// sections and their totals, page numbers, variables and the error marker.
+
+#include "ReportTestSupport.h"
+
+#include "report/engine/Report.h"
+#include "report/engine/ReportTemplate.h"
+
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace quelt::report;
+using namespace quelt::test;
+
+namespace {
+
+constexpr double GapX = 2 * 25.4 / 96, GapY = 25.4 / 96;
+constexpr double FooterTop = 210 - 10 - 6; // paper height - bottom margin - page footer
+
+const QDateTime Billed(QDate(2024, 2, 9), QTime(0, 0), Qt::UTC);
+
+QList<AccountRow> threeAccounts()
+{
+    return {{"Sales", "A1", "Printer 1", 100, 12.5, Billed},
+            {"Sales", "A1", "Copier 2", 50, 2.675},
+            {"Sales", "A2", "Printer 1", 10, 1.0},
+            {"Admin", "B1", "Fax", 5, 0.5}};
+}
+
+QStringList textsOf(const PreparedPage &page, const QString &source)
+{
+    QStringList list;
+    for (const auto &item : page.items) {
+        if (item.kind == PreparedItem::Kind::Text && item.source == source)
+            list.append(item.text);
+    }
+    return list;
+}
+
+QList<const PreparedItem *> itemsOf(const PreparedPage &page, const QString &source, PreparedItem::Kind kind)
+{
+    QList<const PreparedItem *> list;
+    for (const auto &item : page.items) {
+        if (item.kind == kind && item.source == source)
+            list.append(&item);
+    }
+    return list;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+    FixedClock m_clock;
+
+    std::unique_ptr<Report> accounts(const QList<AccountRow> &rows, bool expanded)
+    {
+        auto report = std::make_unique<Report>(m_clock);
+        report->loadFromFile(reportFixture(QStringLiteral("accounts.fr3")));
+        report->reportTemplate().findBand(QStringLiteral("GroupHeader2"))->expandDrillDown = expanded;
+        addAccounts(*report, rows);
+        return report;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void bandsAndViewsArePlacedInMillimetres()
+    {
+        auto report = accounts(threeAccounts(), true);
+        const PreparedReport &pages = report->prepare();
+        const PreparedPage &first = pages.pages.at(0);
+        QCOMPARE(first.size, QSizeF(297, 210));
+        QCOMPARE(first.orientation, QPageLayout::Landscape);
+        auto topOf = [&](const QString &text) {
+            const PreparedItem *item = findText(first, text);
+            return item ? item->rect.top() : -1.0;
+        };
+        // Title at the top margin; the department name 10 mm below the title's top, outside its band.
+        QCOMPARE(topOf("Account Report"), 10 + GapY);
+        QCOMPARE(findText(first, "Account Report")->rect.left(), 10 + GapX);
+        QCOMPARE(topOf("Sales"), 20 + GapY);
+        // Page header below the 10 mm title, then the 1 mm outer header, then the account header.
+        QCOMPARE(topOf("Device"), 23 + GapY);
+        QCOMPARE(topOf("A1"), 31 + 1 + GapY);
+        QCOMPARE(topOf("Copier 2"), 31 + 6 + 7 + 1 + GapY);
+        // The page footer's rule sits at the bottom of the page's printable area.
+        const auto rules = itemsOf(first, QStringLiteral("lnPageFooter"), PreparedItem::Kind::Line);
+        QCOMPARE(rules.size(), 1);
+        QCOMPARE(rules.first()->rect.top(), FooterTop);
+        QCOMPARE(rules.first()->penWidth, float(3 * 25.4 / 96));
+        QVERIFY(pages.warnings.isEmpty());
+    }
+
+    void groupsBreakAndEachDepartmentStartsAPage()
+    {
+        auto report = accounts(threeAccounts(), true);
+        const PreparedReport &pages = report->prepare();
+        QCOMPARE(pages.pages.size(), 2);
+        const PreparedPage &sales = pages.pages.at(0), &admin = pages.pages.at(1);
+        QCOMPARE(textsOf(sales, "mmAccountCode"), QStringList({"A1", "A2"}));
+        QCOMPARE(textsOf(sales, "mmDevice"), QStringList({"Printer 1", "Copier 2", "Printer 1"}));
+        QCOMPARE(textsOf(sales, "mmPages"), QStringList({"100", "50", "10"}));
+        QCOMPARE(textsOf(sales, "mmCost"), QStringList({"12.5", "2.675", "1"}));
+        QCOMPARE(textsOf(sales, "mmSumPages"), QStringList({"150", "10"}));
+        // Exact money: 12.5 + 2.675 = 15.175 rounds half away from zero.
+        QCOMPARE(textsOf(sales, "mmSumCost"), QStringList({"$15.18", "$1.00"}));
+        QCOMPARE(textsOf(sales, "mmGroupCost"), QStringList({"$16.18"}));
+        // A null date prints nothing.
+        QCOMPARE(textsOf(sales, "mmBilled"), QStringList({"09 Feb 2024"}));
+        QCOMPARE(textsOf(admin, "mmAccountCode"), QStringList({"B1"}));
+        QCOMPARE(textsOf(admin, "mmGroupCost"), QStringList({"$0.50"}));
+        // The title only on the first page; page header and footer on both.
+        QVERIFY(textsOf(admin, "mmTitle").isEmpty());
+        QCOMPARE(textsOf(admin, "mmHeadDevice"), QStringList({"Device"}));
+        QCOMPARE(findText(admin, "Device")->rect.top(), 10 + 3 + GapY);
+        QCOMPARE(textsOf(sales, "mmPageNumber") + textsOf(sales, "mmTotalPages"), QStringList({"1", "2"}));
+        QCOMPARE(textsOf(admin, "mmPageNumber") + textsOf(admin, "mmTotalPages"), QStringList({"2", "2"}));
+        QCOMPARE(textsOf(admin, "mmPrinted"), QStringList({QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat)}));
+    }
+
+    void alternateHeadersAreShaded()
+    {
+        auto report = accounts(threeAccounts(), true);
+        const PreparedReport &pages = report->prepare();
+        const auto salesShades = itemsOf(pages.pages.at(0), "mmShade", PreparedItem::Kind::Fill);
+        QCOMPARE(salesShades.size(), 1);
+        QCOMPARE(QColor::fromRgba(salesShades.first()->color), QColor(0xE4, 0xE4, 0xE4));
+        QCOMPARE(salesShades.first()->rect.top(), 31.0);
+        // The count restarts in each department: its first account is shaded again.
+        QCOMPARE(itemsOf(pages.pages.at(1), "mmShade", PreparedItem::Kind::Fill).size(), 1);
+    }
+
+    void closedSectionsKeepTheirTotalsAndOpenOneByOne()
+    {
+        auto report = accounts(threeAccounts(), false);
+        const PreparedReport *pages = &report->prepare();
+        const PreparedPage *sales = &pages->pages.at(0);
+        QVERIFY(textsOf(*sales, "mmDevice").isEmpty());
+        QCOMPARE(textsOf(*sales, "mmSumPages"), QStringList({"150", "10"}));
+        QCOMPARE(textsOf(*sales, "mmSumCost"), QStringList({"$15.18", "$1.00"}));
+        QCOMPARE(sales->hotSpots.size(), 2);
+        QCOMPARE(pages->pages.at(1).hotSpots.size(), 1);
+
+        // A click on A2's header opens A2 alone.
+        const QRectF a2 = sales->hotSpots.at(1).rect;
+        QCOMPARE(a2.height(), 6.0);
+        const QString section = sales->sectionAt(a2.center());
+        QVERIFY(!section.isEmpty());
+        pages = &report->toggleSection(section);
+        sales = &pages->pages.at(0);
+        QCOMPARE(textsOf(*sales, "mmDevice"), QStringList({"Printer 1"}));
+        QCOMPARE(textsOf(*sales, "mmSumCost"), QStringList({"$15.18", "$1.00"}));
+        pages = &report->toggleSection(section);
+        QVERIFY(textsOf(pages->pages.at(0), "mmDevice").isEmpty());
+
+        // A footer without ShowFooterIfDrillDown is hidden with its closed section.
+        report->reportTemplate().findBand("GroupHeader2")->showFooterIfDrillDown = false;
+        pages = &report->prepare();
+        QVERIFY(textsOf(pages->pages.at(0), "mmSumCost").isEmpty());
+        QCOMPARE(textsOf(pages->pages.at(0), "mmGroupCost"), QStringList({"$16.18"}));
+    }
+
+    void bandsThatDoNotFitMoveToTheNextPage()
+    {
+        QList<AccountRow> rows;
+        for (int i = 1; i <= 60; ++i)
+            rows.append({"Sales", "A1", QStringLiteral("Device %1").arg(i), i, 0.25});
+        auto report = accounts(rows, true);
+        const PreparedReport &pages = report->prepare();
+        QVERIFY(pages.pages.size() >= 3);
+        const QSet<QString> footerViews{"lnPageFooter", "mmPrinted", "mmPageNumber", "mmOf", "mmTotalPages"};
+        QStringList devices;
+        for (int p = 0; p < pages.pages.size(); ++p) {
+            const PreparedPage &page = pages.pages.at(p);
+            for (const PreparedItem &item : page.items) {
+                if (!footerViews.contains(item.source))
+                    QVERIFY2(item.rect.bottom() <= FooterTop + 1e-6, qPrintable(item.source + " overlaps the page footer"));
+            }
+            QCOMPARE(textsOf(page, "mmHeadDevice"), QStringList({"Device"}));
+            QCOMPARE(textsOf(page, "mmPageNumber"), QStringList({QString::number(p + 1)}));
+            QCOMPARE(textsOf(page, "mmTotalPages"), QStringList({QString::number(pages.pages.size())}));
+            devices += textsOf(page, "mmDevice");
+        }
+        QCOMPARE(devices.size(), 60);
+        QCOMPARE(devices.last(), QStringLiteral("Device 60"));
+        QCOMPARE(textsOf(pages.pages.last(), "mmSumCost"), QStringList({"$15.00"}));
+    }
+
+    void variablesAreSetByNameAndExpressionsFailVisibly()
+    {
+        auto report = accounts(threeAccounts(), true);
+        const qsizetype variableCount = report->reportTemplate().variables.size();
+        report->setTextVariable("accounttotals", "Total de l'compte");
+        report->setTextVariable("Extra", "x");
+        QCOMPARE(report->reportTemplate().variables.size(), variableCount + 1);
+        QCOMPARE(report->reportTemplate().variable("ACCOUNTTOTALS"), std::optional<QString>("'Total de l''compte'"));
+
+        auto *memo = static_cast<ReportView *>(report->reportTemplate().findObject("mmOf"));
+        memo->text = "[Of +] / [Accounts.\"NoSuchField\"] / [1 div 0]";
+        const PreparedReport &pages = report->prepare();
+        QCOMPARE(textsOf(pages.pages.at(0), "mmAccountTotals").first(), QStringLiteral("Total de l'compte"));
+        QCOMPARE(textsOf(pages.pages.at(0), "mmOf"), QStringList({"#ERR / #ERR / #ERR"}));
+        QCOMPARE(pages.warnings.size(), 3);
+        for (const QString &warning : pages.warnings)
+            QVERIFY2(warning.startsWith("mmOf: "), qPrintable(warning));
+    }
+
+    void emptyDataPrintsTheFrameOnly()
+    {
+        auto report = accounts({}, true);
+        const PreparedReport &pages = report->prepare();
+        QCOMPARE(pages.pages.size(), 1);
+        QVERIFY(textsOf(pages.pages.at(0), "mmAccountCode").isEmpty());
+        QCOMPARE(textsOf(pages.pages.at(0), "mmTotalPages"), QStringList({"1"}));
+    }
+
+    void queriesAreReadOnce()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("readonce"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQuery setup(db);
+        QVERIFY(setup.exec("CREATE TABLE t (Name TEXT, AccountCode TEXT, DeviceName TEXT, CumulativeTotalBW INTEGER, "
+                           "TotalCost NUMERIC, BillingAmountDate TEXT)"));
+        QVERIFY(setup.exec("INSERT INTO t VALUES ('Sales', 'A1', 'Printer', 7, 1.25, '2024-02-09T00:00:00.000')"));
+        {
+            Report report(m_clock);
+            report.loadFromFile(reportFixture("accounts.fr3"));
+            report.reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
+            QSqlQuery query(db);
+            query.prepare("SELECT Name, AccountCode AS accountcode, DeviceName, CumulativeTotalBW, TotalCost, BillingAmountDate FROM t");
+            report.dataSets().bind("accounts", std::move(query));
+            QCOMPARE(textsOf(report.prepare().pages.at(0), "mmBilled"), QStringList({"09 Feb 2024"}));
+            QVERIFY(setup.exec("DROP TABLE t"));
+            // A drill-down click prepares again from the rows already read.
+            const PreparedReport &again = report.toggleSection(report.prepared().pages.at(0).hotSpots.at(0).section);
+            QCOMPARE(textsOf(again.pages.at(0), "mmSumCost"), QStringList({"$1.25"}));
+            QCOMPARE(textsOf(again.pages.at(0), "mmAccountCode"), QStringList({"A1"}));
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("readonce"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"

@@ -1,0 +1,198 @@
+// The expression language and the display formats, evaluated against a small scripted context.
+
+#include "report/engine/DisplayFormat.h"
+#include "report/engine/Expression.h"
+#include "report/engine/MemoText.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace quelt::report;
+using quelt::db::Money;
+
+namespace {
+
+// Fields of one row of "Clicks", two variables, and aggregates that sum a fixed column of three rows.
+class ScriptedContext : public ExpressionContext
+{
+public:
+    ReportValue field(const QString &dataSet, const QString &field) override
+    {
+        if (dataSet.compare(QLatin1String("Clicks"), Qt::CaseInsensitive) != 0)
+            throw ExpressionError(QStringLiteral("unknown data set ") + dataSet);
+        const QString f = field.toLower();
+        if (f == QLatin1String("pages"))
+            return qint64(1234);
+        if (f == QLatin1String("charge"))
+            return Money::fromUnits(125); // 0.0125
+        if (f == QLatin1String("name"))
+            return QStringLiteral("O'Brien");
+        if (f == QLatin1String("nothing"))
+            return ReportValue();
+        throw ExpressionError(QStringLiteral("unknown field ") + field);
+    }
+    ReportValue variable(const QString &name) override
+    {
+        if (name.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0)
+            return qint64(3);
+        if (name.compare(QLatin1String("ReportTitle"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Accounts");
+        throw ExpressionError(QStringLiteral("unknown variable ") + name);
+    }
+    ReportValue aggregate(const QString &function, const ExpressionNode *argument, const QString &band, int) override
+    {
+        lastBand = band;
+        if (function == QLatin1String("COUNT"))
+            return qint64(3);
+        ReportValue sum = qint64(0);
+        for (int i = 0; i < 3; ++i) {
+            const ReportValue v = Expression::evaluate(*argument, *this);
+            sum = Expression::evaluate(*Expression::parse(QStringLiteral("%1 + %2").arg(sum.toDisplayText(), v.toDisplayText())).root(), *this);
+        }
+        return sum;
+    }
+    QString lastBand;
+};
+
+QString show(const QString &text)
+{
+    ScriptedContext context;
+    return Expression::parse(text).evaluate(context).toDisplayText();
+}
+
+} // namespace
+
+class TestReportExpression : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void evaluates_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("integer arithmetic and precedence") << "1 + 2 * 3 - 4" << "3";
+        QTest::newRow("parentheses") << "(1 + 2) * 3" << "9";
+        QTest::newRow("slash divides to a fraction") << "7 / 2" << "3.5";
+        QTest::newRow("div and mod") << "7 div 2 + 7 mod 2 * 10" << "13";
+        QTest::newRow("Mod in any case, blank before =") << "<Line> Mod 2= 1" << "True";
+        QTest::newRow("unary minus") << "-3 + 1" << "-2";
+        QTest::newRow("money stays exact") << "<Clicks.\"Charge\"> * 3 + 0.0001 * 0" << "0.0375";
+        QTest::newRow("money times pages") << "<Clicks.\"Charge\"> * <Clicks.\"Pages\">" << "15.425";
+        QTest::newRow("field without brackets, other case") << "clicks.\"PAGES\" + 1" << "1235";
+        QTest::newRow("null counts as zero") << "<Clicks.\"Nothing\"> + 5" << "5";
+        QTest::newRow("text joins") << "'Pages: ' + <Clicks.\"Pages\">" << "Pages: 1234";
+        QTest::newRow("quote doubled, char code") << "'it''s' + #33" << "it's!";
+        QTest::newRow("comparison of texts") << "<Clicks.\"Name\"> = 'O''Brien'" << "True";
+        QTest::newRow("money compares with integer") << "<Clicks.\"Charge\"> < 1" << "True";
+        QTest::newRow("and or not") << "not (1 > 2) and (2 = 3 or 3 <> 4)" << "True";
+        QTest::newRow("variable in any case") << "<reporttitle>" << "Accounts";
+        QTest::newRow("bare variable") << "REPORTTITLE + '!'" << "Accounts!";
+        QTest::newRow("IIF takes one side") << "IIF(<Line> > 2, 'many', 1 div 0)" << "many";
+        QTest::newRow("FormatFloat") << "FormatFloat('#,##0.00', 1234.5)" << "1,234.50";
+        QTest::newRow("FormatFloat optional digits") << "FormatFloat('0.##', 2.5)" << "2.5";
+        QTest::newRow("SUM over a band") << "SUM(<Clicks.\"Pages\">, MasterData1, 1)" << "3702";
+        QTest::newRow("COUNT") << "COUNT(MasterData1)" << "3";
+    }
+    void evaluates()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        QCOMPARE(show(expression), expected);
+    }
+
+    void refusesWithAReason_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("unbalanced parenthesis") << "(1 + 2";
+        QTest::newRow("dangling operator") << "1 +";
+        QTest::newRow("unterminated text") << "'abc";
+        QTest::newRow("unknown variable") << "<Nobody>";
+        QTest::newRow("unknown field") << "<Clicks.\"Colour\">";
+        QTest::newRow("unknown data set") << "<Other.\"Pages\">";
+        QTest::newRow("unknown function") << "Shell('rm')";
+        QTest::newRow("division by zero") << "1 div 0";
+        QTest::newRow("overflow") << "9223372036854775807 + 1";
+        QTest::newRow("text minus number") << "'a' - 1";
+    }
+    void refusesWithAReason()
+    {
+        QFETCH(QString, expression);
+        ScriptedContext context;
+        try {
+            Expression::parse(expression).evaluate(context);
+            QFAIL("no error");
+        } catch (const ExpressionError &e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
+    void aggregateNamesItsBand()
+    {
+        ScriptedContext context;
+        Expression::parse(QStringLiteral("SUM(<Clicks.\"Pages\">, MasterData2)")).evaluate(context);
+        QCOMPARE(context.lastBand, QStringLiteral("MasterData2"));
+    }
+
+    void memoTextSplitsExpressions()
+    {
+        const MemoText memo = MemoText::compile(QStringLiteral("Page [Page#] of [TotalPages#] ['[x]'] [1 +"));
+        QStringList parts;
+        for (const auto &s : memo.segments())
+            parts << (s.isExpression ? QStringLiteral("{%1%2}").arg(s.text, s.error.isEmpty() ? QString() : QStringLiteral("!")) : s.text);
+        QCOMPARE(parts, QStringList({"Page ", "{Page#}", " of ", "{TotalPages#}", " ", "{'[x]'}", " ", "{1 +!}"}));
+    }
+
+    void displayFormats_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<ReportValue>("value");
+        QTest::addColumn<QString>("expected");
+        const int numeric = int(DisplayFormat::Kind::Numeric), date = int(DisplayFormat::Kind::DateTime);
+        QTest::newRow("currency, thousands") << numeric << "%2.2m" << ReportValue(Money::fromUnits(12345678)) << "$1,234.57";
+        QTest::newRow("currency half up") << numeric << "%2.2m" << ReportValue(Money::fromUnits(50)) << "$0.01";
+        QTest::newRow("currency half away from zero") << numeric << "%2.2m" << ReportValue(Money::fromUnits(-50)) << "($0.01)";
+        QTest::newRow("currency below half") << numeric << "%2.2m" << ReportValue(Money::fromUnits(49)) << "$0.00";
+        QTest::newRow("currency of a double 2.675") << numeric << "%2.2m" << ReportValue(2.675) << "$2.68";
+        QTest::newRow("currency of an integer") << numeric << "%2.2m" << ReportValue(qint64(7)) << "$7.00";
+        QTest::newRow("number with separators") << numeric << "%2.2n" << ReportValue(1234567.891) << "1,234,567.89";
+        QTest::newRow("fixed") << numeric << "%2.1f" << ReportValue(1234.25) << "1234.3";
+        QTest::newRow("picture") << numeric << "#,##0.00" << ReportValue(qint64(-1234)) << "-1,234.00";
+        QTest::newRow("null prints nothing") << numeric << "%2.2m" << ReportValue() << "";
+        const QDateTime billed(QDate(2024, 2, 9), QTime(13, 5), Qt::UTC);
+        QTest::newRow("date dd mmm yyyy") << date << "dd mmm yyyy" << ReportValue(billed) << "09 Feb 2024";
+        QTest::newRow("null date") << date << "dd mmm yyyy" << ReportValue() << "";
+        QTest::newRow("zero date") << date << "dd mmm yyyy" << ReportValue(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)) << "";
+        QTest::newRow("minutes after hours") << date << "hh:mm" << ReportValue(billed) << "13:05";
+        QTest::newRow("quoted text") << date << "d/m/yy 'at' hh:nn" << ReportValue(billed) << "9/2/24 at 13:05";
+    }
+    void displayFormats()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        QFETCH(ReportValue, value);
+        QFETCH(QString, expected);
+        const DisplayFormat f{DisplayFormat::Kind(kind), format};
+        QCOMPARE(f.format(value), expected);
+    }
+
+    void unformattedValues()
+    {
+        QCOMPARE(ReportValue(Money::fromUnits(100)).toDisplayText(), QStringLiteral("0.01"));
+        QCOMPARE(ReportValue(Money::fromUnits(125)).toDisplayText(), QStringLiteral("0.0125"));
+        QCOMPARE(ReportValue(Money::fromUnits(20000)).toDisplayText(), QStringLiteral("2"));
+        QCOMPARE(ReportValue::fromVariant(QVariant(0.0125)).type(), ReportValue::Type::Money);
+        QCOMPARE(ReportValue::fromVariant(QVariant(1.0 / 3)).type(), ReportValue::Type::Double);
+    }
+};
+
+Q_DECLARE_METATYPE(quelt::report::ReportValue)
+
+QTEST_GUILESS_MAIN(TestReportExpression)
+#include "tst_reportexpression.moc"
