@@ -1,0 +1,56 @@
+#include "ExportFilter.h"
+
+#include "PdfExport.h"
+
+#include <vector>
+
+namespace quelt::report {
+
+namespace {
+
+std::vector<std::unique_ptr<ExportFilter>> &registry()
+{
+    static std::vector<std::unique_ptr<ExportFilter>> filters = [] {
+        std::vector<std::unique_ptr<ExportFilter>> list;
+        list.push_back(std::make_unique<PdfExport>());
+        return list;
+    }();
+    return filters;
+}
+
+} // namespace
+
+ExportError::ExportError(const QString &message)
+    : std::runtime_error(message.toUtf8().toStdString())
+{
+}
+
+QList<const ExportFilter *> ExportFilters::all()
+{
+    QList<const ExportFilter *> list;
+    for (const auto &filter : registry())
+        list.append(filter.get());
+    return list;
+}
+
+const ExportFilter *ExportFilters::find(const QString &id)
+{
+    for (const auto &filter : registry()) {
+        if (filter->id() == id)
+            return filter.get();
+    }
+    return nullptr;
+}
+
+void ExportFilters::add(std::unique_ptr<ExportFilter> filter)
+{
+    for (auto &existing : registry()) {
+        if (existing->id() == filter->id()) {
+            existing = std::move(filter);
+            return;
+        }
+    }
+    registry().push_back(std::move(filter));
+}
+
+} // namespace quelt::report

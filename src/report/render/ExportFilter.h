@@ -1,0 +1,48 @@
+#pragma once
+
+// The formats prepared reports are written in (the preview's Export menu). Each format is a filter
+// registered once; the list keeps the order of registration.
+
+#include "report/engine/PreparedReport.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quelt::report {
+
+class ExportError : public std::runtime_error
+{
+public:
+    explicit ExportError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class ExportFilter
+{
+public:
+    virtual ~ExportFilter() = default;
+    // A key that does not change with the language ("pdf").
+    virtual QString id() const = 0;
+    // The name shown in the menu and the file dialog, in the layer's language.
+    virtual QString name() const = 0;
+    // The file name pattern ("*.pdf") and the suffix added to a name without one ("pdf").
+    virtual QString pattern() const = 0;
+    virtual QString suffix() const = 0;
+    // Writes the pages; throws ExportError.
+    virtual void write(const PreparedReport &report, const QString &path) const = 0;
+};
+
+class ExportFilters
+{
+public:
+    // Every registered filter; PDF is always there.
+    static QList<const ExportFilter *> all();
+    static const ExportFilter *find(const QString &id);
+    // Adds a filter (one per id: a second with the same id replaces the first).
+    static void add(std::unique_ptr<ExportFilter> filter);
+};
+
+} // namespace quelt::report
