@@ -1,6 +1,14 @@
 #include "PreparedReport.h"
 
+#include <QPageSize>
+
 namespace quelt::report {
+
+QPageLayout PreparedPage::pageLayout() const
+{
+    const QSizeF portrait(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), orientation, QMarginsF());
+}
 
 QString PreparedPage::sectionAt(QPointF point) const
 {

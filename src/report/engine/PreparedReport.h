@@ -51,6 +51,8 @@ struct PreparedPage
     QList<PreparedItem> items;
     QList<PreparedHotSpot> hotSpots;
 
+    // The paper for a printer or PDF: the portrait size, the orientation, no margins.
+    QPageLayout pageLayout() const;
     // The section of the hot spot under a point (millimetres), or an empty text.
     QString sectionAt(QPointF point) const;
 };

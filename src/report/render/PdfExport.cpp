@@ -12,17 +12,6 @@
 
 namespace quelt::report {
 
-namespace {
-
-QPageLayout layoutOf(const PreparedPage &page)
-{
-    // The page size is given as printed; QPageLayout wants the portrait form and the orientation.
-    const QSizeF portrait(qMin(page.size.width(), page.size.height()), qMax(page.size.width(), page.size.height()));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), page.orientation, QMarginsF(0, 0, 0, 0));
-}
-
-} // namespace
-
 QString PdfExport::name() const
 {
     return ReportTexts::text(ReportTexts::ExportPdf);
@@ -42,7 +31,7 @@ void PdfExport::write(const PreparedReport &report, const QString &path) const
     if (!m_title.isEmpty())
         writer.setTitle(m_title);
     if (!report.pages.isEmpty())
-        writer.setPageLayout(layoutOf(report.pages.first()));
+        writer.setPageLayout(report.pages.first().pageLayout());
     QPainter painter;
     if (!painter.begin(&writer))
         throw ExportError(QStringLiteral("cannot write %1").arg(path));
@@ -50,7 +39,7 @@ void PdfExport::write(const PreparedReport &report, const QString &path) const
     const double scale = Resolution / 25.4;
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(layoutOf(report.pages.at(i)));
+            writer.setPageLayout(report.pages.at(i).pageLayout());
             writer.newPage();
         }
         renderer.paint(painter, i, scale);

@@ -1,0 +1,53 @@
+#include "PreviewHost.h"
+
+#include "ReportPrinter.h"
+
+#include "report/engine/ReportTexts.h"
+#include "report/render/ExportFilter.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace quelt::report {
+
+QString DialogPreviewHost::exportFileName(QWidget *parent, const ExportFilter &filter)
+{
+    QFileDialog dialog(parent, ReportTexts::text(ReportTexts::Export));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filter.name(), filter.pattern()));
+    dialog.setDefaultSuffix(filter.suffix());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool DialogPreviewHost::print(QWidget *parent, const PreparedReport &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ReportPrinter::setUp(printer, report);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies
+                      | QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintToFile);
+    dialog.setMinMax(1, int(report.pages.size()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!ReportPrinter::print(printer, report))
+        showError(parent, ReportTexts::text(ReportTexts::PrintFailed));
+    return true;
+}
+
+void DialogPreviewHost::showError(QWidget *parent, const QString &message)
+{
+    QMessageBox::critical(parent, ReportTexts::text(ReportTexts::PreviewTitle), message);
+}
+
+DialogPreviewHost &DialogPreviewHost::instance()
+{
+    static DialogPreviewHost host;
+    return host;
+}
+
+} // namespace quelt::report

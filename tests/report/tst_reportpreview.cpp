@@ -1,0 +1,177 @@
+// The preview dialog on the offscreen platform: navigation, zoom, drill-down clicks, export and
+// print through a scripted host, and the French texts.
+
+#include "ReportTestSupport.h"
+
+#include "report/engine/ReportTexts.h"
+#include "report/widgets/PreviewHost.h"
+#include "report/widgets/PreviewPageView.h"
+#include "report/widgets/ReportPreviewDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quelt::report;
+using namespace quelt::test;
+
+namespace {
+
+class ScriptedHost : public PreviewHost
+{
+public:
+    QString exportFileName(QWidget *, const ExportFilter &) override { return fileName; }
+    bool print(QWidget *, const PreparedReport &report) override
+    {
+        printedPages = int(report.pages.size());
+        return true;
+    }
+    void showError(QWidget *, const QString &message) override { errors.append(message); }
+
+    QString fileName;
+    int printedPages = -1;
+    QStringList errors;
+};
+
+int deviceTexts(const PreparedReport &report)
+{
+    int count = 0;
+    for (const auto &page : report.pages) {
+        for (const auto &item : page.items)
+            count += item.source == QLatin1String("mmDevice") ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestReportPreview : public QObject
+{
+    Q_OBJECT
+
+    FixedClock m_clock;
+
+    std::unique_ptr<Report> preparedAccounts()
+    {
+        auto report = std::make_unique<Report>(m_clock);
+        report->loadFromFile(reportFixture("accounts.fr3"));
+        addAccounts(*report, {{"Sales", "A1", "Printer 1", 100, 12.5}, {"Sales", "A2", "Copier", 10, 1.0},
+                              {"Admin", "B1", "Fax", 5, 0.5}});
+        report->prepare();
+        return report;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void navigatesThePages()
+    {
+        auto report = preparedAccounts();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        dialog.show();
+        QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 1 of 2"));
+        QVERIFY(!dialog.btnPrior->isEnabled());
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 2 of 2"));
+        QVERIFY(!dialog.btnLast->isEnabled());
+        QTest::mouseClick(dialog.btnFirst, Qt::LeftButton);
+        QCOMPARE(dialog.currentPage(), 0);
+        QTest::mouseClick(dialog.btnLast, Qt::LeftButton);
+        QCOMPARE(dialog.currentPage(), 1);
+    }
+
+    void zooms()
+    {
+        auto report = preparedAccounts();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        dialog.resize(1200, 500);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setZoom(ReportPreviewDialog::ZoomMode::Percent, 100);
+        QCOMPARE(dialog.pageView()->scale(), dialog.logicalDpiX() / 25.4);
+        dialog.setZoom(ReportPreviewDialog::ZoomMode::WholePage);
+        const QSize whole = dialog.pageView()->size();
+        QVERIFY(whole.height() <= dialog.findChild<QWidget *>("scrPages")->height());
+        dialog.setZoom(ReportPreviewDialog::ZoomMode::PageWidth);
+        QVERIFY(dialog.pageView()->width() > whole.width());
+        QCOMPARE(dialog.cbZoom->currentText(), QStringLiteral("Page width"));
+    }
+
+    void aClickOnAHeaderTogglesItsSection()
+    {
+        auto report = preparedAccounts();
+        QCOMPARE(deviceTexts(report->prepared()), 0);
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        dialog.resize(900, 700);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        PreviewPageView *view = dialog.pageView();
+        const QRectF spot = report->prepared().pages.at(0).hotSpots.at(0).rect;
+        const QPoint at(int(PreviewPageView::Border + spot.center().x() * view->scale()),
+                        int(PreviewPageView::Border + spot.center().y() * view->scale()));
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QCOMPARE(deviceTexts(report->prepared()), 1);
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QCOMPARE(deviceTexts(report->prepared()), 0);
+        // Outside any header nothing changes.
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(deviceTexts(report->prepared()), 0);
+    }
+
+    void exportsAndPrintsThroughTheHost()
+    {
+        auto report = preparedAccounts();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        QStringList formats;
+        for (QAction *action : dialog.mnuExport->actions())
+            formats.append(action->text());
+        QCOMPARE(formats, QStringList({"PDF file"}));
+
+        QTemporaryDir dir;
+        host.fileName = dir.filePath("out.pdf");
+        dialog.mnuExport->actions().first()->trigger();
+        QVERIFY(QFileInfo(host.fileName).size() > 1000);
+
+        host.fileName = "/nonexistent-folder/out.pdf";
+        dialog.mnuExport->actions().first()->trigger();
+        QCOMPARE(host.errors.size(), 1);
+        QVERIFY(host.errors.first().contains("/nonexistent-folder/out.pdf"));
+
+        QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
+        QCOMPARE(host.printedPages, 2);
+    }
+
+    void speaksFrenchFromTheResourceFile()
+    {
+        QTemporaryDir dir;
+        QFile::copy(QStringLiteral(QUELT_SOURCE_DIR "/src/report/french.frc"), dir.filePath("french.frc"));
+        ReportTexts::reset();
+        QVERIFY(!ReportTexts::loadForLanguage(0, dir.path()));
+        QVERIFY(ReportTexts::loadForLanguage(ReportTexts::French, dir.path()));
+        auto report = preparedAccounts();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 1 sur 2"));
+        QCOMPARE(dialog.btnClose->text(), QStringLiteral("Fermer"));
+        QCOMPARE(dialog.mnuExport->actions().first()->text(), QStringLiteral("Fichier PDF"));
+        ReportTexts::reset();
+        // A folder without the file changes nothing.
+        QVERIFY(!ReportTexts::loadForLanguage(ReportTexts::French, QDir::tempPath() + "/no-such-folder"));
+        QCOMPARE(ReportTexts::text(ReportTexts::Close), QStringLiteral("Close"));
+        ReportTexts::reset();
+    }
+};
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
