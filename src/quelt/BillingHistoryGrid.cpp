@@ -15,8 +15,9 @@
 
 namespace quelt {
 
-BillingHistoryGrid::BillingHistoryGrid(QWidget *parent)
+BillingHistoryGrid::BillingHistoryGrid(QueltServices &services, QWidget *parent)
     : DbGrid(QStringLiteral("dbgBillingHistory"), MainGridColumns::billingHistory(), {}, parent)
+    , m_services(services)
     , m_model(new BillingHistoryModel(this))
 {
     setItemDelegate(new BillingHistoryDelegate(this));
@@ -36,7 +37,7 @@ void BillingHistoryGrid::showFailure(const std::exception &failure)
     if (!dynamic_cast<const BillingHistoryTable::RowNotFound *>(&failure))
         text += exceptionText(failure) + QLatin1Char('\n');
     text += tx(147);
-    QueltServices::instance().messages->message(text, MsgDlgType::mtError, mbOK);
+    m_services.messages->message(text, MsgDlgType::mtError, mbOK);
 }
 
 void BillingHistoryGrid::insertRow()
@@ -54,7 +55,7 @@ void BillingHistoryGrid::deleteCurrentRow()
     const int row = currentRow();
     if (row < 0)
         return;
-    if (!QueltServices::instance().platformConfirm(QStringLiteral("Delete record?")))
+    if (!m_services.platformConfirm(QStringLiteral("Delete record?")))
         return;
     m_model->deleteRow(row);
 }

@@ -5,6 +5,7 @@
 namespace quelt {
 
 class BillingHistoryModel;
+struct QueltServices;
 
 // The editable grid of the billing history: cells are edited in place; Insert (or Down on the
 // last row) starts a new row, which is stored when the user leaves it and dropped with Esc;
@@ -15,7 +16,7 @@ class BillingHistoryGrid : public DbGrid
     Q_OBJECT
 
 public:
-    explicit BillingHistoryGrid(QWidget *parent = nullptr);
+    explicit BillingHistoryGrid(QueltServices &services, QWidget *parent = nullptr);
 
     BillingHistoryModel *billingModel() const { return m_model; }
     void setBillingDataSet(db::DataSet *dataSet);
@@ -34,6 +35,7 @@ private:
     void focusMoved(QWidget *now);
     void showFailure(const std::exception &failure);
 
+    QueltServices &m_services;
     BillingHistoryModel *m_model;
 };
 

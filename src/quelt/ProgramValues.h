@@ -4,8 +4,9 @@
 
 namespace quelt {
 
-// The main program's process-wide values. They are set once during start-up (the language before
-// any window exists, the rest when the main window is created) and read by many parts afterwards.
+// The main program's process-wide values, kept with its services. They are set once during
+// start-up (the language before any window exists, the rest when the main window is created) and
+// read by many parts afterwards.
 struct ProgramValues
 {
     // Language number 0..42 of every text look-up and message dialog.
@@ -20,8 +21,6 @@ struct ProgramValues
     QString buildText;
     // AppPath + "Log/EmailLog.log".
     QString logFileName;
-
-    static ProgramValues &instance();
 };
 
 } // namespace quelt

@@ -1,6 +1,7 @@
 #include "QueltServices.h"
 
 #include "core/common/Clock.h"
+#include "core/mail/MailboxClientFactory.h"
 #include "widgets/DialogMessageSink.h"
 #include "widgets/HelpFile.h"
 
@@ -9,13 +10,13 @@
 
 namespace quelt {
 
-namespace {
-
-QueltServices realServices()
+QueltServices QueltServices::real()
 {
+    static const mail::NetworkMailboxClientFactory network;
     QueltServices s;
     s.messages = &DialogMessageSink::instance();
     s.clock = &SystemClock::instance();
+    s.mailboxes = &network;
     s.platformError = [](const QString &text) {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
         box.exec();
@@ -27,19 +28,6 @@ QueltServices realServices()
     };
     s.openHelp = &HelpFile::openInViewer;
     return s;
-}
-
-} // namespace
-
-QueltServices &QueltServices::instance()
-{
-    static QueltServices services = realServices();
-    return services;
-}
-
-void QueltServices::reset()
-{
-    instance() = realServices();
 }
 
 } // namespace quelt

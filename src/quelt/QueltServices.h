@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramValues.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,14 +11,21 @@ namespace quelt {
 class Clock;
 class MessageSink;
 
-// The seams of the main program's windows: where messages go, what time it is, and the two
-// things the platform shows itself (the connection failure box and the help viewer). The program
-// uses the real ones; tests put recorders in their place and call reset() afterwards.
+namespace mail {
+class MailboxClientFactory;
+}
+
+// The seams of the main program's windows, handed to each window when it is made: where messages
+// go, what time it is, where mailboxes are reached, the two things the platform shows itself (the
+// connection failure box and the help viewer), and the program-wide values. The program uses the
+// real ones; tests build their own with recorders.
 struct QueltServices
 {
     // The localized message dialog.
     MessageSink *messages = nullptr;
     const Clock *clock = nullptr;
+    // The mail clients of the collection: the network, with the system's trusted certificates.
+    const mail::MailboxClientFactory *mailboxes = nullptr;
     // The platform's own error box (used for the failed connection at start).
     std::function<void(const QString &text)> platformError;
     // The platform's own Yes/No question (the grid's "Delete record?"); true for Yes.
@@ -24,9 +33,11 @@ struct QueltServices
     // Opens a help file at a topic ("contents" or "index"); false when no viewer could open it.
     std::function<bool(const QString &file, const QString &topic)> openHelp;
 
-    static QueltServices &instance();
-    // Back to the real services.
-    static void reset();
+    // Set once during start-up (the language) and by the main window's creation (the rest).
+    ProgramValues values;
+
+    // The platform's dialogs and viewer, the system clock and the network.
+    static QueltServices real();
 };
 
 } // namespace quelt

@@ -6,7 +6,7 @@
 #include "LanguageSetting.h"
 #include "TfrmLastInList.h"
 #include "TfrmMain.h"
-#include "ProgramValues.h"
+#include "QueltServices.h"
 #include "WindowPlacement.h"
 #include "core/db/DataModuleName.h"
 #include "core/db/TdmADOQuelt.h"
@@ -20,7 +20,10 @@
 
 namespace quelt {
 
-QueltStartup::QueltStartup() = default;
+QueltStartup::QueltStartup(QueltServices &services)
+    : m_services(services)
+{
+}
 
 QueltStartup::~QueltStartup()
 {
@@ -38,12 +41,12 @@ bool QueltStartup::start()
     const bool exportClicksIsView = db::TdmADOQuelt::odbcDataSourceRegistered();
     m_steps << QStringLiteral("odbc");
 
-    ProgramValues::instance().language = LanguageSetting::read();
+    m_services.values.language = LanguageSetting::read();
     const QString codePageWarning = CodePageSetting::apply(MachineSettings::open(false).get());
     if (!codePageWarning.isEmpty())
         qWarning("%s", qPrintable(codePageWarning));
     try {
-        TextCatalogue::instance().loadForProgramFolder(AppPath::get(), ProgramValues::instance().language);
+        TextCatalogue::instance().loadForProgramFolder(AppPath::get(), m_services.values.language);
     } catch (const TextFileError &e) {
         // A broken language file leaves the English texts in place.
         qWarning("%s", e.what());
@@ -58,7 +61,7 @@ bool QueltStartup::start()
     m_dm->setExportClicksIsView(exportClicksIsView);
     m_steps << m_dm->objectName();
 
-    m_frmMain = std::make_unique<TfrmMain>();
+    m_frmMain = std::make_unique<TfrmMain>(m_services);
     m_frmMain->bindData(m_dm.get());
     m_steps << m_frmMain->objectName();
 

@@ -14,6 +14,7 @@ class TfrmDeviceReports;
 class TfrmEditGroup;
 class TfrmLastInList;
 class TfrmMain;
+struct QueltServices;
 
 // The main program's start, in its fixed order:
 //   0. whether the ODBC data source "QueltMSSQL" is registered (how ExportClicks is dropped);
@@ -28,7 +29,7 @@ class TfrmMain;
 class QueltStartup
 {
 public:
-    QueltStartup();
+    explicit QueltStartup(QueltServices &services);
     ~QueltStartup();
 
     QueltStartup(const QueltStartup &) = delete;
@@ -51,6 +52,7 @@ public:
     TfrmEditGroup *frmEditGroup() const { return m_frmEditGroup.get(); }
 
 private:
+    QueltServices &m_services;
     // Destroyed in reverse: the windows before the data module they show.
     std::unique_ptr<db::TdmADOQuelt> m_dm;
     std::unique_ptr<TfrmMain> m_frmMain;

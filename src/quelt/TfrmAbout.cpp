@@ -11,7 +11,7 @@
 
 namespace quelt {
 
-TfrmAbout::TfrmAbout(QWidget *parent)
+TfrmAbout::TfrmAbout(const ProgramValues &values, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -79,7 +79,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(336, 482);
-    FormCreate();
+    FormCreate(values);
 }
 
 QString TfrmAbout::versionLine(const QString &versionText, const QString &buildText)
@@ -87,9 +87,8 @@ QString TfrmAbout::versionLine(const QString &versionText, const QString &buildT
     return tx(82) + QLatin1Char(' ') + versionText + QLatin1Char('.') + buildText;
 }
 
-void TfrmAbout::FormCreate()
+void TfrmAbout::FormCreate(const ProgramValues &values)
 {
-    const ProgramValues &values = ProgramValues::instance();
     setWindowTitle(tx(80));
     btnClose->setText(tx(37));
     pnlTop->setText(tx(81));

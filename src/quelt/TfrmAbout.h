@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace quelt {
 
+struct ProgramValues;
+
 // The About box: heading, picture, logo, title, copyright and version, and a Close button that
 // closes it with the result OK. Created, shown modally and freed by the About command.
 class TfrmAbout : public QDialog
@@ -15,7 +17,7 @@ class TfrmAbout : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmAbout(QWidget *parent = nullptr);
+    explicit TfrmAbout(const ProgramValues &values, QWidget *parent = nullptr);
 
     // "Version 2.1.0.17": text 82, a blank, the version, a full stop and the build.
     static QString versionLine(const QString &versionText, const QString &buildText);
@@ -29,7 +31,7 @@ public:
     QPushButton *btnClose = nullptr;
 
 private:
-    void FormCreate();
+    void FormCreate(const ProgramValues &values);
 };
 
 } // namespace quelt

@@ -1,12 +1,10 @@
 #include "TfrmEmailCollect.h"
 
 #include "TfrmMain.h"
-#include "ProgramValues.h"
 #include "QueltServices.h"
 #include "core/common/BusyGuard.h"
 #include "core/common/Clock.h"
 #include "core/db/TdmADOQuelt.h"
-#include "core/mail/MailboxClientFactory.h"
 #include "core/settings/AppPath.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
@@ -38,27 +36,9 @@ QPointer<TfrmEmailCollect> &liveForm()
     return form;
 }
 
-const mail::MailboxClientFactory *&factoryOverride()
+QString logFileName(const ProgramValues &values)
 {
-    static const mail::MailboxClientFactory *factory = nullptr;
-    return factory;
-}
-
-const mail::MailboxClientFactory &mailboxes()
-{
-    static const mail::NetworkMailboxClientFactory network;
-    return factoryOverride() ? *factoryOverride() : network;
-}
-
-QString logFileName()
-{
-    const QString name = ProgramValues::instance().logFileName;
-    return name.isEmpty() ? AppPath::file(QStringLiteral("Log/EmailLog.log")) : name;
-}
-
-MessageSink &programMessages()
-{
-    return *QueltServices::instance().messages;
+    return values.logFileName.isEmpty() ? AppPath::file(QStringLiteral("Log/EmailLog.log")) : values.logFileName;
 }
 
 // The main window's processProgress is this dialog's bar while the dialog exists, so that the
@@ -91,18 +71,19 @@ int TfrmEmailCollect::Messages::message(const QString &text, MsgDlgType type, Ms
     const bool busy = m_form.m_busyDepth > 0;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int result = programMessages().message(text, type, buttons);
+    const int result = m_form.m_services.messages->message(text, type, buttons);
     if (busy)
         QApplication::restoreOverrideCursor();
     return result;
 }
 
-TfrmEmailCollect::TfrmEmailCollect(db::TdmADOQuelt &dm, QWidget *parent)
+TfrmEmailCollect::TfrmEmailCollect(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
     : QDialog(parent)
     , m_dm(dm)
-    , m_log(logFileName())
-    , m_processRun(dm, m_messages, *QueltServices::instance().clock)
-    , m_collection(collection::CollectionServices{dm, mailboxes(), m_messages, m_log, *QueltServices::instance().clock,
+    , m_services(services)
+    , m_log(logFileName(services.values))
+    , m_processRun(dm, m_messages, *services.clock)
+    , m_collection(collection::CollectionServices{dm, *services.mailboxes, m_messages, m_log, *services.clock,
                                                   m_processRun, *this})
 {
     setObjectName(QStringLiteral("frmEmailCollect"));
@@ -214,11 +195,6 @@ void TfrmEmailCollect::FormCreate()
 TfrmEmailCollect *TfrmEmailCollect::frmEmailCollect()
 {
     return liveForm();
-}
-
-void TfrmEmailCollect::setMailboxClientFactory(const mail::MailboxClientFactory *factory)
-{
-    factoryOverride() = factory;
 }
 
 bool TfrmEmailCollect::ConnectToServer()
@@ -346,29 +322,29 @@ void TfrmEmailCollect::setBusy(bool busy)
     }
 }
 
-void TfrmEmailCollect::btnCollectEmailsClick(db::TdmADOQuelt &dm, QWidget *parent)
+void TfrmEmailCollect::btnCollectEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
 {
     // No second data-changing command starts while this one lets window messages through.
     BusyGuard guard;
     if (!guard.acquired())
         return;
-    TfrmEmailCollect form(dm, parent);
+    TfrmEmailCollect form(dm, services, parent);
     form.ConnectToServer();
     // No connection counts as no message.
     if (form.messageCount() < 1)
-        programMessages().information(tx(112));
+        services.messages->information(tx(112));
     else
         form.exec();
     form.DisconnectFromServer();
 }
 
-void TfrmEmailCollect::btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QWidget *parent)
+void TfrmEmailCollect::btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
 {
     BusyGuard guard;
     if (!guard.acquired())
         return;
     // The collection itself returns to the department that is current now.
-    TfrmEmailCollect form(dm, parent);
+    TfrmEmailCollect form(dm, services, parent);
     form.CollectAll = true;
     form.exec();
 }

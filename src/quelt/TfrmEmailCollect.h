@@ -23,9 +23,7 @@ namespace quelt {
 namespace db {
 class TdmADOQuelt;
 }
-namespace mail {
-class MailboxClientFactory;
-}
+struct QueltServices;
 
 // The collection dialog (frmEmailCollect): collects the current department's mailbox (the main
 // window has connected and counted first) or, with CollectAll, every department's in turn, when
@@ -42,7 +40,7 @@ class TfrmEmailCollect : public QDialog, private collection::CollectionObserver
     Q_OBJECT
 
 public:
-    explicit TfrmEmailCollect(db::TdmADOQuelt &dm, QWidget *parent = nullptr);
+    TfrmEmailCollect(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent = nullptr);
     ~TfrmEmailCollect() override;
 
     // Set by the collect-all command before the dialog is shown.
@@ -65,15 +63,11 @@ public:
     // Departments" (btnCollectEmailsClick, btnCollectAllEmailsClick): create the dialog, collect,
     // free it. The current department's collection shows text 112 instead of the dialog when its
     // mailbox holds no message or could not be opened.
-    static void btnCollectEmailsClick(db::TdmADOQuelt &dm, QWidget *parent);
-    static void btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QWidget *parent);
+    static void btnCollectEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
+    static void btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
 
     // The dialog while one exists (the program's frmEmailCollect), else nullptr.
     static TfrmEmailCollect *frmEmailCollect();
-
-    // Where the mail clients come from: the network, with the system's trusted certificates, by
-    // default. Tests give clients of their own (or their own CA); nullptr restores the default.
-    static void setMailboxClientFactory(const mail::MailboxClientFactory *factory);
 
     static constexpr std::array<int, 6> ColumnWidths = {35, 302, 313, 183, 198, 61};
     static constexpr int RowHeight = 17;
@@ -134,6 +128,7 @@ private:
     void setBusy(bool busy) override;
 
     db::TdmADOQuelt &m_dm;
+    QueltServices &m_services;
     Messages m_messages{*this};
     BarProgress m_progress{*this};
     LogFile m_log;

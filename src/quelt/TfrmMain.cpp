@@ -105,9 +105,10 @@ QWidget *masterDetailPage(const QString &objectName, DbGrid *list, TotalsPanel *
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent)
+TfrmMain::TfrmMain(QueltServices &services, QWidget *parent)
     : QMainWindow(parent)
     , PrintDialog1(new QPrinter(QPrinter::HighResolution))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(QueltPictures::windowIcon());
@@ -219,11 +220,11 @@ void TfrmMain::buildToolBar(QWidget *parent)
     // The collection commands: the current department's mailbox, and every department's in turn.
     GuardedCommand::onClicked(btnCollectEmails, this, [this] {
         if (m_dm)
-            TfrmEmailCollect::btnCollectEmailsClick(*m_dm, this);
+            TfrmEmailCollect::btnCollectEmailsClick(*m_dm, m_services, this);
     });
     GuardedCommand::onClicked(btnCollectAllEmails, this, [this] {
         if (m_dm)
-            TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, this);
+            TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, m_services, this);
     });
 }
 
@@ -285,7 +286,7 @@ void TfrmMain::buildAccountsPage()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     dbgMachinesDetail = new DbGrid(QStringLiteral("dbgMachinesDetail"), MainGridColumns::machinesDetail(), DbGrid::ReadOnly);
     tsReadingDetails = pageWithGrid(QStringLiteral("tsReadingDetails"), dbgMachinesDetail);
-    dbgBillingHistory = new BillingHistoryGrid;
+    dbgBillingHistory = new BillingHistoryGrid(m_services);
     tsBillingHistory = pageWithGrid(QStringLiteral("tsBillingHistory"), dbgBillingHistory);
     PageControl1->addTab(tsReadingDetails, QString());
     PageControl1->addTab(tsBillingHistory, QString());
@@ -360,7 +361,7 @@ void TfrmMain::FormCreate()
     Panel11->setVisible(false);
     connect(PageControl2, &QTabWidget::currentChanged, this, &TfrmMain::PageControl2Change);
 
-    ProgramValues &values = ProgramValues::instance();
+    ProgramValues &values = m_services.values;
     values.computerName = AppPath::computerName();
     values.appPath = AppPath::get();
     values.versionText = QStringLiteral(QUELT_VERSION_TEXT);
@@ -374,16 +375,16 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::prepareFoldersAndLog()
 {
-    ProgramValues &values = ProgramValues::instance();
+    ProgramValues &values = m_services.values;
     try {
         WorkingFolders::createMissing(values.appPath);
         values.logFileName = WorkingFolders::logFileName(values.appPath);
         LogFile log(values.logFileName);
         log.ensureExists();
-        log.logMessage(LogFile::timestamp(QueltServices::instance().clock->now())
+        log.logMessage(LogFile::timestamp(m_services.clock->now())
                        + QStringLiteral(", Quelt started --------------------------"));
     } catch (const std::exception &) {
-        QueltServices::instance().messages->message(tx(226) + QLatin1Char('\n') + tx(227), MsgDlgType::mtError, mbOK);
+        m_services.messages->message(tx(226) + QLatin1Char('\n') + tx(227), MsgDlgType::mtError, mbOK);
     }
 }
 
@@ -411,7 +412,7 @@ QString TfrmMain::databaseKind(const QString &programFolder)
 
 void TfrmMain::LogMessage(const QString &line)
 {
-    LogFile(ProgramValues::instance().logFileName).logMessage(line);
+    LogFile(m_services.values.logFileName).logMessage(line);
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -504,18 +505,18 @@ void TfrmMain::mnuIndexClick()
 
 void TfrmMain::showHelp(const QString &topic)
 {
-    const HelpFile help(ProgramValues::instance().appPath, HelpFileName);
+    const HelpFile help(m_services.values.appPath, HelpFileName);
     if (!help.isPresent()) {
-        QueltServices::instance().messages->message(QDir::toNativeSeparators(help.path()) + QLatin1Char('\n') + tx(267),
+        m_services.messages->message(QDir::toNativeSeparators(help.path()) + QLatin1Char('\n') + tx(267),
                                                     MsgDlgType::mtError, mbOK);
         return;
     }
-    QueltServices::instance().openHelp(help.path(), topic);
+    m_services.openHelp(help.path(), topic);
 }
 
 void TfrmMain::mnuAboutClick()
 {
-    std::unique_ptr<TfrmAbout> about(new TfrmAbout(this));
+    std::unique_ptr<TfrmAbout> about(new TfrmAbout(m_services.values, this));
     frmAbout = about.get();
     WindowPlacement::centreOnScreen(about.get());
     about->exec();
@@ -525,7 +526,7 @@ void TfrmMain::mnuAboutClick()
 
 void TfrmMain::connectionFailed(const QString &message)
 {
-    QueltServices::instance().platformError(message);
+    m_services.platformError(message);
 }
 
 void TfrmMain::bindData(db::TdmADOQuelt *dm)

@@ -22,6 +22,7 @@ class BillingHistoryGrid;
 class DbEdit;
 class DbGrid;
 class MachineDetailsTab;
+struct QueltServices;
 class TfrmAbout;
 class TfrmPreview;
 class ProgressSink;
@@ -43,7 +44,7 @@ class TfrmMain : public QMainWindow, public LogWriter, public db::DataModuleObse
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit TfrmMain(QueltServices &services, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Shows the data module's data sets and becomes its observer; called once the module exists.
@@ -163,6 +164,7 @@ private:
     // The picture of the window's client area (tool bar, department bar and pages).
     QPixmap clientAreaPicture();
 
+    QueltServices &m_services;
     db::TdmADOQuelt *m_dm = nullptr;
     ProgressSink *m_processProgress = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "QueltServices.h"
 #include "QueltStartup.h"
 
 #include <QApplication>
@@ -5,7 +6,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    quelt::QueltStartup startup;
+    quelt::QueltServices services = quelt::QueltServices::real();
+    quelt::QueltStartup startup(services);
     // A failed database connection has been shown; the program ends without its event loop.
     if (!startup.start())
         return 1;

@@ -32,7 +32,7 @@ bool ProgramOnDatabase::start(const QString &engine)
         return false;
     }
     tdb->writeIni(env.programFolder());
-    startup = std::make_unique<QueltStartup>();
+    startup = std::make_unique<QueltStartup>(env.services);
     if (!startup->start()) {
         QTest::qFail(qPrintable(QStringLiteral("The program did not start: ") + env.platformErrors.join(QLatin1Char('\n'))),
                      __FILE__, __LINE__);

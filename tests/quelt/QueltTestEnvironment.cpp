@@ -1,7 +1,5 @@
 #include "QueltTestEnvironment.h"
 
-#include "quelt/ProgramValues.h"
-#include "quelt/QueltServices.h"
 #include "core/settings/AppPath.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -17,7 +15,6 @@ QueltTestEnvironment::QueltTestEnvironment()
     m_previousStore = qgetenv("QUELT_MACHINE_SETTINGS");
     qputenv("QUELT_MACHINE_SETTINGS", machineSettingsPath().toLocal8Bit());
 
-    QueltServices &services = QueltServices::instance();
     services.messages = &messages;
     services.clock = &clock;
     services.platformError = [this](const QString &text) { platformErrors << text; };
@@ -33,9 +30,7 @@ QueltTestEnvironment::QueltTestEnvironment()
 
 QueltTestEnvironment::~QueltTestEnvironment()
 {
-    QueltServices::reset();
     AppPath::set(QString());
-    ProgramValues::instance() = ProgramValues();
     TextCatalogue::instance().setLanguage(0);
     if (m_previousStore.isNull())
         qunsetenv("QUELT_MACHINE_SETTINGS");

@@ -2,6 +2,7 @@
 
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
+#include "quelt/QueltServices.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -44,9 +45,9 @@ public:
     QDateTime when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
 };
 
-// A program folder of its own, a machine settings store of its own and recorders in place of the
-// message dialog, the platform's error box and the help viewer, for one test; everything is put
-// back when it goes.
+// A program folder of its own, a machine settings store of its own and the windows' services with
+// recorders in place of the message dialog, the platform's error box and the help viewer, for one
+// test; everything is put back when it goes.
 class QueltTestEnvironment
 {
 public:
@@ -60,6 +61,8 @@ public:
 
     RecordingMessages messages;
     FixedClock clock;
+    // What the windows of the test are given: the recorders above, the network's mailboxes.
+    QueltServices services = QueltServices::real();
     QStringList platformErrors;
     QStringList platformQuestions;
     bool platformAnswer = true;

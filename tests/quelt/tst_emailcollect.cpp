@@ -118,15 +118,13 @@ void setUpMailboxes(ProgramOnDatabase &p)
 // its collections reaching these mailboxes.
 struct ProgramWithMailboxes
 {
-    ~ProgramWithMailboxes() { TfrmEmailCollect::setMailboxClientFactory(nullptr); }
-
     // False when the program did not start (the test has failed already).
     bool start()
     {
         if (!p.start(QStringLiteral("QSQLITE")))
             return false;
         setUpMailboxes(p);
-        TfrmEmailCollect::setMailboxClientFactory(&boxes);
+        p.env.services.mailboxes = &boxes;
         return !QTest::currentTestFailed();
     }
     FakeMailbox &box(const QString &department) { return boxes.boxes[department]; }
@@ -164,7 +162,7 @@ void tst_EmailCollect::dialogAsDesigned()
     if (!p.start(QStringLiteral("QSQLITE")))
         return;
     {
-        TfrmEmailCollect form(*p.dm, p.form);
+        TfrmEmailCollect form(*p.dm, p.env.services, p.form);
         QCOMPARE(form.objectName(), QStringLiteral("frmEmailCollect"));
         QCOMPARE(form.windowTitle(), tx(110));
         QCOMPARE(form.size(), QSize(712, 398));
@@ -202,7 +200,7 @@ void tst_EmailCollect::collectCurrentDepartment()
     p.env.messages.answer = mrYes;
 
     DialogWatcher watcher;
-    TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.form);
+    TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.env.services, p.form);
 
     QVERIFY(watcher.seen.shown);
     QCOMPARE(watcher.seen.caption, tx(110));
@@ -224,7 +222,7 @@ void tst_EmailCollect::collectCurrentDepartment()
     QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
     QCOMPARE(box.closes, 1);
     QCOMPARE(MainWindowFixture::count(p.tdb->db(), QStringLiteral("MachineClicks")) > 0, true);
-    QVERIFY(readFile(ProgramValues::instance().logFileName).contains(QLatin1String("Ending RefreshMasters ")));
+    QVERIFY(readFile(p.env.services.values.logFileName).contains(QLatin1String("Ending RefreshMasters ")));
     QCOMPARE(p.dm->currentDepartmentId(), p.fixture.warehouse);
     QCOMPARE(TfrmEmailCollect::frmEmailCollect(), nullptr);
 }
@@ -251,7 +249,7 @@ void tst_EmailCollect::nothingToCollect()
         box.openFailure = mail::MailError(mail::MailErrorKind::Timeout, QStringLiteral("no answer"));
 
     DialogWatcher watcher;
-    TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.form);
+    TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.env.services, p.form);
 
     QVERIFY(!watcher.seen.shown);
     QCOMPARE(p.env.messages.texts(), texts);
@@ -274,7 +272,7 @@ void tst_EmailCollect::closeWaitsForTheRun()
     };
     p.env.messages.answer = mrYes;
 
-    TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.form);
+    TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.env.services, p.form);
 
     // The run went to its end before the dialog closed.
     QCOMPARE(box.retrievals, 3);
@@ -293,7 +291,7 @@ void tst_EmailCollect::collectAllDepartments()
     w.box(QStringLiteral("Branch")).messages = {meterMail("SERB1", 2, "Branch 1"), meterMail("SERB2", 3, "Branch 2")};
 
     DialogWatcher watcher;
-    TfrmEmailCollect::btnCollectAllEmailsClick(*p.dm, p.form);
+    TfrmEmailCollect::btnCollectAllEmailsClick(*p.dm, p.env.services, p.form);
 
     QVERIFY(watcher.seen.shown);
     // The dialog shows the last department's run; no question was asked.

@@ -110,8 +110,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(ini);
         }
-        TfrmMain form;
-        const ProgramValues &values = ProgramValues::instance();
+        TfrmMain form(env.services);
+        const ProgramValues &values = env.services.values;
         QVERIFY(!values.versionText.isEmpty());
         QVERIFY(!values.buildText.isEmpty());
         QCOMPARE(values.versionText.count(QLatin1Char('.')), 2);
@@ -125,19 +125,19 @@ private Q_SLOTS:
     {
         QueltTestEnvironment env;
         {
-            TfrmMain form;
+            TfrmMain form(env.services);
         }
         for (const char *name : {"Temporary", "Archive", "ExportSets", "Log"})
             QVERIFY2(QFileInfo(env.programFolder() + QLatin1String(name)).isDir(), name);
         const QString logFile = env.programFolder() + QStringLiteral("Log/EmailLog.log");
-        QCOMPARE(ProgramValues::instance().logFileName, logFile);
+        QCOMPARE(env.services.values.logFileName, logFile);
         const QString startLine = LogFile::timestamp(env.clock.when) + QStringLiteral(", Quelt started --------------------------\r\n");
         QCOMPARE(readLog(logFile), startLine);
         QVERIFY(env.messages.shown.isEmpty());
 
         // A second start only appends, and a line logged by the program follows it.
         env.clock.when = env.clock.when.addDays(1);
-        TfrmMain second;
+        TfrmMain second(env.services);
         second.LogMessage(QStringLiteral("Starting Process 06/03/2024"));
         const QString secondLine = LogFile::timestamp(env.clock.when) + QStringLiteral(", Quelt started --------------------------\r\n");
         QCOMPARE(readLog(logFile), startLine + secondLine + QStringLiteral("Starting Process 06/03/2024\r\n"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFile blocker(env.programFolder() + QStringLiteral("Log"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        TfrmMain form;
+        TfrmMain form(env.services);
         QCOMPARE(env.messages.shown.size(), 1);
         QCOMPARE(env.messages.shown[0].text, tx(226) + QLatin1Char('\n') + tx(227));
         QCOMPARE(env.messages.shown[0].type, MsgDlgType::mtError);
@@ -165,7 +165,7 @@ private Q_SLOTS:
     {
         QueltTestEnvironment env;
         useNumberedTexts(env);
-        TfrmMain form;
+        TfrmMain form(env.services);
 
         const QList<std::pair<QString, int>> actions = {
             {"mnuPrint", 240}, {"mnuPreview", 241}, {"mnuRefreshData", 35}, {"mnuExportData", 260}, {"mnuExit", 3},
@@ -242,7 +242,7 @@ private Q_SLOTS:
                 QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), QStringLiteral("#%1").arg(numbers[i]));
         }
 
-        TfrmAbout about;
+        TfrmAbout about(env.services.values);
         QCOMPARE(about.windowTitle(), QStringLiteral("#80"));
         QCOMPARE(about.btnClose->text(), QStringLiteral("#37"));
         QCOMPARE(about.pnlTop->text(), QStringLiteral("#81"));
@@ -259,7 +259,7 @@ private Q_SLOTS:
     void gridColumnsHaveTheirWidthsAndColours()
     {
         QueltTestEnvironment env;
-        TfrmMain form;
+        TfrmMain form(env.services);
         QCOMPARE(form.dbgMachinesMaster->columnWidth(0), 180);
         QCOMPARE(form.dbgMachinesMaster->columnWidth(1), 110);
         QCOMPARE(form.dbgAccountsMaster->columnWidth(0), 271);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, buttonWidth);
         QueltTestEnvironment env;
-        TfrmMain form;
+        TfrmMain form(env.services);
         form.show();
         form.resize(width, form.height());
         QTRY_COMPARE(form.ToolBar1->width(), width);
@@ -324,7 +324,7 @@ private Q_SLOTS:
     void startsOnMachineDetailsWithTheDeviceTotalsHidden()
     {
         QueltTestEnvironment env;
-        TfrmMain form;
+        TfrmMain form(env.services);
         form.show();
         QCOMPARE(form.pcMaster->currentWidget(), form.tsMachines);
         QCOMPARE(form.PageControl2->currentIndex(), 0);
@@ -343,7 +343,7 @@ private Q_SLOTS:
     void helpOpensTheFileOfTheProgramFolder()
     {
         QueltTestEnvironment env;
-        TfrmMain form;
+        TfrmMain form(env.services);
         form.mnuContents->trigger();
         const QString file = env.programFolder() + QStringLiteral("Quelt.chm");
         QCOMPARE(env.messages.shown.size(), 1);
@@ -365,14 +365,14 @@ private Q_SLOTS:
         QCOMPARE(TfrmAbout::versionLine(QString(), QString()), QStringLiteral("Version ."));
 
         QueltTestEnvironment env;
-        TfrmMain form;
+        TfrmMain form(env.services);
         QString shownVersion;
         closeNextModal([&shownVersion](QWidget *modal) {
             if (auto *about = qobject_cast<TfrmAbout *>(modal))
                 shownVersion = about->lblVersion->text();
         });
         form.mnuAbout->trigger();
-        const ProgramValues &values = ProgramValues::instance();
+        const ProgramValues &values = env.services.values;
         QCOMPARE(shownVersion, TfrmAbout::versionLine(values.versionText, values.buildText));
         QVERIFY(form.frmAbout.isNull());
     }
@@ -380,7 +380,7 @@ private Q_SLOTS:
     void printPreviewShowsAndKeepsAPictureOfTheWindow()
     {
         QueltTestEnvironment env;
-        TfrmMain form;
+        TfrmMain form(env.services);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QSize shown;

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.fill(tdb.db()), QString());
         tdb.writeIni(env.programFolder());
 
-        QueltStartup startup;
+        QueltStartup startup(env.services);
         QVERIFY(startup.start());
         QCOMPARE(startup.steps(), (QStringList{"odbc", "language", "title", "dmADOQuelt", "frmMain", "frmLastInList",
                                                "frmDeviceReports", "frmAddGroup", "frmEditGroup"}));
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(env.platformErrors.isEmpty());
         // The main window's creation set the program folder before the database started.
         QCOMPARE(startup.dmADOQuelt()->programFolder(), env.programFolder());
-        QCOMPARE(ProgramValues::instance().appPath, env.programFolder());
+        QCOMPARE(env.services.values.appPath, env.programFolder());
         QVERIFY(startup.dmADOQuelt()->observer() == startup.frmMain());
 
         TfrmMain *form = startup.frmMain();
@@ -87,9 +87,9 @@ private Q_SLOTS:
             texts.write(QStringLiteral("26\tQuelt %1\n4\tAbteilung %1\n").arg(n).toUtf8());
         }
 
-        QueltStartup startup;
+        QueltStartup startup(env.services);
         QVERIFY(startup.start());
-        QCOMPARE(ProgramValues::instance().language, language);
+        QCOMPARE(env.services.values.language, language);
         QCOMPARE(TextCatalogue::instance().language(), language);
         const QString title = language == 0 ? QStringLiteral("Quelt") : QStringLiteral("Quelt %1").arg(language);
         QVERIFY2(startup.frmMain()->windowTitle().startsWith(title + QStringLiteral(" - [ SQLite ]")),
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QueltTestEnvironment env;
         QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
         tdb.writeIni(env.programFolder());
-        QueltStartup startup;
+        QueltStartup startup(env.services);
         QVERIFY(startup.start());
         QCOMPARE(MainWindowFixture::count(tdb.db(), QStringLiteral("Departments")), 1);
         QSqlQuery q(tdb.db());
@@ -126,7 +126,7 @@ private Q_SLOTS:
         ini.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=Missing.sqlite\r\nServerName=DBHOST\\SQLExpress\r\n");
         ini.close();
 
-        QueltStartup startup;
+        QueltStartup startup(env.services);
         QVERIFY(!startup.start());
         QCOMPARE(env.platformErrors,
                  QStringList{tx(338) + QStringLiteral("Missing.sqlite") + tx(339) + QStringLiteral("DBHOST\\SQLExpress")
