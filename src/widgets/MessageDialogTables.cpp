@@ -14,7 +14,7 @@ const char16_t *const titles[5][4] = {
     {u"Avviso", u"Errore", u"Le informazioni", u"Conferma"},
 };
 
-const char16_t *const captions[MessageDialogTables::ButtonKindCount][5] = {
+const char16_t *const captions[ButtonKindCount][5] = {
     {u"&Yes", u"&Ja", u"&Oui", u"&Sí", u"&Sì"},
     {u"&No", u"&Nein", u"&Non", u"&No", u"&No"},
     {u"OK", u"OK", u"OK", u"Autorización", u"OK"},
@@ -28,11 +28,11 @@ const char16_t *const captions[MessageDialogTables::ButtonKindCount][5] = {
     {u"&Help", u"&Hilfe", u"&Aide", u"&Ayuda", u"&Aiuto"},
 };
 
-const char *const names[MessageDialogTables::ButtonKindCount] = {
+const char *const names[ButtonKindCount] = {
     "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help",
 };
 
-const int results[MessageDialogTables::ButtonKindCount] = {
+const int results[ButtonKindCount] = {
     mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,
 };
 
@@ -54,19 +54,19 @@ QString MessageDialogTables::title(MsgDlgType type, int language)
     return QString::fromUtf16(titles[row][kind]);
 }
 
-QString MessageDialogTables::buttonCaption(int kind, int language)
+QString MessageDialogTables::buttonCaption(ButtonKind kind, int language)
 {
-    return QString::fromUtf16(captions[kind][tableLanguage(language)]);
+    return QString::fromUtf16(captions[static_cast<int>(kind)][tableLanguage(language)]);
 }
 
-QString MessageDialogTables::buttonName(int kind)
+QString MessageDialogTables::buttonName(ButtonKind kind)
 {
-    return QString::fromLatin1(names[kind]);
+    return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
-int MessageDialogTables::buttonResult(int kind)
+int MessageDialogTables::buttonResult(ButtonKind kind)
 {
-    return results[kind];
+    return results[static_cast<int>(kind)];
 }
 
 void MessageDialogTables::setAdministratorToolTitles(bool on)

@@ -11,13 +11,11 @@ namespace quelt {
 class MessageDialogTables
 {
 public:
-    static constexpr int ButtonKindCount = 11;
-
     static int tableLanguage(int language);
     static QString title(MsgDlgType type, int language);
-    static QString buttonCaption(int kind, int language);
-    static QString buttonName(int kind);
-    static int buttonResult(int kind);
+    static QString buttonCaption(ButtonKind kind, int language);
+    static QString buttonName(ButtonKind kind);
+    static int buttonResult(ButtonKind kind);
 
     // The administrator tool titles French notices "L'information"; the main program "Information".
     static void setAdministratorToolTitles(bool on);

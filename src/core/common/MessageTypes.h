@@ -11,19 +11,40 @@ enum class MsgDlgType : unsigned char {
     mtCustom = 4,
 };
 
-// Button kinds, in their fixed order; a button set has bit n set for kind n.
+// Button kinds, in their fixed order: the dialog shows its buttons in this order.
+enum class ButtonKind : unsigned char {
+    Yes = 0,
+    No = 1,
+    OK = 2,
+    Cancel = 3,
+    Abort = 4,
+    Retry = 5,
+    Ignore = 6,
+    All = 7,
+    NoToAll = 8,
+    YesToAll = 9,
+    Help = 10,
+};
+constexpr int ButtonKindCount = 11;
+
+// A button set has bit n set for kind n.
+constexpr unsigned short buttonBit(ButtonKind kind)
+{
+    return static_cast<unsigned short>(1u << static_cast<unsigned>(kind));
+}
+
 enum MsgDlgBtn : unsigned short {
-    mbYes = 1 << 0,
-    mbNo = 1 << 1,
-    mbOK = 1 << 2,
-    mbCancel = 1 << 3,
-    mbAbort = 1 << 4,
-    mbRetry = 1 << 5,
-    mbIgnore = 1 << 6,
-    mbAll = 1 << 7,
-    mbNoToAll = 1 << 8,
-    mbYesToAll = 1 << 9,
-    mbHelp = 1 << 10,
+    mbYes = buttonBit(ButtonKind::Yes),
+    mbNo = buttonBit(ButtonKind::No),
+    mbOK = buttonBit(ButtonKind::OK),
+    mbCancel = buttonBit(ButtonKind::Cancel),
+    mbAbort = buttonBit(ButtonKind::Abort),
+    mbRetry = buttonBit(ButtonKind::Retry),
+    mbIgnore = buttonBit(ButtonKind::Ignore),
+    mbAll = buttonBit(ButtonKind::All),
+    mbNoToAll = buttonBit(ButtonKind::NoToAll),
+    mbYesToAll = buttonBit(ButtonKind::YesToAll),
+    mbHelp = buttonBit(ButtonKind::Help),
 };
 using MsgDlgButtons = unsigned short;
 
