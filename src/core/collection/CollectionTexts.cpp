@@ -58,7 +58,7 @@ QString reportLogLine(const QDateTime &now, const QString &from, const QString &
 
 QString messageLogLine(const QDateTime &now, const QString &from, const QString &subject, const QString &failure)
 {
-    return logLineStart(now, from, subject) + LogFile::oneLine(tx(122) + QLatin1Char(' ') + failure);
+    return logLineStart(now, from, subject) + LogFile::oneLine(tx(RetrievalFailed) + QLatin1Char(' ') + failure);
 }
 
 } // namespace quelt::collection::texts

@@ -14,6 +14,13 @@ namespace quelt::collection {
 // The messages and log lines of a collection run, from the text catalogue.
 namespace texts {
 
+// Numbers of the texts whose meaning the run relies on.
+constexpr int RetrievalFailed = 122; // a message's status, box and log line when it was not read whole
+constexpr int ProcessNow = 130;      // the question after the collection: process the readings now?
+constexpr int DeletionFailed = 131;  // a message could not be deleted from the mailbox
+constexpr int Done = 222;            // a message's status: its reports were read (or one is missing)
+constexpr int DateError = 223;       // a message's status: a report's reading date failed to convert
+
 // A failed connection, log-in, TLS handshake, certificate check or folder selection: text 217 for
 // a server that did not answer in time, text 218 for a refused connection, otherwise text 116, a
 // line break and the failure's own text. Settings the mail layer refuses (a line break in the
@@ -37,7 +44,7 @@ QString reportLogLine(const QDateTime &now, const QString &from, const QString &
                       bool missing);
 
 // The log line of a message that was not retrieved or not read whole: as above, ending with
-// ", ERROR: " and text 122 and the failure's text, made one line.
+// ", ERROR: " and RetrievalFailed's text and the failure's text, made one line.
 QString messageLogLine(const QDateTime &now, const QString &from, const QString &subject, const QString &failure);
 
 } // namespace texts

@@ -141,7 +141,7 @@ void EmailCollection::DisconnectFromServer()
         client->close();
     } catch (const mail::MailError &e) {
         // POP3 removes the deleted messages only when the session ends well.
-        m_s.messages.error(tx(131) + LineBreak + e.message());
+        m_s.messages.error(tx(texts::DeletionFailed) + LineBreak + e.message());
     }
 }
 
@@ -220,9 +220,9 @@ void EmailCollection::retrieveAll(int count, const DepartmentCollectionSettings 
 void EmailCollection::notRead(CollectedMessage &message, const QString &failure)
 {
     message.keepReason = failure;
-    message.row.status = tx(122);
+    message.row.status = tx(texts::RetrievalFailed);
     m_s.observer.rowChanged(message.number, message.row);
-    m_s.messages.error(tx(122) + LineBreak + failure);
+    m_s.messages.error(tx(texts::RetrievalFailed) + LineBreak + failure);
     m_s.log.logMessage(texts::messageLogLine(m_s.clock.now(), message.from, message.subject, failure));
 }
 
@@ -304,7 +304,7 @@ void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcom
     switch (outcome.kind) {
     case Kind::Decoded:
         m_anyDecoded = true;
-        list(222);
+        list(texts::Done);
         message.row.attachment = outcome.attachmentName;
         message.row.copyName = outcome.copyName;
         if (!outcome.copyName.isEmpty() && !message.decodedCopies.contains(outcome.copyName))
@@ -317,14 +317,14 @@ void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcom
         return;
     case Kind::Missing:
         ++m_errorCount;
-        list(222);
+        list(texts::Done);
         keep(QStringLiteral("the %1 report is missing").arg(meter::reportTypeName(outcome.type)));
         m_s.log.logMessage(
             texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, true));
         break;
     case Kind::ConversionFailure:
         ++m_errorCount;
-        list(223);
+        list(texts::DateError);
         keep(QStringLiteral("the %1 report has no valid reading date").arg(meter::reportTypeName(outcome.type)));
         m_s.log.logMessage(
             texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, false));
@@ -350,7 +350,7 @@ void EmailCollection::finish(const DepartmentCollectionSettings &department)
         return;
     }
     if (m_anyDecoded) {
-        if (m_s.messages.confirm(tx(130)))
+        if (m_s.messages.confirm(tx(texts::ProcessNow)))
             DoProcess(department);
         m_s.observer.completed();
     }
@@ -422,7 +422,7 @@ void EmailCollection::DeleteMessages()
     try {
         m_client->deleteMessages(numbers);
     } catch (const mail::MailError &e) {
-        m_s.messages.error(tx(131) + LineBreak + e.message());
+        m_s.messages.error(tx(texts::DeletionFailed) + LineBreak + e.message());
     }
 }
 
