@@ -7,20 +7,28 @@ function(quelt_add_subdirectories)
     endforeach()
 endfunction()
 
-# quelt_add_test(NAME <name> LABELS <labels...> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# quelt_add_test(NAME <name> LABELS <labels...> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>]
+#                [ALSO_IN_TZ <zone>])
 # One Qt Test executable registered with ctest; widgets run on the offscreen platform.
+# ALSO_IN_TZ registers it once more as <name>_<city> (lower case) with TZ set to the zone: run in a
+# zone with daylight-saving gaps, date-times must stay naive wall-clock values.
 function(quelt_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;TIMEOUT;ALSO_IN_TZ" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} quelt_testsupport Qt6::Test)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES
-        LABELS "${T_LABELS}"
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELT_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+    set(environment "QT_QPA_PLATFORM=offscreen;QUELT_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
+    if(T_ALSO_IN_TZ)
+        string(REGEX REPLACE "^.*/" "" city "${T_ALSO_IN_TZ}")
+        string(TOLOWER "${city}" city)
+        add_test(NAME ${T_NAME}_${city} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME}_${city} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+            ENVIRONMENT "${environment};TZ=${T_ALSO_IN_TZ}")
+    endif()
 endfunction()
 
 # quelt_add_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...> INSTRUMENT <libraries...>)
