@@ -177,8 +177,9 @@ void tst_EmailCollect::dialogAsDesigned()
         QCOMPARE(form.sgEmailList->verticalHeader()->width(), 35);
         QCOMPARE(form.sgEmailList->verticalHeader()->defaultSectionSize(), 17);
         QCOMPARE(form.sgEmailList->columnCount(), 5);
+        const QList<int> widths = {302, 313, 183, 198, 61}; // from, subject, attachment, saved as, status
         for (int column = 0; column < 5; ++column)
-            QCOMPARE(form.sgEmailList->horizontalHeader()->sectionSize(column), TfrmEmailCollect::ColumnWidths[column + 1]);
+            QCOMPARE(form.sgEmailList->horizontalHeader()->sectionSize(column), widths[column]);
         QCOMPARE(form.sgEmailList->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         // While it exists, the process run moves its progress bar.
         QCOMPARE(TfrmEmailCollect::frmEmailCollect(), &form);
