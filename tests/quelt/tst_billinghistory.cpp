@@ -62,7 +62,7 @@ QVariantMap billed(const QVariant &serial, const QVariant &bw, const QVariant &d
 
 } // namespace
 
-class TestBillingHistory : public QObject
+class tst_BillingHistory : public QObject
 {
     Q_OBJECT
 
@@ -244,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBillingHistory)
+QTEST_MAIN(tst_BillingHistory)
 #include "tst_billinghistory.moc"

@@ -13,7 +13,7 @@
 
 using namespace quelt;
 
-class TestGridColumnsModel : public QObject
+class tst_GridColumnsModel : public QObject
 {
     Q_OBJECT
 
@@ -131,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGridColumnsModel)
+QTEST_MAIN(tst_GridColumnsModel)
 #include "tst_gridcolumnsmodel.moc"

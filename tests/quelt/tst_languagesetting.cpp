@@ -10,7 +10,7 @@
 using namespace quelt;
 using namespace quelt::test;
 
-class TestLanguageSetting : public QObject
+class tst_LanguageSetting : public QObject
 {
     Q_OBJECT
 
@@ -70,5 +70,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLanguageSetting)
+QTEST_GUILESS_MAIN(tst_LanguageSetting)
 #include "tst_languagesetting.moc"

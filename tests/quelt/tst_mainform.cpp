@@ -67,7 +67,7 @@ void closeNextModal(const std::function<void(QWidget *)> &check)
 
 } // namespace
 
-class TestMainForm : public QObject
+class tst_MainForm : public QObject
 {
     Q_OBJECT
 
@@ -396,5 +396,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainForm)
+QTEST_MAIN(tst_MainForm)
 #include "tst_mainform.moc"

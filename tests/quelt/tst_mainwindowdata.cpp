@@ -45,7 +45,7 @@ void select(DbGrid *grid, int row)
 
 // The main window on a real database: every list follows the current department and the rows
 // selected in the master lists.
-class TestMainWindowData : public QObject
+class tst_MainWindowData : public QObject
 {
     Q_OBJECT
 
@@ -212,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindowData)
+QTEST_MAIN(tst_MainWindowData)
 #include "tst_mainwindowdata.moc"

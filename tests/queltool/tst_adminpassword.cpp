@@ -38,7 +38,7 @@ void writeFile(const QString &path, const QByteArray &text)
 
 } // namespace
 
-class TestAdminPassword : public QObject
+class tst_AdminPassword : public QObject
 {
     Q_OBJECT
 
@@ -313,5 +313,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdminPassword)
+QTEST_GUILESS_MAIN(tst_AdminPassword)
 #include "tst_adminpassword.moc"

@@ -24,7 +24,7 @@ void writeFile(const QString &path, QFileDevice::Permissions permissions = {})
 
 } // namespace
 
-class TestFolderPurge : public QObject
+class tst_FolderPurge : public QObject
 {
     Q_OBJECT
 
@@ -118,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFolderPurge)
+QTEST_GUILESS_MAIN(tst_FolderPurge)
 #include "tst_folderpurge.moc"

@@ -90,7 +90,7 @@ void verifyUntouched(const QVariantMap &row)
     TdmADOQuelt dm(sink, [&connectionFailures](const QString &t) { connectionFailures.append(t); }); \
     QVERIFY2(dm.ConnectDatabase(), qPrintable(connectionFailures.join(QLatin1Char('\n'))))
 
-class TestMaintenance : public QObject
+class tst_Maintenance : public QObject
 {
     Q_OBJECT
 
@@ -459,5 +459,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMaintenance)
+QTEST_GUILESS_MAIN(tst_Maintenance)
 #include "tst_maintenance.moc"

@@ -113,7 +113,7 @@ void writeFile(const QString &path, const QByteArray &content)
     ToolFixture f(QStringLiteral("QSQLITE")); \
     QVERIFY2(f.open(), qPrintable(f.errorText()))
 
-class TestQueltToolWindows : public QObject
+class tst_QueltToolWindows : public QObject
 {
     Q_OBJECT
 
@@ -505,5 +505,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQueltToolWindows)
+QTEST_MAIN(tst_QueltToolWindows)
 #include "tst_queltoolwindows.moc"

@@ -16,7 +16,7 @@ constexpr int kShortWaitMs = 300;
 
 } // namespace
 
-class TestReplyReader : public QObject
+class tst_ReplyReader : public QObject
 {
     Q_OBJECT
 
@@ -118,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplyReader)
+QTEST_GUILESS_MAIN(tst_ReplyReader)
 #include "tst_replyreader.moc"

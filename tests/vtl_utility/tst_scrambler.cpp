@@ -88,7 +88,7 @@ private:
 
 } // namespace
 
-class TestScrambler : public QObject
+class tst_Scrambler : public QObject
 {
     Q_OBJECT
 
@@ -253,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScrambler)
+QTEST_GUILESS_MAIN(tst_Scrambler)
 #include "tst_scrambler.moc"

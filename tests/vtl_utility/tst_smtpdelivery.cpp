@@ -13,7 +13,7 @@ constexpr int kWaitMs = 8000;
 
 } // namespace
 
-class TestSmtpDelivery : public QObject
+class tst_SmtpDelivery : public QObject
 {
     Q_OBJECT
 
@@ -82,5 +82,5 @@ private:
     LocalSmtpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestSmtpDelivery)
+QTEST_GUILESS_MAIN(tst_SmtpDelivery)
 #include "tst_smtpdelivery.moc"

@@ -94,7 +94,7 @@ int sendTo(const ScriptedSmtpServer &server, const char *sender = kSender,
 
 } // namespace
 
-class TestSmtpSender : public QObject
+class tst_SmtpSender : public QObject
 {
     Q_OBJECT
 
@@ -280,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmtpSender)
+QTEST_GUILESS_MAIN(tst_SmtpSender)
 #include "tst_smtpsender.moc"

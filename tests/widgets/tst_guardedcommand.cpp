@@ -9,7 +9,7 @@
 
 using namespace quelt;
 
-class TestGuardedCommand : public QObject
+class tst_GuardedCommand : public QObject
 {
     Q_OBJECT
 
@@ -53,5 +53,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGuardedCommand)
+QTEST_MAIN(tst_GuardedCommand)
 #include "tst_guardedcommand.moc"

@@ -45,7 +45,7 @@ int runModal(MsgDlgButtons buttons, const std::function<void(QWidget *)> &action
 
 } // namespace
 
-class TestLocalizedMessageDlg : public QObject
+class tst_LocalizedMessageDlg : public QObject
 {
     Q_OBJECT
 
@@ -206,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLocalizedMessageDlg)
+QTEST_MAIN(tst_LocalizedMessageDlg)
 #include "tst_localizedmessagedlg.moc"

@@ -6,7 +6,7 @@
 
 using namespace quelt;
 
-class TestSafeFileName : public QObject
+class tst_SafeFileName : public QObject
 {
     Q_OBJECT
 
@@ -122,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSafeFileName)
+QTEST_GUILESS_MAIN(tst_SafeFileName)
 #include "tst_safefilename.moc"

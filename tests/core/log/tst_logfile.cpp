@@ -5,7 +5,7 @@
 
 using namespace quelt;
 
-class TestLogFile : public QObject
+class tst_LogFile : public QObject
 {
     Q_OBJECT
 
@@ -37,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogFile)
+QTEST_GUILESS_MAIN(tst_LogFile)
 #include "tst_logfile.moc"

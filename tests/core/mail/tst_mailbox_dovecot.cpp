@@ -42,12 +42,12 @@ public:
 
 } // namespace
 
-class TestMailboxDovecot : public QObject
+class tst_MailboxDovecot : public QObject
 {
     Q_OBJECT
 
 public:
-    TestMailboxDovecot()
+    tst_MailboxDovecot()
         : m_mailbox(QStringLiteral(QUELT_TEST_MAIL_USER))
         , m_factory(DovecotMailbox::testCa())
     {
@@ -252,5 +252,5 @@ private:
     NetworkMailboxClientFactory m_factory;
 };
 
-QTEST_GUILESS_MAIN(TestMailboxDovecot)
+QTEST_GUILESS_MAIN(tst_MailboxDovecot)
 #include "tst_mailbox_dovecot.moc"

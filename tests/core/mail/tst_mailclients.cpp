@@ -107,7 +107,7 @@ struct NtlmServer
 
 } // namespace
 
-class TestMailClients : public QObject
+class tst_MailClients : public QObject
 {
     Q_OBJECT
 
@@ -512,5 +512,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMailClients)
+QTEST_GUILESS_MAIN(tst_MailClients)
 #include "tst_mailclients.moc"

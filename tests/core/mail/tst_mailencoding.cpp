@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(quelt::mail::MailProtocol)
 Q_DECLARE_METATYPE(quelt::mail::TlsMode)
 Q_DECLARE_METATYPE(quelt::mail::ConnectionPlan)
 
-class TestMailEncoding : public QObject
+class tst_MailEncoding : public QObject
 {
     Q_OBJECT
 
@@ -150,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMailEncoding)
+QTEST_GUILESS_MAIN(tst_MailEncoding)
 #include "tst_mailencoding.moc"

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTest>
 
-class TestMailFuzzCorpus : public QObject
+class tst_MailFuzzCorpus : public QObject
 {
     Q_OBJECT
 
@@ -33,5 +33,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMailFuzzCorpus)
+QTEST_GUILESS_MAIN(tst_MailFuzzCorpus)
 #include "tst_mailfuzzcorpus.moc"

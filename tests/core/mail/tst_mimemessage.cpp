@@ -37,7 +37,7 @@ QByteArray allBytes(int repeat)
 
 } // namespace
 
-class TestMimeMessage : public QObject
+class tst_MimeMessage : public QObject
 {
     Q_OBJECT
 
@@ -171,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMimeMessage)
+QTEST_GUILESS_MAIN(tst_MimeMessage)
 #include "tst_mimemessage.moc"

@@ -55,7 +55,7 @@ private:
 
 } // namespace
 
-class TestSslTransport : public QObject
+class tst_SslTransport : public QObject
 {
     Q_OBJECT
 
@@ -122,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSslTransport)
+QTEST_GUILESS_MAIN(tst_SslTransport)
 #include "tst_ssltransport.moc"

@@ -9,7 +9,7 @@
 
 using namespace quelt::meter;
 
-class TestMeterBytes : public QObject
+class tst_MeterBytes : public QObject
 {
     Q_OBJECT
 
@@ -177,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeterBytes)
+QTEST_GUILESS_MAIN(tst_MeterBytes)
 #include "tst_meterbytes.moc"

@@ -9,7 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-class TestMeterFuzzCorpus : public QObject
+class tst_MeterFuzzCorpus : public QObject
 {
     Q_OBJECT
 
@@ -59,5 +59,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeterFuzzCorpus)
+QTEST_GUILESS_MAIN(tst_MeterFuzzCorpus)
 #include "tst_meterfuzzcorpus.moc"

@@ -22,7 +22,7 @@ fx::R01Report r01(const QByteArray &serial = "SER00001")
 
 } // namespace
 
-class TestMeterLayouts : public QObject
+class tst_MeterLayouts : public QObject
 {
     Q_OBJECT
 
@@ -618,5 +618,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeterLayouts)
+QTEST_GUILESS_MAIN(tst_MeterLayouts)
 #include "tst_meterlayouts.moc"

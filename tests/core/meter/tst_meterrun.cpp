@@ -80,7 +80,7 @@ QList<ReportType> types(const QList<ReportOutcome> &outcomes)
 
 } // namespace
 
-class TestMeterRun : public QObject
+class tst_MeterRun : public QObject
 {
     Q_OBJECT
 
@@ -534,5 +534,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeterRun)
+QTEST_GUILESS_MAIN(tst_MeterRun)
 #include "tst_meterrun.moc"

@@ -57,7 +57,7 @@ int count(QSqlDatabase db, const QString &table)
 
 } // namespace
 
-class TestMeterStaging : public QObject
+class tst_MeterStaging : public QObject
 {
     Q_OBJECT
 
@@ -289,5 +289,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeterStaging)
+QTEST_GUILESS_MAIN(tst_MeterStaging)
 #include "tst_meterstaging.moc"

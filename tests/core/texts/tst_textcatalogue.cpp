@@ -7,7 +7,7 @@
 
 using namespace quelt;
 
-class TestTextCatalogue : public QObject
+class tst_TextCatalogue : public QObject
 {
     Q_OBJECT
 
@@ -110,5 +110,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextCatalogue)
+QTEST_GUILESS_MAIN(tst_TextCatalogue)
 #include "tst_textcatalogue.moc"
