@@ -99,82 +99,98 @@ void ImapClient::noteCapabilities(const QByteArray &line)
 
 ImapClient::Result ImapClient::run(const ImapCommand &command, SaslExchange *exchange)
 {
-    const QByteArray tag = 'Q' + QByteArray::number(++m_tag);
-    const QByteArray tagged = tag + ' ';
-    const bool loggingOut = command.texts.first() == "LOGOUT";
-    Result result;
-
-    const auto finish = [&](const QByteArray &line) {
-        result.status = secondWord(line);
-        result.statusLine = line;
-        noteCapabilities(line);
-    };
-    // Untagged responses are collected; a BYE outside LOGOUT means the server is going away.
-    const auto untagged = [&](const Response &r) {
-        const QByteArray &first = r.lines.first();
-        if (!first.startsWith("* ")) {
-            drop();
-            throw MailError(MailErrorKind::Protocol,
-                            QStringLiteral("The server %1 answered \"%2\", which is not IMAP.").arg(host(), quoted(first)));
-        }
-        if (!loggingOut && secondWord(first) == "BYE") {
-            drop();
-            throw MailError(MailErrorKind::ConnectionLost,
-                            QStringLiteral("The server %1 closed the connection: %2").arg(host(), quoted(first)));
-        }
-        noteCapabilities(first);
-        result.untagged << r;
-    };
-
-    for (qsizetype i = 0; i < command.texts.size(); ++i) {
-        writeLine((i == 0 ? tagged : command.literals.at(i - 1)) + command.texts.at(i));
-        if (i == command.literals.size())
-            break;
-        // A literal follows: wait for the server's go-ahead.
-        for (;;) {
-            const Response r = readResponse();
-            const QByteArray &first = r.lines.first();
-            if (first.startsWith('+'))
-                break;
-            if (first.startsWith(tagged)) {
-                finish(first);
-                return result;
-            }
-            untagged(r);
-        }
-    }
-
+    Pending pending;
+    pending.tagged = 'Q' + QByteArray::number(++m_tag) + ' ';
+    pending.loggingOut = command.texts.first() == "LOGOUT";
+    if (!send(command, pending))
+        return pending.result;
     for (;;) {
         const Response r = readResponse();
         const QByteArray &first = r.lines.first();
-        if (first.startsWith(tagged)) {
-            finish(first);
-            return result;
+        if (first.startsWith(pending.tagged)) {
+            complete(first, pending);
+            return pending.result;
         }
         if (first.startsWith('+')) {
-            if (!exchange) {
-                drop();
-                throw MailError(MailErrorKind::Protocol,
-                                QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
-            }
-            QByteArray response;
-            try {
-                response = exchange->respond(QByteArray::fromBase64(first.mid(1).trimmed()));
-            } catch (const MailError &) {
-                // Cancel the exchange; the server then ends the command, which is read and dropped.
-                writeLine("*");
-                for (;;) {
-                    const Response end = readResponse();
-                    if (end.lines.first().startsWith(tagged))
-                        break;
-                }
-                throw;
-            }
-            writeLine(response.toBase64());
+            answerChallenge(first, pending, exchange);
             continue;
         }
-        untagged(r);
+        collectUntagged(r, pending);
     }
+}
+
+bool ImapClient::send(const ImapCommand &command, Pending &pending)
+{
+    for (qsizetype i = 0; i < command.texts.size(); ++i) {
+        writeLine((i == 0 ? pending.tagged : command.literals.at(i - 1)) + command.texts.at(i));
+        if (i == command.literals.size())
+            return true;
+        if (!awaitGoAhead(pending))
+            return false;
+    }
+    return true;
+}
+
+bool ImapClient::awaitGoAhead(Pending &pending)
+{
+    for (;;) {
+        const Response r = readResponse();
+        const QByteArray &first = r.lines.first();
+        if (first.startsWith('+'))
+            return true;
+        if (first.startsWith(pending.tagged)) {
+            complete(first, pending);
+            return false;
+        }
+        collectUntagged(r, pending);
+    }
+}
+
+void ImapClient::complete(const QByteArray &line, Pending &pending)
+{
+    pending.result.status = secondWord(line);
+    pending.result.statusLine = line;
+    noteCapabilities(line);
+}
+
+void ImapClient::collectUntagged(const Response &response, Pending &pending)
+{
+    const QByteArray &first = response.lines.first();
+    if (!first.startsWith("* ")) {
+        drop();
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server %1 answered \"%2\", which is not IMAP.").arg(host(), quoted(first)));
+    }
+    // A BYE outside LOGOUT means the server is going away.
+    if (!pending.loggingOut && secondWord(first) == "BYE") {
+        drop();
+        throw MailError(MailErrorKind::ConnectionLost,
+                        QStringLiteral("The server %1 closed the connection: %2").arg(host(), quoted(first)));
+    }
+    noteCapabilities(first);
+    pending.result.untagged << response;
+}
+
+void ImapClient::answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange)
+{
+    if (!exchange) {
+        drop();
+        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
+    }
+    QByteArray response;
+    try {
+        response = exchange->respond(QByteArray::fromBase64(line.mid(1).trimmed()));
+    } catch (const MailError &) {
+        // Cancel the exchange; the server then ends the command, which is read and dropped.
+        writeLine("*");
+        for (;;) {
+            const Response end = readResponse();
+            if (end.lines.first().startsWith(pending.tagged))
+                break;
+        }
+        throw;
+    }
+    writeLine(response.toBase64());
 }
 
 void ImapClient::expectOk(const Result &result, MailErrorKind kind, const QString &doing)

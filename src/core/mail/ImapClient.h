@@ -54,9 +54,27 @@ private:
         QByteArray statusLine;
     };
 
+    // A command sent and not yet ended: its tag with the blank after it, whether it is LOGOUT
+    // (the server's BYE is then no failure), and what the server has answered so far.
+    struct Pending
+    {
+        QByteArray tagged;
+        bool loggingOut = false;
+        Result result;
+    };
+
     Response readResponse();
     // Runs a tagged command to its end; continuation requests go to the SASL exchange.
     Result run(const ImapCommand &command, SaslExchange *exchange = nullptr);
+    // Writes the command's lines, each literal after the server's go-ahead; false when the server
+    // ended the command instead.
+    bool send(const ImapCommand &command, Pending &pending);
+    bool awaitGoAhead(Pending &pending);
+    // The tagged line that ends the command.
+    void complete(const QByteArray &line, Pending &pending);
+    void collectUntagged(const Response &response, Pending &pending);
+    // Answers a continuation request after the command was sent: the SASL exchange's next step.
+    void answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange);
     // Fails with kind unless the result is OK.
     void expectOk(const Result &result, MailErrorKind kind, const QString &doing);
     QList<QByteArray> capabilities();
