@@ -87,11 +87,6 @@ QString SqlDialect::lockRows(const QString &alias) const
     return m_engine == DbEngine::PostgreSql ? QStringLiteral(" FOR UPDATE OF ") + alias : QString();
 }
 
-QString SqlDialect::concat(const QStringList &expressions) const
-{
-    return expressions.join(m_engine == DbEngine::SqlServer ? QLatin1String(" + ") : QLatin1String(" || "));
-}
-
 QString SqlDialect::flag(bool value) const
 {
     if (m_engine == DbEngine::PostgreSql)

@@ -29,8 +29,6 @@ public:
     // SQL expressions for the month (1..12) and year of a date-time expression; NULL stays NULL.
     QString month(const QString &expression) const;
     QString year(const QString &expression) const;
-    // String concatenation of SQL expressions ("||" or "+"); NULL in any part gives NULL.
-    QString concat(const QStringList &expressions) const;
     // The literal of a flag (Boolean column) in SQL text.
     QString flag(bool value) const;
 

@@ -39,6 +39,14 @@ QString detailColumns(const QString &otherSide)
         .arg(otherSide);
 }
 
+// The text without its trailing blanks, as the server's RTRIM gives it.
+QString rightTrimmed(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 // CT and TBF of one device or account code, summed in 64 bits.
 QString totalsColumns()
 {
@@ -145,6 +153,22 @@ void TdmADOQuelt::buildDataSets()
         return QVariant(serialNumberAndDeviceName(r.value(QStringLiteral("SerialNumber")), r.value(QStringLiteral("DeviceName"))));
     });
 
+    // The list labels are built here rather than in SQL: a NULL model or user name then leaves
+    // its part empty instead of blanking the label, and no engine has to join texts of different
+    // collations.
+    const auto label = [](const char *open, const char *key, const char *close, const char *name, bool trimKey) {
+        return [=](const QSqlRecord &r) {
+            const QString keyText = r.value(QLatin1String(key)).toString();
+            return QVariant(QLatin1String(open) + (trimKey ? rightTrimmed(keyText) : keyText) + QLatin1String(close)
+                            + r.value(QLatin1String(name)).toString());
+        };
+    };
+    const auto machineLabel = label("[ ", "SerialNumber", " ] ", "ModelName", false);
+    for (DataSet *ds : {aqryMachinesMaster, aqryMachinesDetail, aqryAllMachines})
+        ds->addCalculatedField(QStringLiteral("Machine"), machineLabel);
+    aqryAccountsMaster->addCalculatedField(QStringLiteral("Name"), label("[ ", "AccountCode", " ] ", "UserName", true));
+    aqryAccountsDetail->addCalculatedField(QStringLiteral("Name"), label("[", "AccountCode", "]", "UserName", true));
+
     m_openAtStart = {atblDepartments, atblMachines, atblAccountCodes, atblClicks, atblMachineClicks,
                      qryMachineClicksMachineMaster, aqryMachinesMaster, aqryAccountsDetail, aqryMachineTotals,
                      aqryAccountsMaster, aqryMachinesDetail, aqryAccountTotals, atblInputData, atblMachineInputData,
@@ -176,8 +200,6 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
     const auto table = [&](const QString &name, const QString &order) {
         return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3").arg(name, byDepartment, order);
     };
-    const QString machineLabel = d.concat({QStringLiteral("'[ '"), QStringLiteral("M.SerialNumber"), QStringLiteral("' ] '"),
-                                           QStringLiteral("M.ModelName")});
 
     dm.atblDepartments->setSql(QStringLiteral("SELECT * FROM Departments ORDER BY DepartmentID"));
     dm.atblMachines->setSql(table(QStringLiteral("Machines"), QStringLiteral("SerialNumber")));
@@ -192,30 +214,27 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
     dm.atblGroups->setSql(table(QStringLiteral("Groups"), QStringLiteral("GroupID")));
 
     dm.aqryMachinesMaster->setSql(
-        QStringLiteral("SELECT %1 AS Machine, M.DateLastCollected, M.SerialNumber, M.DepartmentID FROM Machines M "
-                       "WHERE M.DepartmentID = :DepartmentID ORDER BY M.SerialNumber")
-            .arg(machineLabel));
+        QStringLiteral("SELECT M.DateLastCollected, M.SerialNumber, M.DepartmentID, M.ModelName FROM Machines M "
+                       "WHERE M.DepartmentID = :DepartmentID ORDER BY M.SerialNumber"));
     dm.aqryAccountsDetail->setSql(
-        QStringLiteral("SELECT %1 AS Name, %2 FROM Clicks C "
+        QStringLiteral("SELECT %1, A.AccountCode, A.UserName FROM Clicks C "
                        "INNER JOIN AccountCodes A ON A.AccountCode = C.AccountCode AND A.DepartmentID = C.DepartmentID "
                        "WHERE C.DepartmentID = :DepartmentID AND C.SerialNumber = :SerialNumber "
                        "ORDER BY A.UserName, A.AccountCode")
-            .arg(d.concat({QStringLiteral("'['"), QStringLiteral("RTRIM(A.AccountCode)"), QStringLiteral("']'"), QStringLiteral("A.UserName")}),
-                 detailColumns(QStringLiteral("SerialNumber"))));
+            .arg(detailColumns(QStringLiteral("SerialNumber"))));
     dm.aqryMachineTotals->setSql(
         QStringLiteral("SELECT C.SerialNumber, %1 FROM Clicks C "
                        "INNER JOIN AccountCodes A ON A.AccountCode = C.AccountCode AND A.DepartmentID = C.DepartmentID "
                        "WHERE C.DepartmentID = :DepartmentID AND C.SerialNumber = :SerialNumber GROUP BY C.SerialNumber")
             .arg(totalsColumns()));
     dm.aqryAccountsMaster->setSql(
-        QStringLiteral("SELECT %1 AS Name, A.AccountCode, A.DepartmentID FROM AccountCodes A "
-                       "WHERE A.DepartmentID = :DepartmentID ORDER BY A.AccountCode, A.UserName")
-            .arg(d.concat({QStringLiteral("'[ '"), QStringLiteral("RTRIM(A.AccountCode)"), QStringLiteral("' ] '"), QStringLiteral("A.UserName")})));
+        QStringLiteral("SELECT A.AccountCode, A.DepartmentID, A.UserName FROM AccountCodes A "
+                       "WHERE A.DepartmentID = :DepartmentID ORDER BY A.AccountCode, A.UserName"));
     dm.aqryMachinesDetail->setSql(
-        QStringLiteral("SELECT %1 AS Machine, %2 FROM Clicks C "
+        QStringLiteral("SELECT %1, M.SerialNumber, M.ModelName FROM Clicks C "
                        "INNER JOIN Machines M ON M.SerialNumber = C.SerialNumber AND M.DepartmentID = C.DepartmentID "
                        "WHERE C.DepartmentID = :DepartmentID AND C.AccountCode = :AccountCode ORDER BY C.SerialNumber")
-            .arg(machineLabel, detailColumns(QStringLiteral("AccountCode"))));
+            .arg(detailColumns(QStringLiteral("AccountCode"))));
     dm.aqryAccountTotals->setSql(
         QStringLiteral("SELECT C.AccountCode, %1 FROM Clicks C "
                        "WHERE C.DepartmentID = :DepartmentID AND C.AccountCode = :AccountCode GROUP BY C.AccountCode")
@@ -230,9 +249,9 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
                        "FROM GroupMembers GM INNER JOIN Groups G ON G.GroupID = GM.GroupID "
                        "WHERE G.DepartmentID = :DepartmentID ORDER BY GM.GroupMemberID"));
     dm.aqryAllMachines->setSql(
-        QStringLiteral("SELECT %1 AS Machine, M.SerialNumber, M.ModelName FROM Machines M "
-                       "WHERE M.DepartmentID = :DepartmentID AND M.StandAlone = %2 ORDER BY M.SerialNumber")
-            .arg(machineLabel, d.flag(true)));
+        QStringLiteral("SELECT M.SerialNumber, M.ModelName FROM Machines M "
+                       "WHERE M.DepartmentID = :DepartmentID AND M.StandAlone = %1 ORDER BY M.SerialNumber")
+            .arg(d.flag(true)));
 }
 
 } // namespace

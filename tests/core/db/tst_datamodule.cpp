@@ -140,6 +140,8 @@ private Q_SLOTS:
     void connectOpensTheStartDataSets();
     void scopingAndMasterDetail_data() { quelt::test::addEngineRows(true); }
     void scopingAndMasterDetail();
+    void labelsWithoutNames_data() { quelt::test::addEngineRows(true); }
+    void labelsWithoutNames();
     void reconnectReturnsToDepartment_data() { quelt::test::addEngineRows(true); }
     void reconnectReturnsToDepartment();
     void exportClicksDropAndCreate_data();
@@ -225,7 +227,7 @@ void tst_DataModule::scopingAndMasterDetail()
     QCOMPARE(column(dm.aqryMachinesMaster, "Machine"), QStringList({"[ S1 ] ModelA", "[ S2 ] ModelB"}));
     QVERIFY(dm.aqryMachinesMaster->currentRecord().value("DateLastCollected").isNull());
     QCOMPARE(column(dm.aqryAccountsDetail, "Name"), QStringList({"[200]Alice", "[100]Bob"})); // by UserName
-    QCOMPARE(dm.aqryAccountsDetail->fieldNames().size(), 30);
+    QCOMPARE(dm.aqryAccountsDetail->fieldNames().size(), 32); // with the label's account code and user name
     QCOMPARE(dm.aqryMachineTotals->count(), 1);
     QCOMPARE(dm.aqryMachineTotals->value("CT").toLongLong(), 35); // the code 999 has no AccountCodes row
     QCOMPARE(dm.aqryMachineTotals->value("TBF").toLongLong(), 5);
@@ -240,7 +242,7 @@ void tst_DataModule::scopingAndMasterDetail()
     QCOMPARE(column(dm.aqryMachinesDetail, "Machine"), QStringList({"[ S1 ] ModelA"}));
     QVERIFY(dm.aqryAccountsMaster->locate({{"AccountCode", "200"}}));
     QCOMPARE(column(dm.aqryMachinesDetail, "Machine"), QStringList({"[ S1 ] ModelA", "[ S2 ] ModelB"}));
-    QCOMPARE(dm.aqryMachinesDetail->fieldNames().size(), 30);
+    QCOMPARE(dm.aqryMachinesDetail->fieldNames().size(), 32); // with the label's serial number and model
     QCOMPARE(dm.aqryAccountTotals->value("CT").toLongLong(), 25);
     QCOMPARE(dm.aqryAccountTotals->value("TBF").toLongLong(), 5);
     QCOMPARE(dm.aqryBillingHistory->count(), 2);
@@ -306,6 +308,27 @@ void tst_DataModule::scopingAndMasterDetail()
     QCOMPARE(column(dm.aqryMachinesMaster, "SerialNumber"), QStringList({"S0", "S1", "S2"}));
     QCOMPARE(dm.aqryMachinesMaster->currentRow(), 0);
     QCOMPARE(dm.aqryAccountsDetail->count(), 0);
+}
+
+// A device without a model name and an account code without a user name still show their key.
+void tst_DataModule::labelsWithoutNames()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    const int department = addDepartment(tdb.db(), QStringLiteral("Only"));
+    execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, StandAlone) VALUES (:d, 'S3', NULL, :f)",
+            {{"d", department}, {"f", true}});
+    execSql(tdb.db(), "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (:d, '300 ', NULL)", {{"d", department}});
+    execSql(tdb.db(), "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S3', '300 ')", {{"d", department}});
+    Fixture f(tdb);
+    QVERIFY(f.dm.ConnectDatabase());
+    f.dm.aqryAllMachines->open();
+
+    QCOMPARE(column(f.dm.aqryMachinesMaster, "Machine"), QStringList{"[ S3 ] "});
+    QCOMPARE(column(f.dm.aqryAllMachines, "Machine"), QStringList{"[ S3 ] "});
+    QCOMPARE(column(f.dm.aqryMachinesDetail, "Machine"), QStringList{"[ S3 ] "});
+    QCOMPARE(column(f.dm.aqryAccountsMaster, "Name"), QStringList{"[ 300 ] "});
+    QCOMPARE(column(f.dm.aqryAccountsDetail, "Name"), QStringList{"[300]"});
 }
 
 void tst_DataModule::reconnectReturnsToDepartment()

@@ -177,16 +177,12 @@ void tst_DbHelpers::dialectExpressions()
     dialect.bind(q, QStringLiteral(":f"), false);
     exec(q);
 
-    exec(q, QStringLiteral("SELECT %1, %2, %3, %4, StandAlone FROM Machines WHERE StandAlone = %5")
-                .arg(dialect.month(QStringLiteral("DateLastCollected")), dialect.year(QStringLiteral("DateLastCollected")),
-                     dialect.concat({QStringLiteral("'[ '"), QStringLiteral("SerialNumber"), QStringLiteral("' ] '"), QStringLiteral("ModelName")}),
-                     dialect.concat({QStringLiteral("SerialNumber"), QStringLiteral("DeviceName")}), dialect.flag(true)));
+    exec(q, QStringLiteral("SELECT %1, %2, StandAlone FROM Machines WHERE StandAlone = %3")
+                .arg(dialect.month(QStringLiteral("DateLastCollected")), dialect.year(QStringLiteral("DateLastCollected")), dialect.flag(true)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 11);
     QCOMPARE(q.value(1).toInt(), 2023);
-    QCOMPARE(q.value(2).toString(), QStringLiteral("[ S1 ] MX"));
-    QVERIFY(q.value(3).isNull()); // NULL in a concatenation gives NULL
-    QVERIFY(q.value(4).toBool());
+    QVERIFY(q.value(2).toBool());
     QVERIFY(!q.next());
     exec(q, QStringLiteral("SELECT SerialNumber, StandAlone FROM Machines WHERE StandAlone = %1").arg(dialect.flag(false)));
     QVERIFY(q.next());
