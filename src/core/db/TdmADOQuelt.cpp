@@ -465,9 +465,17 @@ void TdmADOQuelt::postAccountCode(QSqlRecord &accountCode, bool isNew, const QVa
 void TdmADOQuelt::AddDefaultDepartment()
 {
     QSqlRecord department = newDepartmentRecord();
-    department.setValue(QStringLiteral("Name"), tx(4));
-    department.setValue(QStringLiteral("MailBoxID"), tx(42));
-    department.setValue(QStringLiteral("Password"), tx(43));
+    // Translations may be longer than the columns: cut them, so that the first start cannot fail.
+    const auto fitted = [](const QString &column, const QString &text) {
+        for (const schema::Column &c : schema::table(schema::Departments).columns) {
+            if (c.name == column)
+                return text.left(c.width);
+        }
+        return text;
+    };
+    department.setValue(QStringLiteral("Name"), fitted(QStringLiteral("Name"), tx(4)));
+    department.setValue(QStringLiteral("MailBoxID"), fitted(QStringLiteral("MailBoxID"), tx(42)));
+    department.setValue(QStringLiteral("Password"), fitted(QStringLiteral("Password"), tx(43)));
     department.setValue(QStringLiteral("MailServer"), QStringLiteral("0.0.0.0"));
     postDepartment(department);
 }

@@ -39,6 +39,11 @@ void TextCatalogue::loadOverrides(const QString &path)
         throw TextFileError(path, 0, QStringLiteral("cannot open: %1").arg(file.errorString()));
 
     QHash<int, QString> read;
+    QHash<int, int> lineOf;
+    QStringList warnings;
+    const auto warn = [&](int lineNo, const QString &what) {
+        warnings.append(QStringLiteral("%1:%2: %3").arg(path).arg(lineNo).arg(what));
+    };
     int lineNo = 0;
     while (!file.atEnd()) {
         ++lineNo;
@@ -56,12 +61,22 @@ void TextCatalogue::loadOverrides(const QString &path)
         const int number = line.left(tab).toInt(&ok);
         if (!ok || number <= 0)
             throw TextFileError(path, lineNo, QStringLiteral("\"%1\" is no text number").arg(line.left(tab)));
-        const QString text = line.mid(tab + 1);
-        if (text.size() > MaxTextLength)
-            throw TextFileError(path, lineNo, QStringLiteral("text %1 is longer than %2 characters").arg(number).arg(MaxTextLength));
+        if (const auto first = lineOf.constFind(number); first != lineOf.constEnd()) {
+            warn(lineNo, QStringLiteral("text %1 is given again (first on line %2); the first is kept").arg(number).arg(*first));
+            continue;
+        }
+        QString text = line.mid(tab + 1);
+        if (text.size() > MaxTextLength) {
+            warn(lineNo, QStringLiteral("text %1 is longer than %2 characters; it is cut").arg(number).arg(MaxTextLength));
+            text.truncate(text.at(MaxTextLength - 1).isHighSurrogate() ? MaxTextLength - 1 : MaxTextLength);
+        }
+        lineOf.insert(number, lineNo);
         read.insert(number, text);
     }
     m_overrides = read;
+    m_fileWarnings = warnings;
+    for (const QString &w : std::as_const(warnings))
+        qWarning("%s", qPrintable(w));
 }
 
 void TextCatalogue::loadForProgramFolder(const QString &folder, int language)

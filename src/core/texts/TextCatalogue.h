@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -37,8 +38,12 @@ public:
     // Language 0..42; anything else is taken as 0.
     void setLanguage(int language);
 
-    // Reads the overrides of the current language from a file (see above).
+    // Reads the overrides of the current language from a file (see above). A text longer than
+    // MaxTextLength is cut to it, and of a number given twice the first text is kept; both are
+    // logged as warnings naming the lines. A line that is no "number<TAB>text" throws TextFileError.
     void loadOverrides(const QString &path);
+    // The warnings of the last file read.
+    QStringList fileWarnings() const { return m_fileWarnings; }
 
     // Sets the language and loads its file from the program folder when there is one.
     void loadForProgramFolder(const QString &folder, int language);
@@ -54,6 +59,7 @@ private:
     int m_language = 0;
     QHash<int, QString> m_english;
     QHash<int, QString> m_overrides;
+    QStringList m_fileWarnings;
     mutable QSet<int> m_warned;
 };
 

@@ -11,6 +11,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,6 +152,8 @@ private Q_SLOTS:
     void connectionFailure();
     void defaultDepartment_data() { quelt::test::addEngineRows(true); }
     void defaultDepartment();
+    void defaultDepartmentTextsFitTheirColumns_data() { quelt::test::addEngineRows(false); }
+    void defaultDepartmentTextsFitTheirColumns();
     void dataSetRules_data() { quelt::test::addEngineRows(true); }
     void dataSetRules();
     void calculatedFields();
@@ -510,6 +513,35 @@ void tst_DataModule::defaultDepartment()
     QCOMPARE(f.dm.atblDepartments->count(), 1);
     QVERIFY(f.dm.ReconnectDatabase());
     QVERIFY(!f.dm.addDefaultDepartmentIfEmpty());
+}
+
+// A translation longer than its column is cut, not refused by the database at the first start.
+void tst_DataModule::defaultDepartmentTextsFitTheirColumns()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QTemporaryDir texts;
+    const auto loadTexts = [&](const QByteArray &content) {
+        QFile file(texts.filePath(QStringLiteral("lang.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        quelt::TextCatalogue::instance().loadOverrides(file.fileName());
+    };
+    loadTexts("4\t" + QByteArray(60, 'N') + "\n42\t" + QByteArray(60, 'M') + "\n43\t" + QByteArray(30, 'P') + "\n");
+    Fixture f(tdb);
+    QVERIFY(f.dm.ConnectDatabase());
+    try {
+        QVERIFY(f.dm.addDefaultDepartmentIfEmpty());
+    } catch (const std::exception &e) {
+        loadTexts({});
+        QFAIL(e.what());
+    }
+    loadTexts({});
+    const QSqlRecord d = f.dm.currentDepartment();
+    QCOMPARE(d.value("Name").toString(), QString(50, 'N'));
+    QCOMPARE(d.value("MailBoxID").toString(), QString(50, 'M'));
+    QCOMPARE(d.value("Password").toString(), QString(20, 'P'));
 }
 
 void tst_DataModule::dataSetRules()

@@ -80,13 +80,37 @@ private Q_SLOTS:
         QCOMPARE(c.language(), 0);
     }
 
+    // Faults a translator makes easily load the file anyway, each named with its line.
+    void overLongAndRepeatedTextsAreKeptWithWarnings()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lang.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("5\t" + QByteArray(300, 'a') + "\n"
+                "# the euro sign takes three bytes but is one character\n"
+                "6\t" + QByteArray(254, 'b') + "\xE2\x82\xAC\n"
+                "1\tDatei\n"
+                "1\tAblage\n");
+        f.close();
+        TextCatalogue c;
+        c.setLanguage(1);
+        c.loadOverrides(path);
+        QCOMPARE(c.text(5), QString(255, QLatin1Char('a')));
+        QCOMPARE(c.text(6).size(), 255);
+        QCOMPARE(c.text(1), QStringLiteral("Datei"));
+        QCOMPARE(c.fileWarnings().size(), 2);
+        QVERIFY2(c.fileWarnings().at(0).startsWith(path + QStringLiteral(":1: text 5 ")), qPrintable(c.fileWarnings().at(0)));
+        QVERIFY2(c.fileWarnings().at(1).startsWith(path + QStringLiteral(":5: text 1 ")), qPrintable(c.fileWarnings().at(1)));
+        QVERIFY2(c.fileWarnings().at(1).contains(QStringLiteral("line 4")), qPrintable(c.fileWarnings().at(1)));
+    }
+
     void malformedFileNamesItsLine_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("line");
         QTest::newRow("no tab") << QByteArray("1\tFile\n2 Two\n") << 2;
         QTest::newRow("not a number") << QByteArray("# c\n\nx\tText\n") << 3;
-        QTest::newRow("too long") << (QByteArray("5\t") + QByteArray(256, 'a') + "\n") << 1;
     }
     void malformedFileNamesItsLine()
     {
