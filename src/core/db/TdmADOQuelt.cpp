@@ -408,9 +408,9 @@ void TdmADOQuelt::atblMachinesBeforePost(QSqlRecord &machine)
     for (const QString &field : {QStringLiteral("ClickChargeBW"), QStringLiteral("ClickChargeColour")}) {
         if (machine.indexOf(field) < 0)
             continue;
+        // What is stored is what was compared: the amount to four decimals, or 0.
         const std::optional<Money> charge = Money::fromVariant(machine.value(field));
-        if (!charge || *charge < Money())
-            machine.setValue(field, Money().toString());
+        machine.setValue(field, (!charge || *charge < Money() ? Money() : *charge).toString());
     }
 }
 

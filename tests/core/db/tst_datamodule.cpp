@@ -596,6 +596,20 @@ void tst_DataModule::dataSetRules()
         QCOMPARE(dm.atblMachines->recordAt(row).value("ClickChargeBW").toString(), c.storedBw);
         QCOMPARE(dm.atblMachines->recordAt(row).value("ClickChargeColour").toString(), c.storedColour);
     }
+    // A charge with more than four decimals is stored as compared, to four decimals.
+    QSqlRecord fine = dm.newMachineRecord();
+    fine.setValue("SerialNumber", "N4");
+    fine.setValue("ClickChargeBW", 2.00004);
+    fine.setValue("ClickChargeColour", -0.00004);
+    dm.postMachine(fine, true);
+    {
+        QSqlQuery q(tdb.db());
+        QVERIFY(q.exec("SELECT ClickChargeBW, ClickChargeColour FROM Machines WHERE SerialNumber = 'N4'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 2.0);
+        QCOMPARE(q.value(1).toDouble(), 0.0);
+    }
+
     // An edit keeps the cursor on the edited row.
     QVERIFY(dm.atblMachines->locate({{"SerialNumber", "N2"}}));
     QSqlRecord edited = dm.atblMachines->currentRecord();
