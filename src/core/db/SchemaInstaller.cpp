@@ -140,8 +140,9 @@ QString SchemaInstaller::installForSettings(const QString &iniPath)
         target = settings.sqliteFilePath(folder);
         if (!QFileInfo::exists(target)) {
             QDir().mkpath(QFileInfo(target).absolutePath());
+            // The database holds the mailbox passwords: only its owner may read it.
             QFile create(target);
-            if (!create.open(QIODevice::WriteOnly))
+            if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 throw DbError(QStringLiteral("Cannot create the database file %1").arg(target));
         }
     }

@@ -441,6 +441,10 @@ void tst_DbHelpers::installerForSettings()
 
     QVERIFY(SchemaInstaller::installForSettings(ini).startsWith(QLatin1String("Created")));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/Quelt.sqlite"))));
+#ifdef Q_OS_UNIX
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("data/Quelt.sqlite"))) & others, QFile::Permissions());
+#endif
     QVERIFY(SchemaInstaller::installForSettings(ini).contains(QLatin1String("already")));
 
     const quelt::QueltDbSettings settings = quelt::QueltDbSettings::read(ini, QStringLiteral("PC"));
