@@ -100,6 +100,15 @@ bool IniFile::contains(const QString &section, const QString &key) const
 
 QString IniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
+    if (!contains(section, key))
+        return defaultValue;
+    const QString v = rawValue(section, key);
+    const bool quoted = v.size() >= 2 && v.front() == v.back() && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''));
+    return quoted ? v.mid(1, v.size() - 2) : v;
+}
+
+QString IniFile::rawValue(const QString &section, const QString &key, const QString &defaultValue) const
+{
     if (const Section *s = findSection(section)) {
         for (const Entry &e : s->entries) {
             if (sameName(e.key, key))

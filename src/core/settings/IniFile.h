@@ -23,8 +23,13 @@ public:
 
     bool hasSection(const QString &section) const;
     bool contains(const QString &section, const QString &key) const;
-    // The value of a key, or the default when the key (or its section) is missing.
+    // The value of a key, or the default when the key (or its section) is missing. As the
+    // platform's profile reader does, one pair of matching double or single quotes around the
+    // value is dropped ("a;b" gives a;b).
     QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+    // The value exactly as the file holds it, quotes included: for files that store values of
+    // their own rather than settings typed by hand.
+    QString rawValue(const QString &section, const QString &key, const QString &defaultValue = {}) const;
 
     // Adds an empty section when there is none of that name.
     void addSection(const QString &section);

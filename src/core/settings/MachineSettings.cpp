@@ -40,7 +40,7 @@ public:
         const auto ini = IniFile::load(m_path);
         if (!ini || !ini->contains(SectionName, name))
             return std::nullopt;
-        return ini->value(SectionName, name);
+        return ini->rawValue(SectionName, name);
     }
 
     bool writeInteger(const QString &name, int value) override

@@ -54,7 +54,14 @@ void tst_Settings::iniValues_data()
     QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s" << "k" << "v";
     QTest::newRow("8-bit file") << QByteArray("[s]\nk=M\xFCnchen \x80\n") << "s" << "k" << QString::fromUtf8("München €");
     QTest::newRow("empty value") << QByteArray("[s]\nk=\n") << "s" << "k" << "";
-    QTest::newRow("quotes and escapes stay") << QByteArray("[s]\nk=\"a\\tb\"\n") << "s" << "k" << "\"a\\tb\"";
+    QTest::newRow("double quotes dropped, escapes stay") << QByteArray("[s]\nk=\"a\\tb\"\n") << "s" << "k" << "a\\tb";
+    QTest::newRow("quoted password") << QByteArray("[s]\nPassword=\"a;b\"\n") << "s" << "Password" << "a;b";
+    QTest::newRow("single quotes dropped") << QByteArray("[s]\nk= 'x y' \n") << "s" << "k" << "x y";
+    QTest::newRow("one pair only") << QByteArray("[s]\nk=\"\"v\"\"\n") << "s" << "k" << "\"v\"";
+    QTest::newRow("inner quote stays") << QByteArray("[s]\nk=\"a\"b\"\n") << "s" << "k" << "a\"b";
+    QTest::newRow("quotes that do not match stay") << QByteArray("[s]\nk=\"v'\n") << "s" << "k" << "\"v'";
+    QTest::newRow("a lone quote stays") << QByteArray("[s]\nk=\"\n") << "s" << "k" << "\"";
+    QTest::newRow("empty quotes") << QByteArray("[s]\nk=''\n") << "s" << "k" << "";
     QTest::newRow("key in other section") << QByteArray("[t]\nk=v\n") << "s" << "k" << "<default>";
     QTest::newRow("key before any section") << QByteArray("k=v\n[s]\n") << "s" << "k" << "<default>";
 }
@@ -188,7 +195,7 @@ void tst_Settings::machineSettingsValues()
     const QString path = dir.filePath(QStringLiteral("machine.conf"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Quelt]\nLanguage=2\nOperatingMode=AbC\\1=x\nBad=twelve\n");
+    file.write("[Quelt]\nLanguage=2\nOperatingMode=AbC\\1=x\nBad=twelve\nStored=\"q\"\n");
     file.close();
     qputenv("QUELT_MACHINE_SETTINGS", path.toLocal8Bit());
 
@@ -198,6 +205,8 @@ void tst_Settings::machineSettingsValues()
     QCOMPARE(store->readString(QStringLiteral("OperatingMode")), std::optional<QString>(QStringLiteral("AbC\\1=x")));
     QVERIFY(!store->readInteger(QStringLiteral("Bad")));     // not an integer: a failed read
     QVERIFY(!store->readString(QStringLiteral("Missing")));
+    // The store keeps values exactly: quotes are the value's own.
+    QCOMPARE(store->readString(QStringLiteral("Stored")), std::optional<QString>(QStringLiteral("\"q\"")));
     QVERIFY(store->writeString(QStringLiteral("OperatingMode"), QStringLiteral("NEW")));
     QVERIFY(store->writeInteger(QStringLiteral("Language"), 4));
     QVERIFY(!store->writeString(QStringLiteral("OperatingMode"), QStringLiteral("two\nlines")));
