@@ -181,6 +181,7 @@ bool BillingHistoryModel::setData(const QModelIndex &index, const QVariant &valu
     const QString &field = m_fields[index.column()];
     if (index.row() == newRow()) {
         m_newValues.insert(field, value);
+        m_newRowEdited = true;
         Q_EMIT dataChanged(index, index);
         return true;
     }
@@ -205,6 +206,7 @@ bool BillingHistoryModel::insertNewRow()
     const int row = m_dataSet->count();
     beginInsertRows({}, row, row);
     m_hasNewRow = true;
+    m_newRowEdited = false;
     m_newValues.clear();
     m_newValues.insert(QStringLiteral("AccountCode"), master->value(QStringLiteral("AccountCode")));
     m_newValues.insert(QStringLiteral("DepartmentID"), master->value(QStringLiteral("DepartmentID")));
@@ -243,6 +245,10 @@ bool BillingHistoryModel::postNewRow(int stayOnRow)
         return true;
     if (m_busy)
         return false;
+    if (!m_newRowEdited) {
+        cancelNewRow(); // a row the user never typed into is dropped, not stored
+        return true;
+    }
     const QVariantMap values = m_newValues;
     const QVariantMap stay = stayOnRow >= 0 && stayOnRow < m_dataSet->count() ? storedRow(stayOnRow) : values;
     // Busy until the rows are read again: that re-read must not store the row a second time.

@@ -42,7 +42,8 @@ public:
     // Starts a new row at the end; false when no account code is selected.
     bool insertNewRow();
     // Stores the new row and stands on it, or on the stored row given (the row the user moved to);
-    // false when that failed (the row stays for correction).
+    // false when that failed (the row stays for correction). A new row that no cell was typed
+    // into is dropped instead.
     bool postNewRow(int stayOnRow = -1);
     // True while the model changes rows itself (storing, dropping or reading them again): moving the
     // grid's current row then is no request to store anything.
@@ -68,6 +69,7 @@ private:
     QPointer<db::DataSet> m_dataSet;
     QStringList m_fields;
     bool m_hasNewRow = false;
+    bool m_newRowEdited = false;
     bool m_busy = false;
     QVariantMap m_newValues;
     FailureHandler m_onFailure;

@@ -194,6 +194,14 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(shownRows(r).size(), 3);
 
+        // A new row that was never typed into is dropped, not stored, when the user leaves it.
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(grid->model()->rowCount(), 4);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->currentRow(), 2);
+        QCOMPARE(shownRows(r).size(), 3);
+
         // A new row typed under one account code is stored before another account code's rows are read.
         QTest::keyClick(grid, Qt::Key_Insert);
         QVERIFY(grid->model()->setData(cell(grid, 3, "AmountBilledForBW"), QStringLiteral("2")));
