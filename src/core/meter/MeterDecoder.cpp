@@ -449,7 +449,7 @@ void MeterDecoder::Run::decodeR07(const QString &fileName)
     for (int i = 0; i < count; ++i) {
         const qsizetype at = l.firstRecordAt + qsizetype(i) * l.recordSize;
         R07Record record;
-        record.name = FixedText(b.view(at, NameSize));
+        record.name = TrimmedText(b.view(at, NameSize));
         if (record.name.isEmpty())
             continue;
         if (l.skipsFFNames && record.name.at(0).unicode() == 0xFF)

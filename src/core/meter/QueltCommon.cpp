@@ -110,6 +110,20 @@ QString FixedText(QByteArrayView bytes)
     return QString::fromLatin1(bytes.data() + begin, end - begin);
 }
 
+QString TrimmedText(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= ' ')
+        --end;
+    const qsizetype nul = bytes.sliced(begin, end - begin).indexOf('\0');
+    if (nul >= 0)
+        end = begin + nul;
+    return QString::fromLatin1(bytes.data() + begin, end - begin);
+}
+
 QString FixedText16(const std::uint8_t *bytes)
 {
     return FixedText(QByteArrayView(bytes, 16));

@@ -31,6 +31,10 @@ std::int32_t TextToIntOrMinusOne(QStringView text);
 // blank on both ends. Bytes are read as Latin-1 characters.
 QString FixedText(QByteArrayView bytes);
 
+// The bytes of a text field trimmed first of characters at or below the blank on both ends (NULs
+// included), then cut before an inner NUL: a name padded in front with NULs keeps its text.
+QString TrimmedText(QByteArrayView bytes);
+
 // A 16-byte text field of a report (model name, serial number).
 QString FixedText16(const std::uint8_t *bytes);
 

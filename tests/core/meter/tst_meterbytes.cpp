@@ -119,6 +119,24 @@ private Q_SLOTS:
         QCOMPARE(FixedText16(reinterpret_cast<const std::uint8_t *>(bytes.constData())), expected);
     }
 
+    // Account names: trimmed first (NULs count as blanks), then cut at a NUL inside.
+    void trimmedText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank padded") << QByteArray("  Alice  ") << "Alice";
+        QTest::newRow("NULs in front") << QByteArray("\0\0Bob\0\0", 7) << "Bob";
+        QTest::newRow("NUL inside") << QByteArray("\x01 Ann \0Old\0", 10) << "Ann ";
+        QTest::newRow("only NULs") << QByteArray(8, '\0') << "";
+        QTest::newRow("8-bit byte kept") << QByteArray("\xFFname ") << QString::fromLatin1("\xFFname");
+    }
+    void trimmedText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(TrimmedText(bytes), expected);
+    }
+
     void starToDollar()
     {
         QCOMPARE(StarToDollar(QStringLiteral("*AB*12")), QStringLiteral("$AB$12"));

@@ -469,7 +469,9 @@ private Q_SLOTS:
         fx::R07Record last;
         last.name = QByteArray(255, 'Z'); // the whole width
         last.counters[0] = 0xFFFFFFFF;
-        r7.records = {a, blank, last};
+        fx::R07Record padded;
+        padded.name = QByteArray("\0\0Bob\0old name", 15); // NULs in front, then a NUL inside
+        r7.records = {a, blank, last, padded};
         QByteArray bytes = r7.build();
         QCOMPARE(bytes.size(), size);
         // A longer file is read and copied only as far as its layout goes.
@@ -490,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(h.fileBytes(copy7), bytes.left(size));
 
         const auto rows = h.inputRows();
-        QCOMPARE(rows.size(), 2); // the blank record leaves no gap
+        QCOMPARE(rows.size(), 3); // the blank record leaves no gap
         QCOMPARE(rows[0].accountCode, QStringLiteral("Alice Smith"));
         QCOMPARE(rows[0].readingDate, March7);
         QCOMPARE(rows[0].modelName, QStringLiteral("BP-50"));
@@ -527,6 +529,7 @@ private Q_SLOTS:
                                       {Counter::CurrentReadingColour, 101 + 105 + 104 + 103}}));
         QCOMPARE(rows[1].accountCode, QString(255, QLatin1Char('Z')));
         QCOMPARE(rows[1].value(Counter::PrintsBW), 0);
+        QCOMPARE(rows[2].accountCode, QStringLiteral("Bob"));
     }
 
     // The record count: record 1 is always examined; no more than 500 records exist.
