@@ -5,6 +5,14 @@
 #include "core/common/SafeFileName.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace quelt::meter {
 
@@ -40,9 +48,25 @@ QByteArray DirectoryReportFolder::read(const QString &fileName, qint64 maxBytes)
 
 void DirectoryReportFolder::write(const QString &fileName, const QByteArray &bytes)
 {
-    QFile file(pathOf(fileName));
+    const QString path = pathOf(fileName);
+    // A link planted under the copy's name is replaced, never written through.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+        throw MeterError(QStringLiteral("The link \"%1\" is in the way of the copy.").arg(path));
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opened without following a link put there after the look above.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw MeterError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw MeterError(file.errorString());
+    }
+#else
+    file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw MeterError(file.errorString());
+#endif
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw MeterError(file.errorString());
     file.close();

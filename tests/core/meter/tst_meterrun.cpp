@@ -8,6 +8,7 @@
 #include "core/meter/TextAttachment.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace quelt::test::meter;
 namespace fx = quelt::test::meter;
@@ -109,6 +110,28 @@ private Q_SLOTS:
         for (const char *ext : {".R01", ".R06", ".R07", ".R08"})
             QVERIFY(h.hasFile(base + ext));
         QVERIFY(!h.hasFile(base + ".R04"));
+    }
+
+    // A link planted under a copy's name is replaced by the copy; what it points to stays as it was.
+    void aLinkUnderTheCopysNameIsNotFollowed()
+    {
+        DecoderHarness h;
+        QTemporaryDir outside;
+        const QString precious = outside.filePath(QStringLiteral("precious"));
+        QFile file(precious);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+        const QString copy = "S1-" + March7Part + ".R01";
+        QVERIFY(QFile::link(precious, h.dir.filePath(copy)));
+
+        h.addReport(ReportType::R01, "m.R01", r01Bytes("S1"));
+        QCOMPARE(h.decode(), QList<ReportOutcome>{decoded(ReportType::R01, "m.R01", copy)});
+        QVERIFY(!QFileInfo(h.dir.filePath(copy)).isSymLink());
+        QVERIFY(h.hasFile(copy));
+        QFile kept(precious);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
     }
 
     // A flagged type without a file is missing; the others go on.
