@@ -169,6 +169,7 @@ void EmailCollection::FetchEmails()
     m_meterState = meter::MeterFetchState();
     m_reports = meter::MessageReports();
     m_messages.clear();
+    m_savedCopies.clear();
     m_notArchived.clear();
     m_processed = false;
     m_processSucceeded = false;
@@ -238,7 +239,8 @@ bool EmailCollection::readMessage(CollectedMessage &message, const DepartmentCol
     try {
         const QByteArray raw = m_client->retrieve(message.number);
         message.retrieved = true;
-        parsed = mail::parseMessageToFolder(raw, department.temporaryDirectory);
+        // The copies saved so far wait there for the archive: no attachment may replace one.
+        parsed = mail::parseMessageToFolder(raw, department.temporaryDirectory, m_savedCopies);
     } catch (const mail::MailError &e) {
         notRead(message, e.message());
         return m_client && m_client->isOpen();
@@ -309,6 +311,8 @@ void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcom
         message.row.copyName = outcome.copyName;
         if (!outcome.copyName.isEmpty() && !message.decodedCopies.contains(outcome.copyName))
             message.decodedCopies << outcome.copyName;
+        if (!outcome.copyName.isEmpty())
+            m_savedCopies.insert(outcome.copyName);
         break;
     case Kind::CopyFailed:
         message.failedCopies << outcome.copyName;

@@ -135,6 +135,7 @@ private:
     meter::MeterFetchState m_meterState;
     meter::MessageReports m_reports;
     QList<CollectedMessage> m_messages;
+    QSet<QString> m_savedCopies; // the decoded reports' copies written in the temporary folder
     QSet<QString> m_notArchived;
     bool m_processed = false;
     bool m_processSucceeded = false;

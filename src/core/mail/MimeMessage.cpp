@@ -21,15 +21,33 @@ std::string nativePath(const QString &path)
 #endif
 }
 
+// The name itself, or the first "<stem>_<n><.ext>" that is not reserved (names folded to lower case).
+QString unreservedName(const QString &name, const QSet<QString> &reservedLower)
+{
+    if (!reservedLower.contains(name.toLower()))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('_') + QString::number(n) + extension;
+        if (!reservedLower.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
 } // namespace
 
-ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder)
+ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reserved)
 {
+    QSet<QString> reservedLower;
+    for (const QString &name : reserved)
+        reservedLower.insert(name.toLower());
     QList<SavedAttachment> saved;
     const auto pathFor = [&](const std::string &name) {
         SavedAttachment a;
         a.originalName = QString::fromStdString(name);
-        a.fileName = safeLastPathComponent(a.originalName, QStringLiteral("attachment"));
+        a.fileName = unreservedName(safeLastPathComponent(a.originalName, QStringLiteral("attachment")), reservedLower);
         a.savedPath = joinInsideFolder(folder, a.fileName);
         if (a.savedPath.isEmpty())
             throw MimeError(QStringLiteral("The attachment \"%1\" cannot be saved in \"%2\".").arg(a.originalName, folder));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <stdexcept>
@@ -42,7 +43,9 @@ private:
 // (base64, quoted-printable) and written byte for byte into folder under a safe name. A file of
 // that name is replaced; a link of that name is removed first, never followed. Throws MimeError
 // when the message cannot be parsed or an attachment cannot be written (files written before
-// stay).
-ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder);
+// stay). An attachment whose safe name is one of `reserved` (compared without case: files the
+// caller still needs, such as report copies not yet archived) is saved as "<stem>_<n><.ext>"
+// with the lowest n from 2 that is not reserved, so that it never replaces such a file.
+ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reserved = {});
 
 } // namespace quelt::mail

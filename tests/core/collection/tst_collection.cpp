@@ -75,6 +75,7 @@ private Q_SLOTS:
     void unusableFolders_data();
     void unusableFolders();
     void purgeTakesOnlyFilesAndFollowsNoLinks();
+    void anAttachmentNeverReplacesACopy();
     void connectionFailures_data();
     void connectionFailures();
     void collectAllWalksEveryDepartment();
@@ -380,6 +381,46 @@ void tst_Collection::purgeTakesOnlyFilesAndFollowsNoLinks()
     QVERIFY(QFile::exists(temp + "/sub/inner"));
     QVERIFY(QFile::exists(outside + "/target"));
     QVERIFY(QFile::exists(outside + "/folder/deep"));
+}
+
+// A later message's attachment named like an earlier report's copy is saved under another name:
+// the archive keeps the copy of the report that was staged and whose message is deleted.
+void tst_Collection::anAttachmentNeverReplacesACopy()
+{
+    OPEN_FIXTURE(f);
+    FakeMailboxes boxes;
+    EmailCollection &c = f.collection(boxes);
+
+    // A first department, kept as it is, shows the copy's name and bytes.
+    DepartmentSetup look;
+    look.mailbox = QStringLiteral("look");
+    look.autoArchive = look.autoPurge = look.deleteOnRead = false;
+    const int first = f.addDepartment(look);
+    boxes.boxes[look.mailbox].messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1")};
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+    QCOMPARE(c.collected().size(), 1);
+    const QString copy = c.collected()[0].row.copyName;
+    QVERIFY(copy.endsWith(QLatin1String(".R01")));
+    QFile original(QDir(f.temporaryFolder(first)).filePath(copy));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray copyBytes = original.readAll();
+
+    const int department = f.addDepartment({});
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"),
+                    fx::meterEmail({{copy, QByteArray("not the report")}}, "Other <other@example.com>", "Forged")};
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QFile archived(QDir(f.archiveFolder(department)).filePath(copy));
+    QVERIFY(archived.open(QIODevice::ReadOnly));
+    QCOMPARE(archived.readAll(), copyBytes);
+    // The forged attachment yielded nothing: its message stays.
+    QVERIFY(!c.collected()[1].keepReason.isEmpty());
+    QCOMPARE(box.deletions, (QList<QList<int>>{{1}}));
 }
 
 void tst_Collection::connectionFailures_data()
