@@ -19,6 +19,24 @@ QString unusableReason(const QString &path, const QString &role)
     return {};
 }
 
+QString sameFolderReason(const QString &temporary, const QString &archive)
+{
+    const QString a = QFileInfo(temporary).canonicalFilePath();
+    const QString b = QFileInfo(archive).canonicalFilePath();
+    if (a.isEmpty() || b.isEmpty())
+        return {};
+#ifdef Q_OS_WIN
+    const bool same = a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    const bool same = a == b;
+#endif
+    if (!same)
+        return {};
+    return QStringLiteral("The temporary folder \"%1\" is also the archive folder: its purge would delete the "
+                          "archived copies. Give the department an archive folder of its own.")
+        .arg(QDir::toNativeSeparators(temporary));
+}
+
 QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName)
 {
     const QString source = joinInsideFolder(fromFolder, fileName);

@@ -13,6 +13,10 @@ namespace folders {
 // reason, naming the folder by its role ("temporary folder", "archive folder").
 QString unusableReason(const QString &path, const QString &role);
 
+// Empty unless the temporary folder and the archive folder are one folder (whatever the spelling
+// of their paths): then the reason why the collection neither archives nor purges.
+QString sameFolderReason(const QString &temporary, const QString &archive);
+
 // Copies the file `fileName` (a single safe file name) whole from one folder to the other,
 // creating or replacing the target; a link in the target's place is replaced, never followed.
 // Empty on success, otherwise the failure's text.

@@ -365,10 +365,16 @@ void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
     BusyScope busy(m_s.observer);
     m_processed = true;
     m_processSucceeded = m_s.processRun.processReadings();
-    if (department.autoArchive)
-        ArchiveProcess(department);
-    if (department.autoPurge)
-        PurgeTempDir(department);
+    const QString sameFolder = folders::sameFolderReason(department.temporaryDirectory, department.archiveDirectory);
+    if (!sameFolder.isEmpty() && (department.autoArchive || department.autoPurge)) {
+        // Archiving there would copy each file onto itself, and the purge would empty the archive.
+        m_s.messages.error(texts::operationFailure(QStringLiteral("ArchiveProcess"), sameFolder));
+    } else {
+        if (department.autoArchive)
+            ArchiveProcess(department);
+        if (department.autoPurge)
+            PurgeTempDir(department);
+    }
     // The readings were applied only when the run went through; otherwise the messages stay for
     // the next collection.
     if (department.deleteOnRead && m_processSucceeded)

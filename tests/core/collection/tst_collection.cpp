@@ -76,6 +76,7 @@ private Q_SLOTS:
     void unusableFolders();
     void purgeTakesOnlyFilesAndFollowsNoLinks();
     void anAttachmentNeverReplacesACopy();
+    void temporaryFolderThatIsTheArchiveIsRefused();
     void connectionFailures_data();
     void connectionFailures();
     void collectAllWalksEveryDepartment();
@@ -421,6 +422,35 @@ void tst_Collection::anAttachmentNeverReplacesACopy()
     // The forged attachment yielded nothing: its message stays.
     QVERIFY(!c.collected()[1].keepReason.isEmpty());
     QCOMPARE(box.deletions, (QList<QList<int>>{{1}}));
+}
+
+// One folder for both: the purge would delete what was archived before.
+void tst_Collection::temporaryFolderThatIsTheArchiveIsRefused()
+{
+    OPEN_FIXTURE(f);
+    const QString folder = f.dir.filePath(QStringLiteral("Both"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile old(folder + QStringLiteral("/OLD-2023-01-01-00-00-00.R01"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    DepartmentSetup setup;
+    setup.temporaryDirectory = folder;
+    setup.archiveDirectory = f.dir.filePath(QStringLiteral("Both/./"));
+    f.addDepartment(setup);
+    FakeMailboxes boxes;
+    boxes.boxes[Box].messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1")};
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QCOMPARE(f.messages.errors.size(), 1);
+    QVERIFY2(f.messages.errors[0].startsWith(QStringLiteral("Error in frmEmailCollect.ArchiveProcess\n"))
+                 && f.messages.errors[0].contains(QStringLiteral("is also the archive folder")),
+             qPrintable(f.messages.errors[0]));
+    QVERIFY(QFile::exists(old.fileName()));
+    QVERIFY(QFile::exists(folder + QLatin1Char('/') + c.collected()[0].row.copyName));
 }
 
 void tst_Collection::connectionFailures_data()
