@@ -72,23 +72,4 @@ QString copyFile(const QString &fromFolder, const QString &toFolder, const QStri
     return {};
 }
 
-QStringList purge(const QString &folder, const QSet<QString> &keep)
-{
-    QStringList deleted;
-    const QDir dir(folder);
-    // System includes broken links; NoDotAndDotDot leaves the folder and its parent alone.
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (keep.contains(entry.fileName()))
-            continue;
-        // A link is deleted as the entry it is, whatever it points to; a folder stays.
-        if (!entry.isSymLink() && entry.isDir())
-            continue;
-        if (QFile::remove(entry.absoluteFilePath()))
-            deleted << entry.fileName();
-    }
-    return deleted;
-}
-
 } // namespace quelt::collection::folders

@@ -22,10 +22,5 @@ QString sameFolderReason(const QString &temporary, const QString &archive);
 // Empty on success, otherwise the failure's text.
 QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName);
 
-// Deletes the entries directly in the folder that are files or links (a link itself is removed,
-// its target is left alone), except the names in `keep`. Folders and what they hold stay, and so
-// does an entry that cannot be deleted. Returns the names deleted.
-QStringList purge(const QString &folder, const QSet<QString> &keep = {});
-
 } // namespace folders
 } // namespace quelt::collection

@@ -6,6 +6,7 @@
 
 #include "core/common/Clock.h"
 #include "core/common/ExceptionText.h"
+#include "core/common/FolderPurge.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
@@ -417,7 +418,8 @@ void EmailCollection::PurgeTempDir(const DepartmentCollectionSettings &departmen
         m_s.messages.error(texts::operationFailure(QStringLiteral("PurgeTempDir"), reason));
         return;
     }
-    folders::purge(department.temporaryDirectory, m_notArchived);
+    // The copies the archive could not take stay for the next run.
+    FolderPurge::purge(department.temporaryDirectory, m_notArchived);
 }
 
 void EmailCollection::DeleteMessages()

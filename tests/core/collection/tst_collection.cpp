@@ -5,7 +5,6 @@
 #include "FakeMailbox.h"
 #include "MeterMails.h"
 
-#include "core/collection/CollectionFolders.h"
 #include "core/db/DataSet.h"
 #include "core/log/LogFile.h"
 #include "core/texts/TextCatalogue.h"
@@ -74,7 +73,6 @@ private Q_SLOTS:
     void nothingReadIsLost();
     void unusableFolders_data();
     void unusableFolders();
-    void purgeTakesOnlyFilesAndFollowsNoLinks();
     void anAttachmentNeverReplacesACopy();
     void temporaryFolderThatIsTheArchiveIsRefused();
     void connectionFailures_data();
@@ -356,32 +354,6 @@ void tst_Collection::unusableFolders()
         QCOMPARE(CollectionFixture::files(temporaryOf(f)), copies);
         QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
     }
-}
-
-void tst_Collection::purgeTakesOnlyFilesAndFollowsNoLinks()
-{
-    QTemporaryDir root;
-    QDir dir(root.path());
-    const QString temp = root.filePath(QStringLiteral("temp"));
-    const QString outside = root.filePath(QStringLiteral("outside"));
-    QVERIFY(dir.mkpath(QStringLiteral("temp/sub")) && dir.mkpath(QStringLiteral("outside/folder")));
-    const auto touch = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-    };
-    QVERIFY(touch(temp + "/a.R01") && touch(temp + "/.hidden") && touch(temp + "/kept.R06") && touch(temp + "/sub/inner")
-            && touch(outside + "/target") && touch(outside + "/folder/deep"));
-    QVERIFY(QFile::link(outside + "/target", temp + "/link-to-file"));
-    QVERIFY(QFile::link(outside + "/folder", temp + "/link-to-folder"));
-    QVERIFY(QFile::link(outside + "/gone", temp + "/broken-link"));
-
-    const QStringList deleted = folders::purge(temp, {QStringLiteral("kept.R06")});
-
-    QCOMPARE(deleted, (QStringList{".hidden", "a.R01", "broken-link", "link-to-file", "link-to-folder"}));
-    QCOMPARE(CollectionFixture::files(temp), (QStringList{"kept.R06", "sub"}));
-    QVERIFY(QFile::exists(temp + "/sub/inner"));
-    QVERIFY(QFile::exists(outside + "/target"));
-    QVERIFY(QFile::exists(outside + "/folder/deep"));
 }
 
 // A later message's attachment named like an earlier report's copy is saved under another name:

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace quelt::tool {
+namespace quelt {
 
 namespace {
 
@@ -63,7 +63,7 @@ FolderPurge::Check FolderPurge::check(const QVariant &folderValue, QString *path
 
 #ifndef Q_OS_WIN
 
-FolderPurge::Result FolderPurge::purge(const QString &checkedPath)
+FolderPurge::Result FolderPurge::purge(const QString &checkedPath, const QSet<QString> &keep)
 {
     Result result;
     // Opened without following a link, and every entry handled relative to that handle, so a
@@ -81,7 +81,7 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath)
     }
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
-        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0 || keep.contains(QFile::decodeName(name)))
             continue;
         struct stat st {};
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -93,7 +93,7 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath)
         if (stays || ::unlinkat(dirFd, name, 0) != 0)
             ++result.passedOver;
         else
-            ++result.removed;
+            result.deleted << QFile::decodeName(name);
     }
     ::closedir(dir); // closes dirFd as well
     return result;
@@ -101,7 +101,7 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath)
 
 #else
 
-FolderPurge::Result FolderPurge::purge(const QString &checkedPath)
+FolderPurge::Result FolderPurge::purge(const QString &checkedPath, const QSet<QString> &keep)
 {
     Result result;
     const QDir dir(checkedPath);
@@ -111,15 +111,17 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath)
     }
     const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
+        if (keep.contains(entry.fileName()))
+            continue;
         const bool stays = !isLink(entry) && (entry.isDir() || !entry.isWritable());
         if (stays || !QFile::remove(entry.absoluteFilePath()))
             ++result.passedOver;
         else
-            ++result.removed;
+            result.deleted << entry.fileName();
     }
     return result;
 }
 
 #endif
 
-} // namespace quelt::tool
+} // namespace quelt

@@ -1,14 +1,14 @@
 // Purging a department's folder: which folder values are refused before anything is asked, and
 // what a purge removes (the files directly in the folder, hidden ones too) and leaves (sub-folders,
-// read-only files, the targets of links).
-#include "queltool/core/FolderPurge.h"
+// read-only files, the names it is told to keep, the targets of links).
+#include "core/common/FolderPurge.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace quelt::tool;
+using namespace quelt;
 
 namespace {
 
@@ -80,6 +80,7 @@ private Q_SLOTS:
         writeFile(folder + QStringLiteral("/.hidden"));
         writeFile(folder + QStringLiteral("/sub/kept.R06"));
         writeFile(folder + QStringLiteral("/readonly.R07"), QFile::ReadOwner | QFile::ReadGroup);
+        writeFile(folder + QStringLiteral("/not-archived.R06"));
         writeFile(outside.filePath(QStringLiteral("target.txt")));
         QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("targetDir"))));
         writeFile(outside.filePath(QStringLiteral("targetDir/deep.txt")));
@@ -89,14 +90,17 @@ private Q_SLOTS:
 
         QString path;
         QCOMPARE(FolderPurge::check(folder, &path), FolderPurge::Check::Ok);
-        const FolderPurge::Result result = FolderPurge::purge(path);
+        const FolderPurge::Result result = FolderPurge::purge(path, {QStringLiteral("not-archived.R06")});
         QVERIFY(result.listed);
-        QCOMPARE(result.removed, 5); // the report, the hidden file and the three links themselves
+        // The report, the hidden file and the three links themselves.
+        QStringList deleted = result.deleted;
+        deleted.sort();
+        QCOMPARE(deleted, (QStringList{".hidden", "ABC123-2024-01-02-03-04-05.R01", "brokenLink", "dirLink", "fileLink"}));
         QCOMPARE(result.passedOver, 2); // the sub-folder and the read-only file
 
         QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         left.sort();
-        QCOMPARE(left, (QStringList{QStringLiteral("readonly.R07"), QStringLiteral("sub")}));
+        QCOMPARE(left, (QStringList{QStringLiteral("not-archived.R06"), QStringLiteral("readonly.R07"), QStringLiteral("sub")}));
         QVERIFY(QFile::exists(folder + QStringLiteral("/sub/kept.R06")));
         // Nothing behind a link was touched.
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("target.txt"))));
@@ -113,7 +117,7 @@ private Q_SLOTS:
         // As if the folder had been swapped for a link after it was checked.
         const FolderPurge::Result result = FolderPurge::purge(folder);
         QVERIFY(!result.listed);
-        QCOMPARE(result.removed, 0);
+        QVERIFY(result.deleted.isEmpty());
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("precious.txt"))));
     }
 };
