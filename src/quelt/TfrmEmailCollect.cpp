@@ -9,6 +9,8 @@
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,12 +54,16 @@ TfrmMain *mainWindowOf(db::TdmADOQuelt &dm)
 
 void TfrmEmailCollect::BarProgress::setRange(int minimum, int maximum)
 {
-    m_form.pbMailCountProgress->setRange(minimum, maximum);
+    // A bar whose maximum is its minimum shows a busy animation, not a position: a range of a
+    // single step is shown as one step wide.
+    m_form.pbMailCountProgress->setRange(minimum, std::max(maximum, minimum + 1));
 }
 
 void TfrmEmailCollect::BarProgress::setPosition(int position)
 {
-    m_form.pbMailCountProgress->setValue(position);
+    // The bar ignores a value outside its range; past the end it shows full.
+    QProgressBar *bar = m_form.pbMailCountProgress;
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
 void TfrmEmailCollect::BarProgress::letEventsRun()

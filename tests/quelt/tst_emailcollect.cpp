@@ -184,6 +184,14 @@ void tst_EmailCollect::dialogAsDesigned()
         // While it exists, the process run moves its progress bar.
         QCOMPARE(TfrmEmailCollect::frmEmailCollect(), &form);
         QVERIFY(p.form->processProgress() != nullptr);
+        // A run of one step gives no busy bar; a position beyond the end shows it full.
+        p.form->processProgress()->setRange(0, 0);
+        p.form->processProgress()->setPosition(0);
+        QVERIFY(form.pbMailCountProgress->maximum() > form.pbMailCountProgress->minimum());
+        QCOMPARE(form.pbMailCountProgress->value(), 0);
+        p.form->processProgress()->setRange(0, 4);
+        p.form->processProgress()->setPosition(5);
+        QCOMPARE(form.pbMailCountProgress->value(), 4);
     }
     QCOMPARE(TfrmEmailCollect::frmEmailCollect(), nullptr);
     QCOMPARE(p.form->processProgress(), nullptr);
