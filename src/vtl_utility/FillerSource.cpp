@@ -1,17 +1,12 @@
 #include "FillerSource.h"
 
-#include <cstdlib>
-
 namespace vtl {
 
-CLibraryFillerSource::CLibraryFillerSource(unsigned seed)
+unsigned LinearCongruentialFillerSource::draw()
 {
-    std::srand(seed);
-}
-
-unsigned CLibraryFillerSource::draw()
-{
-    return static_cast<unsigned>(std::rand());
+    // 32-bit unsigned arithmetic wraps as the generator requires.
+    m_state = m_state * 214013u + 2531011u;
+    return (m_state >> 16) & 0x7FFFu;
 }
 
 } // namespace vtl

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vtl {
 
-// Where the scrambler takes the random bits of its filler positions from. The exports use the C
-// library's generator; tests script the draws to pin exact scrambled forms.
+// Where the scrambler takes the random bits of its filler positions from. The exports use the
+// library's own generator; tests script the draws to pin exact scrambled forms.
 class FillerSource
 {
 public:
@@ -13,13 +15,18 @@ public:
     virtual unsigned draw() = 0;
 };
 
-// The C library's generator, seeded anew on construction. The same seed (the time in whole
-// seconds) gives the same draws, so two scrambles within one second give the same form.
-class CLibraryFillerSource : public FillerSource
+// The classic C-runtime linear congruential generator (state * 214013 + 2531011, draws of the
+// state's bits 16 to 30), private to the library: the program that loads it keeps its own rand()
+// sequence, and one seed gives the same draws on every platform. Seeded with the time in whole
+// seconds, two scrambles within one second give the same form.
+class LinearCongruentialFillerSource : public FillerSource
 {
 public:
-    explicit CLibraryFillerSource(unsigned seed);
+    explicit LinearCongruentialFillerSource(std::uint32_t seed) : m_state(seed) {}
     unsigned draw() override;
+
+private:
+    std::uint32_t m_state;
 };
 
 } // namespace vtl

@@ -73,7 +73,7 @@ char *scrambleToNewBlock(const char *plain, unsigned seed)
 {
     char *block = newResultBlock();
     if (block) {
-        CLibraryFillerSource filler(seed);
+        LinearCongruentialFillerSource filler(seed);
         scrambleInto(plain, block, filler);
     }
     return block;

@@ -44,8 +44,8 @@ void scrambleInto(const char *plain, char *block, FillerSource &filler);
 void unscrambleInto(const char *scrambled, char *block);
 
 // The routines behind the exports: a new result block holding the result, nullptr when no block
-// could be allocated. Scrambling seeds the C library's generator with `seed` (the exports pass the
-// current time in whole seconds).
+// could be allocated. Scrambling seeds the library's own generator with `seed` (the exports pass
+// the current time in whole seconds).
 char *scrambleToNewBlock(const char *plain, unsigned seed);
 char *unscrambleToNewBlock(const char *scrambled);
 

@@ -41,8 +41,8 @@ extern "C" {
 
 /*
  * Scrambles a plain text of at most 49 characters into twice as many printable, non-blank
- * characters (codes 33 to 126). Needs no key; the filler bits are drawn from the C library's
- * generator seeded with the current second, so the same text usually scrambles differently from
+ * characters (codes 33 to 126). Needs no key; the filler bits are drawn from the library's own
+ * generator (the loading program's rand() is left alone) seeded with the current second, so the same text usually scrambles differently from
  * one second to the next, and every form unscrambles to the same text.
  * A NULL text or one longer than 49 characters gives the empty text.
  */

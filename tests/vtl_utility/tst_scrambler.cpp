@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cstdlib>
+
 #include <ctime>
 
 #ifdef Q_OS_UNIX
@@ -142,6 +144,22 @@ private Q_SLOTS:
         QFETCH(QByteArray, scrambled);
         QCOMPARE(scrambledWith(plain, draws), scrambled);
         QCOMPARE(taken(Decrypt(scrambled.constData())), plain);
+    }
+
+    // The library draws from a generator of its own: the loading program's rand() sequence stays
+    // as it was, and one seed gives one form on every platform.
+    void generatorIsPrivateAndTheSameEverywhere()
+    {
+        std::srand(42);
+        const int first = std::rand();
+        const int second = std::rand();
+        std::srand(42);
+        QCOMPARE(std::rand(), first);
+        taken(Encrypt("SECRET7"));
+        QCOMPARE(std::rand(), second);
+
+        QCOMPARE(taken(vtl::scrambleToNewBlock("SECRET7", 1700000000u)), QByteArray("e3tETcU2DUUtcg"));
+        QCOMPARE(taken(vtl::scrambleToNewBlock("Admin1", 0)), QByteArray("dqfTv]VY&NSA"));
     }
 
     void fillerBitsDoNotMatterWhenUnscrambling()
