@@ -195,6 +195,9 @@ private Q_SLOTS:
         const QByteArray hashed = PasswordHash::create(QStringLiteral("HIDDEN"), TestIterations).toString().toLatin1();
         QTest::newRow("plain") << QByteArray("[QueltTool]\r\nInitialPassword=SETUP\r\n") << QStringLiteral("SETUP")
                                << QStringList{QString(), QStringLiteral("setup")};
+        // The prompt upper-cases what is typed, so a password written in lower case is one typed in any case.
+        QTest::newRow("written in lower case") << QByteArray("[QueltTool]\r\nInitialPassword=Setup\r\n") << QStringLiteral("SETUP")
+                                               << QStringList{QString(), QStringLiteral("Setup")};
         QTest::newRow("hashed") << QByteArray("[QueltTool]\r\nInitialPassword=" + hashed + "\r\n") << QStringLiteral("HIDDEN")
                                 << QStringList{QString(), QString::fromLatin1(hashed)};
         QTest::newRow("chosen empty") << QByteArray("[QueltTool]\r\nInitialPassword=\r\n") << QString()

@@ -16,7 +16,8 @@ AdminPassword InstallationSettings::initialPassword(const QString &toolFolder)
         const auto hash = PasswordHash::parse(value);
         return hash ? AdminPassword::hashed(*hash, AdminPassword::Source::Initial) : AdminPassword();
     }
-    return AdminPassword::plain(value, AdminPassword::Source::Initial);
+    // The password prompt upper-cases what is typed: compare with the setting upper-cased too.
+    return AdminPassword::plain(value.toUpper(), AdminPassword::Source::Initial);
 }
 
 } // namespace quelt::tool
