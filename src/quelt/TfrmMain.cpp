@@ -8,6 +8,7 @@
 #include "MachineDetailsTab.h"
 #include "MainGridColumns.h"
 #include "TfrmPreview.h"
+#include "TfrmUpdateStandAlone.h"
 #include "ProgramValues.h"
 #include "QueltPictures.h"
 #include "QueltServices.h"
@@ -19,6 +20,8 @@
 #include "core/common/MessageSink.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/log/LogFile.h"
+#include "core/manualentry/ManualEntry.h"
+#include "core/manualentry/ManualEntryCommand.h"
 #include "core/settings/AppPath.h"
 #include "core/settings/QueltDbSettings.h"
 #include "core/texts/TextCatalogue.h"
@@ -226,6 +229,7 @@ void TfrmMain::buildToolBar(QWidget *parent)
         if (m_dm)
             TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, m_services, this);
     });
+    connect(btnUpdateStandAlone, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnUpdateStandAloneClick(); }); });
 }
 
 void TfrmMain::buildDepartmentBar(QWidget *parent)
@@ -522,6 +526,28 @@ void TfrmMain::mnuAboutClick()
     about->exec();
     about.reset();
     frmAbout = nullptr;
+}
+
+void TfrmMain::btnUpdateStandAloneClick()
+{
+    if (!m_dm)
+        return;
+    QueltServices &services = QueltServices::instance();
+    manualentry::ManualEntryCommand command(*m_dm, *services.messages, *services.clock);
+    command.setHourglass([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    command.run([this, &services](manualentry::ManualEntry &entry) {
+        std::unique_ptr<TfrmUpdateStandAlone> form(new TfrmUpdateStandAlone(entry, services.platformConfirm, this));
+        frmUpdateStandAlone = form.get();
+        const int result = form->exec();
+        form.reset();
+        frmUpdateStandAlone = nullptr;
+        return result;
+    });
 }
 
 void TfrmMain::connectionFailed(const QString &message)

@@ -25,6 +25,7 @@ class MachineDetailsTab;
 struct QueltServices;
 class TfrmAbout;
 class TfrmPreview;
+class TfrmUpdateStandAlone;
 class ProgressSink;
 class TotalsPanel;
 
@@ -136,6 +137,7 @@ public:
     // The dialogs of this window's commands while they are shown.
     QPointer<TfrmAbout> frmAbout;
     QPointer<TfrmPreview> frmPreview;
+    QPointer<TfrmUpdateStandAlone> frmUpdateStandAlone;
 
 public Q_SLOTS:
     void mnuPrintClick();
@@ -145,6 +147,7 @@ public Q_SLOTS:
     void mnuContentsClick();
     void mnuIndexClick();
     void mnuAboutClick();
+    void btnUpdateStandAloneClick();
     void FormResize();
     void PageControl2Change(int index);
 

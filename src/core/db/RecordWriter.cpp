@@ -34,6 +34,38 @@ Columns writableColumns(const QString &table, const QSqlRecord &record)
     return result;
 }
 
+// "K1 = :k0 AND K2 = :k1" over the table's key columns, with their values taken from the key map
+// or else from the record.
+struct KeyCondition
+{
+    QString sql;
+    QVariantList values;
+
+    void bind(QSqlQuery &query, const SqlDialect &dialect) const
+    {
+        for (int i = 0; i < values.size(); ++i)
+            dialect.bind(query, QStringLiteral(":k%1").arg(i), values.at(i));
+    }
+};
+
+KeyCondition keyCondition(const QString &tableName, const QVariantMap &key, const QSqlRecord &record)
+{
+    const QStringList keyColumns = schema::keyColumns(tableName);
+    if (keyColumns.isEmpty())
+        throw DbError(QStringLiteral("%1 has no key: its rows cannot be changed one by one").arg(tableName));
+    QStringList conditions;
+    KeyCondition result;
+    for (const QString &column : keyColumns) {
+        const QVariant v = key.contains(column) ? key.value(column) : record.value(column);
+        if (v.isNull())
+            throw DbError(QStringLiteral("%1: the key %2 of the row is empty").arg(tableName, column));
+        conditions.append(QStringLiteral("%1 = :k%2").arg(column).arg(result.values.size()));
+        result.values.append(v);
+    }
+    result.sql = conditions.join(QLatin1String(" AND "));
+    return result;
+}
+
 } // namespace
 
 qint64 RecordWriter::insert(QSqlDatabase db, const QString &table, const QSqlRecord &record)
@@ -60,9 +92,6 @@ int RecordWriter::update(QSqlDatabase db, const QString &table, const QSqlRecord
 {
     const SqlDialect dialect = SqlDialect::forDatabase(db);
     const QString tableName = schema::table(table).name;
-    const QStringList keyColumns = schema::keyColumns(tableName);
-    if (keyColumns.isEmpty())
-        throw DbError(QStringLiteral("%1 has no key: its rows cannot be updated one by one").arg(tableName));
 
     QStringList assignments;
     QVariantList values;
@@ -73,22 +102,24 @@ int RecordWriter::update(QSqlDatabase db, const QString &table, const QSqlRecord
     }
     if (assignments.isEmpty())
         return 0;
-    QStringList conditions;
-    QVariantList keyValues;
-    for (const QString &column : keyColumns) {
-        const QVariant v = key.contains(column) ? key.value(column) : record.value(column);
-        if (v.isNull())
-            throw DbError(QStringLiteral("%1: the key %2 of the row to update is empty").arg(tableName, column));
-        conditions.append(QStringLiteral("%1 = :k%2").arg(column).arg(keyValues.size()));
-        keyValues.append(v);
-    }
+    const KeyCondition where = keyCondition(tableName, key, record);
     QSqlQuery query(db);
-    prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                       .arg(tableName, assignments.join(QLatin1String(", ")), conditions.join(QLatin1String(" AND "))));
+    prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableName, assignments.join(QLatin1String(", ")), where.sql));
     for (int i = 0; i < values.size(); ++i)
         dialect.bind(query, QStringLiteral(":v%1").arg(i), values.at(i));
-    for (int i = 0; i < keyValues.size(); ++i)
-        dialect.bind(query, QStringLiteral(":k%1").arg(i), keyValues.at(i));
+    where.bind(query, dialect);
+    exec(query);
+    return query.numRowsAffected();
+}
+
+int RecordWriter::remove(QSqlDatabase db, const QString &table, const QVariantMap &key)
+{
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+    const QString tableName = schema::table(table).name;
+    const KeyCondition where = keyCondition(tableName, key, QSqlRecord());
+    QSqlQuery query(db);
+    prepare(query, QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName, where.sql));
+    where.bind(query, dialect);
     exec(query);
     return query.numRowsAffected();
 }

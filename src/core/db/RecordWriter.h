@@ -18,6 +18,9 @@ public:
     // Updates the row whose key columns hold the given values (by default the record's own key
     // fields); returns the number of rows changed. Throws DbError.
     static int update(QSqlDatabase db, const QString &table, const QSqlRecord &record, const QVariantMap &key = {});
+    // Deletes the row whose key columns hold the given values; returns the number of rows deleted.
+    // Throws DbError (also when a key column has no value).
+    static int remove(QSqlDatabase db, const QString &table, const QVariantMap &key);
 };
 
 } // namespace quelt::db

@@ -18,4 +18,10 @@ void StagingTables::clearMachineInputData(QSqlDatabase db)
     db::exec(query, QStringLiteral("DELETE FROM MachineInputData"));
 }
 
+void StagingTables::clearStandAloneData(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    db::exec(query, QStringLiteral("DELETE FROM StandAloneData"));
+}
+
 } // namespace quelt

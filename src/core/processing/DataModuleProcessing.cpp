@@ -28,7 +28,12 @@ DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageS
 
 ProcessingRun DataModuleProcessing::run()
 {
-    return ProcessingRun(ProcessingServices{m_dataModule.database(), *this, m_messages, *this, m_clock, m_serialNumberMatched});
+    return run(*this);
+}
+
+ProcessingRun DataModuleProcessing::run(LogWriter &log)
+{
+    return ProcessingRun(ProcessingServices{m_dataModule.database(), *this, m_messages, log, m_clock, m_serialNumberMatched});
 }
 
 BillingRun DataModuleProcessing::billing()

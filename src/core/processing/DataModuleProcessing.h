@@ -40,6 +40,10 @@ public:
     DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages);
 
     ProcessingRun run();
+    // The same run with its log lines going to another writer (one that wraps the module's log).
+    ProcessingRun run(LogWriter &log);
+    // The module's own log: the observer's LogMessage.
+    LogWriter &log() { return *this; }
     BillingRun billing();
 
 private:

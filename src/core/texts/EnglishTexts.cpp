@@ -320,6 +320,10 @@ const std::vector<TextEntry> &englishTexts()
         {381, u"A serial number holds 6 to 16 of the characters 0..9, A..Z, a..z and $."},
         {382, u"This serial number is already used in this department. Nothing was changed."},
         {383, u"This folder cannot be purged: it must be an existing folder given with its full path, not a drive or root folder and not a link."},
+        // Manual entry's checks on the typed readings and what follows their commit.
+        {390, u"Please enter the account code of every row that has readings."},
+        {391, u"The readings have been saved, but processing them stopped:"},
+        {392, u"The log file could not be written; processing goes on without it:"},
     };
     return texts;
 }

@@ -1,0 +1,134 @@
+#include "ManualEntryCommand.h"
+
+#include "ManualEntry.h"
+#include "ManualEntryTexts.h"
+
+#include "core/common/BusyGuard.h"
+#include "core/common/MessageSink.h"
+#include "core/common/MessageTypes.h"
+#include "core/db/DataSet.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/db/Transaction.h"
+#include "core/log/LogWriter.h"
+#include "core/meter/SerialNumberMatched.h"
+#include "core/processing/DataModuleProcessing.h"
+#include "core/texts/TextCatalogue.h"
+
+namespace quelt::manualentry {
+
+namespace {
+
+// The process run's log after the commit: a line that cannot be written is reported once and the
+// run goes on, since the readings it processes are already committed.
+class TolerantLog : public LogWriter
+{
+public:
+    TolerantLog(LogWriter &inner, MessageSink &messages)
+        : m_inner(inner)
+        , m_messages(messages)
+    {
+    }
+
+    void logMessage(const QString &line) override
+    {
+        try {
+            m_inner.logMessage(line);
+        } catch (const std::exception &e) {
+            if (m_reported)
+                return;
+            m_reported = true;
+            m_messages.error(tx(ManualEntryTexts::LogNotWritten) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        }
+    }
+
+private:
+    LogWriter &m_inner;
+    MessageSink &m_messages;
+    bool m_reported = false;
+};
+
+// Sets the hourglass for a scope and restores the cursor on every way out.
+class HourglassScope
+{
+public:
+    explicit HourglassScope(const ManualEntryCommand::Hourglass &hourglass)
+        : m_hourglass(hourglass)
+    {
+        if (m_hourglass)
+            m_hourglass(true);
+    }
+    ~HourglassScope()
+    {
+        if (m_hourglass)
+            m_hourglass(false);
+    }
+    HourglassScope(const HourglassScope &) = delete;
+    HourglassScope &operator=(const HourglassScope &) = delete;
+
+private:
+    const ManualEntryCommand::Hourglass &m_hourglass;
+};
+
+} // namespace
+
+ManualEntryCommand::ManualEntryCommand(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock)
+    : m_dm(dm)
+    , m_messages(messages)
+    , m_clock(clock)
+{
+}
+
+int ManualEntryCommand::run(const ShowDialog &showDialog)
+{
+    BusyGuard guard;
+    if (!guard.acquired())
+        return mrNone;
+    int result = mrNone;
+    if (enter(showDialog, result))
+        process();
+    // The staging tables' components show what the commit or the rollback left.
+    for (db::DataSet *staged : {m_dm.atblStandAloneData, m_dm.atblInputData}) {
+        try {
+            if (staged->isOpen())
+                staged->refresh();
+        } catch (const std::exception &) {
+            // Nothing shows these two; the next manual entry or collection reads them again.
+        }
+    }
+    DataModuleProcessing(m_dm, m_messages, m_clock, meter::SerialNumberMatched::processWide()).run().RefreshMasters();
+    return result;
+}
+
+bool ManualEntryCommand::enter(const ShowDialog &showDialog, int &result)
+{
+    try {
+        db::Transaction transaction(m_dm.database());
+        ManualEntry entry(m_dm, m_messages, m_clock);
+        result = showDialog(entry);
+        if (result != mrOk) {
+            transaction.rollback();
+            return false;
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &) {
+        // The transaction has rolled back on the way out.
+        m_messages.error(tx(ManualEntryTexts::NotSaved) + QLatin1Char('\n') + tx(ManualEntryTexts::NotSavedLine2));
+        return false;
+    }
+}
+
+void ManualEntryCommand::process()
+{
+    HourglassScope hourglass(m_hourglass);
+    try {
+        DataModuleProcessing processing(m_dm, m_messages, m_clock, meter::SerialNumberMatched::processWide());
+        TolerantLog log(processing.log(), m_messages);
+        processing.run(log).CopyToInputData();
+        processing.run(log).ProcessReadings();
+    } catch (const std::exception &e) {
+        m_messages.error(tx(ManualEntryTexts::SavedButNotProcessed) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace quelt::manualentry

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+namespace quelt {
+class Clock;
+class MessageSink;
+namespace db {
+class TdmADOQuelt;
+}
+} // namespace quelt
+
+namespace quelt::manualentry {
+
+class ManualEntry;
+
+// The main window's Manual Data Entry command (btnUpdateStandAloneClick), around its dialog:
+//   1. a transaction on the program's connection;
+//   2. the dialog, shown modally over a ManualEntry that works inside that transaction;
+//   3. OK: commit, then with the hourglass CopyToInputData and the process run; Cancel: roll back;
+//   4. always: the main window's lists reopened (RefreshMasters).
+// A failure before the commit rolls back and shows texts 146 and 147. What fails after the commit
+// is not undone: the process run's steps show their own failures, a log line that cannot be written
+// is reported once (text 392) and the run goes on, and anything else is shown as text 391 with the
+// failure's message: the readings are saved, only their processing stopped.
+class ManualEntryCommand
+{
+public:
+    // Shows the dialog modally over the entry and returns its modal result (1 OK, anything else cancels).
+    using ShowDialog = std::function<int(ManualEntry &entry)>;
+    // Sets (true) or restores (false) the hourglass cursor.
+    using Hourglass = std::function<void(bool busy)>;
+
+    ManualEntryCommand(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock);
+
+    void setHourglass(Hourglass hourglass) { m_hourglass = std::move(hourglass); }
+
+    // Runs the command; returns the dialog's modal result (0 when it never showed or failed, or
+    // while another data-changing command runs).
+    int run(const ShowDialog &showDialog);
+
+private:
+    bool enter(const ShowDialog &showDialog, int &result);
+    void process();
+
+    db::TdmADOQuelt &m_dm;
+    MessageSink &m_messages;
+    const Clock &m_clock;
+    Hourglass m_hourglass;
+};
+
+} // namespace quelt::manualentry

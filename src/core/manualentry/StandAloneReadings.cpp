@@ -1,0 +1,316 @@
+#include "StandAloneReadings.h"
+
+#include "ManualEntryTexts.h"
+
+#include "core/common/MessageSink.h"
+#include "core/db/DataSet.h"
+#include "core/db/RecordWriter.h"
+#include "core/db/Schema.h"
+#include "core/db/Transaction.h"
+#include "core/texts/TextCatalogue.h"
+
+#include <QSqlField>
+
+#include <climits>
+
+namespace quelt::manualentry {
+
+namespace {
+
+const QString StandAloneDataID = QStringLiteral("StandAloneDataID");
+
+QString field(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+bool isBlank(const QVariant &value)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+StandAloneReadings::StandAloneReadings(db::DataSet &rows, MessageSink &messages, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_rows(rows)
+    , m_messages(messages)
+{
+}
+
+const QStringList &StandAloneReadings::fields()
+{
+    static const QStringList names = {field("AccountCode"), field("CurrentReadingBW"), field("CurrentReadingColour")};
+    return names;
+}
+
+void StandAloneReadings::setHeader(const StandAloneHeader &header, int departmentId)
+{
+    m_header = header;
+    m_departmentId = departmentId;
+}
+
+StandAloneReadings::Completion StandAloneReadings::complete(QVariantMap &row, const StandAloneHeader &header)
+{
+    if (row.value(field("CurrentReadingBW")).isNull() || row.value(field("CurrentReadingColour")).isNull())
+        return Completion::Discard;
+    if (header.serialNumber.isEmpty())
+        return Completion::NoDevice;
+    if (isBlank(row.value(field("AccountCode"))))
+        return Completion::NoAccountCode;
+    row.insert(field("SerialNumber"), header.serialNumber);
+    row.insert(field("ModelName"), header.modelName);
+    row.insert(field("ReadingDate"), header.readingDateTime());
+    row.insert(field("Location"), header.location);
+    row.insert(field("DeviceName"), header.deviceName);
+    row.insert(field("MachineCode"), header.machineCode);
+    return Completion::Ready;
+}
+
+std::optional<QVariant> StandAloneReadings::readingValue(const QVariant &typed)
+{
+    if (isBlank(typed))
+        return QVariant(QMetaType(QMetaType::Int));
+    bool ok = false;
+    const int value = typed.toString().trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QVariant(value);
+}
+
+int StandAloneReadings::storedCount() const
+{
+    return m_rows.isOpen() ? m_rows.count() : 0;
+}
+
+QVariantMap StandAloneReadings::storedValues(int row) const
+{
+    QVariantMap values;
+    const QSqlRecord record = m_rows.recordAt(row);
+    values.insert(StandAloneDataID, record.value(StandAloneDataID));
+    for (const QString &name : fields())
+        values.insert(name, record.value(name));
+    return values;
+}
+
+int StandAloneReadings::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return storedCount() + (m_pending >= 0 && m_pendingIsNew ? 1 : 0);
+}
+
+int StandAloneReadings::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StandAloneReadings::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QString &name = fields().at(index.column());
+    if (index.row() == m_pending)
+        return m_values.value(name);
+    if (index.row() < storedCount())
+        return m_rows.recordAt(index.row()).value(name);
+    return {};
+}
+
+QVariant StandAloneReadings::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const int titles[ColumnCount] = {65, 295, 296};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return tx(titles[section]);
+    return {};
+}
+
+Qt::ItemFlags StandAloneReadings::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool StandAloneReadings::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount())
+        return false;
+    const QString &name = fields().at(index.column());
+    QVariant stored = value;
+    if (index.column() != AccountCode) {
+        const std::optional<QVariant> reading = readingValue(value);
+        if (!reading)
+            return false;
+        stored = *reading;
+    } else if (value.toString().isEmpty()) {
+        stored = QVariant(QMetaType(QMetaType::QString));
+    }
+    // A cell left as it was (an editor closed without a change) changes nothing, not even the
+    // pending row's state.
+    const QVariant current = index.data(Qt::EditRole);
+    if (current.isNull() ? stored.isNull() : !stored.isNull() && current.toString() == stored.toString())
+        return true;
+    if (m_pending >= 0 && index.row() != m_pending) {
+        const PostResult result = post();
+        if (result != PostResult::Stored && result != PostResult::Discarded)
+            return false;
+        if (index.row() >= storedCount())
+            return false; // the row typed into was the pending one, dropped or moved by the store
+    }
+    if (m_pending < 0) {
+        m_pending = index.row();
+        m_pendingIsNew = false;
+        m_values = storedValues(index.row());
+    }
+    m_values.insert(name, stored);
+    m_touched = true;
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+bool StandAloneReadings::appendRow()
+{
+    const PostResult result = post();
+    if (result != PostResult::Stored && result != PostResult::Discarded)
+        return false;
+    const int row = storedCount();
+    beginInsertRows({}, row, row);
+    m_pending = row;
+    m_pendingIsNew = true;
+    m_touched = false;
+    m_values.clear();
+    endInsertRows();
+    return true;
+}
+
+StandAloneReadings::PostResult StandAloneReadings::post()
+{
+    if (m_pending < 0)
+        return PostResult::Stored;
+    QVariantMap row = m_values;
+    switch (complete(row, m_header)) {
+    case Completion::Discard:
+        cancel();
+        return PostResult::Discarded;
+    case Completion::NoDevice:
+        m_messages.error(tx(ManualEntryTexts::ChooseMachineFirst));
+        return PostResult::Refused;
+    case Completion::NoAccountCode:
+        m_messages.error(tx(ManualEntryTexts::AccountCodeMissing));
+        return PostResult::Refused;
+    case Completion::Ready:
+        break;
+    }
+    try {
+        store(row);
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return PostResult::Failed;
+    }
+    reread();
+    return PostResult::Stored;
+}
+
+void StandAloneReadings::store(const QVariantMap &row)
+{
+    QSqlRecord record;
+    for (const QString &name : db::schema::columnNames(db::schema::StandAloneData)) {
+        if (name == StandAloneDataID || (!row.contains(name) && name != field("DepartmentID")))
+            continue;
+        QSqlField column(name);
+        column.setValue(name == field("DepartmentID") ? QVariant(m_departmentId) : row.value(name));
+        record.append(column);
+    }
+    QSqlDatabase db = m_rows.database();
+    // Nested in the caller's transaction this is a savepoint: a refused row leaves it usable.
+    db::Transaction transaction(db);
+    if (m_pendingIsNew) {
+        db::RecordWriter::insert(db, db::schema::StandAloneData, record);
+    } else if (db::RecordWriter::update(db, db::schema::StandAloneData, record, {{StandAloneDataID, row.value(StandAloneDataID)}})
+               != 1) {
+        throw std::runtime_error("The readings row is no longer there.");
+    }
+    transaction.commit();
+}
+
+void StandAloneReadings::cancel()
+{
+    if (m_pending < 0)
+        return;
+    const int row = m_pending;
+    if (m_pendingIsNew) {
+        beginRemoveRows({}, row, row);
+        m_pending = -1;
+        m_pendingIsNew = false;
+        m_touched = false;
+        m_values.clear();
+        endRemoveRows();
+        return;
+    }
+    m_pending = -1;
+    m_touched = false;
+    m_values.clear();
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+bool StandAloneReadings::dropUntouchedNewRow()
+{
+    if (m_pending < 0 || !m_pendingIsNew || m_touched)
+        return false;
+    cancel();
+    return true;
+}
+
+bool StandAloneReadings::deleteRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    if (row == m_pending && m_pendingIsNew) {
+        cancel();
+        return true;
+    }
+    if (row == m_pending) {
+        cancel();
+    } else if (m_pending >= 0) {
+        const PostResult result = post();
+        if (result != PostResult::Stored && result != PostResult::Discarded)
+            return false;
+    }
+    const QVariant id = m_rows.recordAt(row).value(StandAloneDataID);
+    try {
+        QSqlDatabase db = m_rows.database();
+        db::Transaction transaction(db);
+        db::RecordWriter::remove(db, db::schema::StandAloneData, {{StandAloneDataID, id}});
+        transaction.commit();
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return false;
+    }
+    reread();
+    return true;
+}
+
+void StandAloneReadings::reread()
+{
+    beginResetModel();
+    m_pending = -1;
+    m_pendingIsNew = false;
+    m_touched = false;
+    m_values.clear();
+    try {
+        m_rows.refresh();
+    } catch (const std::exception &e) {
+        endResetModel();
+        showFailure(e);
+        return;
+    }
+    endResetModel();
+}
+
+void StandAloneReadings::showFailure(const std::exception &e)
+{
+    m_messages.error(QString::fromUtf8(e.what()));
+}
+
+} // namespace quelt::manualentry
