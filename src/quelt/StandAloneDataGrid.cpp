@@ -64,6 +64,7 @@ StandAloneDataGrid::StandAloneDataGrid(StandAloneReadings &readings, Confirm con
     verticalHeader()->setVisible(false); // no row indicator
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->resizeSection(StandAloneReadings::AccountCode, 180);
     horizontalHeader()->resizeSection(StandAloneReadings::CurrentReadingBW, 130);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });

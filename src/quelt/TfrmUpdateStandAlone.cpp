@@ -152,13 +152,13 @@ void TfrmUpdateStandAlone::buildHeader(QWidget *parent)
     grid->addWidget(dtpReadingDate, 2, 1, Qt::AlignLeft);
     grid->addWidget(lblReadingTime, 3, 0);
     grid->addWidget(dtpReadingTime, 3, 1, Qt::AlignLeft);
-    grid->addWidget(btnEnterData, 3, 3, Qt::AlignRight);
     grid->addWidget(lblLocation, 1, 2);
     grid->addWidget(ebLocation, 1, 3);
     grid->addWidget(lblDeviceName, 2, 2);
     grid->addWidget(ebDeviceName, 2, 3);
-    grid->addWidget(lblMachineCode, 0, 2);
-    grid->addWidget(ebMachineCode, 0, 3);
+    grid->addWidget(lblMachineCode, 3, 2);
+    grid->addWidget(ebMachineCode, 3, 3);
+    grid->addWidget(btnEnterData, 4, 3, Qt::AlignRight);
     grid->setColumnStretch(3, 1);
     static_cast<QVBoxLayout *>(parent->layout())->addLayout(grid);
 
