@@ -26,6 +26,11 @@ QueltServices QueltServices::real()
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     };
+    s.platformNotice = [](const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    };
     s.openHelp = &HelpFile::openInViewer;
     return s;
 }

@@ -30,6 +30,8 @@ struct QueltServices
     std::function<void(const QString &text)> platformError;
     // The platform's own Yes/No question (the grid's "Delete record?"); true for Yes.
     std::function<bool(const QString &question)> platformConfirm;
+    // The platform's plain notice box with one OK button (the group prompt's checks).
+    std::function<void(const QString &text)> platformNotice;
     // Opens a help file at a topic ("contents" or "index"); false when no viewer could open it.
     std::function<bool(const QString &file, const QString &topic)> openHelp;
 

@@ -1,6 +1,8 @@
 #include "TfrmMain.h"
 
 #include "TfrmAbout.h"
+#include "TfrmAddGroup.h"
+#include "TfrmEditGroup.h"
 #include "BillingHistoryGrid.h"
 #include "DbGrid.h"
 #include "DbEdit.h"
@@ -19,6 +21,7 @@
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/groups/GroupNames.h"
 #include "core/log/LogFile.h"
 #include "core/manualentry/ManualEntry.h"
 #include "core/manualentry/ManualEntryCommand.h"
@@ -37,6 +40,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
@@ -203,6 +207,8 @@ void TfrmMain::buildMenus()
     GuardedCommand::onTriggered(mnuContents, this, &TfrmMain::mnuContentsClick);
     GuardedCommand::onTriggered(mnuIndex, this, &TfrmMain::mnuIndexClick);
     GuardedCommand::onTriggered(mnuAbout, this, &TfrmMain::mnuAboutClick);
+    GuardedCommand::onTriggered(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
+    GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
 }
 
 void TfrmMain::buildToolBar(QWidget *parent)
@@ -548,6 +554,26 @@ void TfrmMain::btnUpdateStandAloneClick()
         frmUpdateStandAlone = nullptr;
         return result;
     });
+}
+
+void TfrmMain::setGroupDialogs(TfrmAddGroup *addGroup, TfrmEditGroup *editGroup)
+{
+    frmAddGroup = addGroup;
+    frmEditGroup = editGroup;
+}
+
+void TfrmMain::mnuAddGroupClick()
+{
+    if (!frmAddGroup || !m_dm || frmAddGroup->exec() != mrOk)
+        return;
+    // A failed insert is shown by the command guard and leaves nothing behind.
+    groups::GroupNames(*m_dm).add(frmAddGroup->Edit1->text());
+}
+
+void TfrmMain::mnuEditGroupClick()
+{
+    if (frmEditGroup)
+        frmEditGroup->exec();
 }
 
 void TfrmMain::connectionFailed(const QString &message)

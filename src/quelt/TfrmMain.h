@@ -24,6 +24,8 @@ class DbGrid;
 class MachineDetailsTab;
 struct QueltServices;
 class TfrmAbout;
+class TfrmAddGroup;
+class TfrmEditGroup;
 class TfrmPreview;
 class TfrmUpdateStandAlone;
 class ProgressSink;
@@ -138,6 +140,10 @@ public:
     QPointer<TfrmAbout> frmAbout;
     QPointer<TfrmPreview> frmPreview;
     QPointer<TfrmUpdateStandAlone> frmUpdateStandAlone;
+    // The group dialogs, created once at start and only shown by their commands.
+    QPointer<TfrmAddGroup> frmAddGroup;
+    QPointer<TfrmEditGroup> frmEditGroup;
+    void setGroupDialogs(TfrmAddGroup *addGroup, TfrmEditGroup *editGroup);
 
 public Q_SLOTS:
     void mnuPrintClick();
@@ -148,6 +154,8 @@ public Q_SLOTS:
     void mnuIndexClick();
     void mnuAboutClick();
     void btnUpdateStandAloneClick();
+    void mnuAddGroupClick();
+    void mnuEditGroupClick();
     void FormResize();
     void PageControl2Change(int index);
 

@@ -17,4 +17,10 @@ void WindowPlacement::centreOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
+void WindowPlacement::centreOnOwner(QWidget *window)
+{
+    if (QWidget *owner = window->parentWidget())
+        window->move(owner->frameGeometry().center() - window->rect().center());
+}
+
 } // namespace quelt

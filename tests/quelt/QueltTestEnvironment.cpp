@@ -22,6 +22,7 @@ QueltTestEnvironment::QueltTestEnvironment()
         platformQuestions << question;
         return platformAnswer;
     };
+    services.platformNotice = [this](const QString &text) { platformNotices << text; };
     services.openHelp = [this](const QString &file, const QString &topic) {
         helpOpened << file + QLatin1Char('|') + topic;
         return true;

@@ -66,6 +66,7 @@ public:
     QStringList platformErrors;
     QStringList platformQuestions;
     bool platformAnswer = true;
+    QStringList platformNotices;
     QStringList helpOpened; // "file|topic"
 
 private:
