@@ -2,6 +2,7 @@
 
 #include "ManualEntryTexts.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
@@ -105,7 +106,7 @@ bool ManualEntry::acceptOk(const TotalsText &totals)
     try {
         writeDeviceTotals(totals);
     } catch (const std::exception &e) {
-        m_messages.error(QString::fromUtf8(e.what()));
+        m_messages.error(exceptionText(e));
         return false;
     }
     return true;

@@ -3,12 +3,13 @@
 #include "ManualEntry.h"
 #include "ManualEntryTexts.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/common/BusyGuard.h"
 #include "core/common/MessageSink.h"
 #include "core/common/MessageTypes.h"
 #include "core/db/DataSet.h"
+#include "core/db/EditingCommand.h"
 #include "core/db/TdmADOQuelt.h"
-#include "core/db/Transaction.h"
 #include "core/log/LogWriter.h"
 #include "core/meter/SerialNumberMatched.h"
 #include "core/processing/DataModuleProcessing.h"
@@ -37,7 +38,7 @@ public:
             if (m_reported)
                 return;
             m_reported = true;
-            m_messages.error(tx(ManualEntryTexts::LogNotWritten) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+            m_messages.error(tx(ManualEntryTexts::LogNotWritten) + QLatin1Char('\n') + exceptionText(e));
         }
     }
 
@@ -101,21 +102,16 @@ int ManualEntryCommand::run(const ShowDialog &showDialog)
 
 bool ManualEntryCommand::enter(const ShowDialog &showDialog, int &result)
 {
-    try {
-        db::Transaction transaction(m_dm.database());
-        ManualEntry entry(m_dm, m_messages, m_clock);
-        result = showDialog(entry);
-        if (result != mrOk) {
-            transaction.rollback();
-            return false;
-        }
-        transaction.commit();
-        return true;
-    } catch (const std::exception &) {
-        // The transaction has rolled back on the way out.
-        m_messages.error(tx(ManualEntryTexts::NotSaved) + QLatin1Char('\n') + tx(ManualEntryTexts::NotSavedLine2));
-        return false;
-    }
+    // The editing commands' pattern: a failure before the commit rolls back and shows texts 146
+    // and 147. The lists are reopened by run() in every case, so not here.
+    ManualEntry entry(m_dm, m_messages, m_clock);
+    db::EditingCommand command(m_dm.database(), m_messages, {});
+    db::EditingCommand::Steps steps;
+    steps.showModal = [&] { return showDialog(entry); };
+    steps.cancel = [&] { entry.cancel(); };
+    steps.failureText = &db::EditingCommand::failureWithoutCause;
+    result = command.run(steps);
+    return result == mrOk;
 }
 
 void ManualEntryCommand::process()
@@ -127,7 +123,7 @@ void ManualEntryCommand::process()
         processing.run(log).CopyToInputData();
         processing.run(log).ProcessReadings();
     } catch (const std::exception &e) {
-        m_messages.error(tx(ManualEntryTexts::SavedButNotProcessed) + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        m_messages.error(tx(ManualEntryTexts::SavedButNotProcessed) + QLatin1Char('\n') + exceptionText(e));
     }
 }
 

@@ -9,8 +9,6 @@ constexpr int NoDataEntered = 141;      // OK before Enter Data; followed by a l
 constexpr int NoDataEnteredLine2 = 142;
 constexpr int ChooseMachine = 143;      // Enter Data with no device chosen
 constexpr int ChooseMachineFirst = 203; // a readings row stored with no device chosen
-constexpr int NotSaved = 146;           // the command failed before its commit; followed by text 147
-constexpr int NotSavedLine2 = 147;
 
 // Texts of the checks that keep the typed readings whole.
 constexpr int AccountCodeMissing = 390;     // a row with readings but no account code

@@ -2,6 +2,7 @@
 
 #include "ManualEntryTexts.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
 #include "core/db/RecordWriter.h"
@@ -310,7 +311,7 @@ void StandAloneReadings::reread()
 
 void StandAloneReadings::showFailure(const std::exception &e)
 {
-    m_messages.error(QString::fromUtf8(e.what()));
+    m_messages.error(exceptionText(e));
 }
 
 } // namespace quelt::manualentry
