@@ -72,7 +72,7 @@ bool QueltStartup::start()
 
     m_frmDeviceReports = std::make_unique<TfrmDeviceReports>();
     m_steps << m_frmDeviceReports->objectName();
-    m_frmAddGroup = std::make_unique<TfrmAddGroup>(*m_dm, QueltServices::instance().platformNotice, m_frmMain.get());
+    m_frmAddGroup = std::make_unique<TfrmAddGroup>(*m_dm, m_services.platformNotice, m_frmMain.get());
     m_steps << m_frmAddGroup->objectName();
     m_frmEditGroup = std::make_unique<TfrmEditGroup>(*m_dm, m_frmMain.get());
     m_steps << m_frmEditGroup->objectName();

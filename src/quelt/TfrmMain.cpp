@@ -538,7 +538,7 @@ void TfrmMain::btnUpdateStandAloneClick()
 {
     if (!m_dm)
         return;
-    QueltServices &services = QueltServices::instance();
+    QueltServices &services = m_services;
     manualentry::ManualEntryCommand command(*m_dm, *services.messages, *services.clock);
     command.setHourglass([](bool busy) {
         if (busy)

@@ -72,7 +72,7 @@ private Q_SLOTS:
         if (!r.start(QStringLiteral("QSQLITE")))
             return;
         manualentry::ManualEntry entry(*r.dm, r.env.messages, r.env.clock);
-        TfrmUpdateStandAlone form(entry, QueltServices::instance().platformConfirm);
+        TfrmUpdateStandAlone form(entry, r.env.services.platformConfirm);
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
