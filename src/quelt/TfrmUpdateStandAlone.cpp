@@ -236,7 +236,8 @@ void TfrmUpdateStandAlone::FormActivate()
     db::DataSet &devices = m_entry.devices();
     const QSignalBlocker quiet(dblcbSerialNumber);
     dblcbSerialNumber->setModel(&devices);
-    dblcbSerialNumber->setModelColumn(qMax(0, devices.fieldIndex(QStringLiteral("Machine"))));
+    // The label is a calculated field, after the columns the statement reads.
+    dblcbSerialNumber->setModelColumn(qMax(0, devices.fieldNames().indexOf(QStringLiteral("Machine"))));
     dblcbSerialNumber->setCurrentIndex(-1);
 }
 
