@@ -7,11 +7,15 @@
 #include "report/widgets/PreviewHost.h"
 #include "report/widgets/PreviewPageView.h"
 #include "report/widgets/ReportPreviewDialog.h"
+#include "report/widgets/ReportPrinter.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +40,21 @@ public:
     int printedPages = -1;
     QStringList errors;
 };
+
+// The first account code on each page of a PDF, read with pdftotext.
+QStringList pdfAccountCodes(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    QStringList codes;
+    for (const QString &page : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+        const auto match = QRegularExpression(QStringLiteral("\\b([AB][12])\\b")).match(page);
+        if (match.hasMatch())
+            codes.append(match.captured(1));
+    }
+    return codes;
+}
 
 int deviceTexts(const PreparedReport &report)
 {
@@ -150,6 +169,36 @@ private Q_SLOTS:
 
         QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
         QCOMPARE(host.printedPages, 2);
+    }
+
+    void printsTheRangeAndCopiesAsked_data()
+    {
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("collated") << true << QStringList({"A1", "B1", "A1", "B1"});
+        QTest::newRow("uncollated") << false << QStringList({"A1", "A1", "B1", "B1"});
+    }
+    void printsTheRangeAndCopiesAsked()
+    {
+        QFETCH(bool, collate);
+        QFETCH(QStringList, order);
+        auto report = preparedAccounts();
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("printed.pdf"));
+        ReportPrinter::setUp(printer, report->prepared());
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        printer.setCopyCount(2);
+        printer.setCollateCopies(collate);
+        QVERIFY(ReportPrinter::print(printer, report->prepared()));
+        QCOMPARE(pdfAccountCodes(printer.outputFileName()), order);
+
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        printer.setCopyCount(1);
+        QVERIFY(ReportPrinter::print(printer, report->prepared()));
+        QCOMPARE(pdfAccountCodes(printer.outputFileName()), QStringList({"B1"}));
     }
 
     void speaksFrenchFromTheResourceFile()

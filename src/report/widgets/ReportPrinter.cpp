@@ -28,20 +28,32 @@ bool ReportPrinter::print(QPrinter &printer, const PreparedReport &report)
     } else if (printer.printRange() == QPrinter::CurrentPage && printer.fromPage() > 0) {
         from = to = qBound(1, printer.fromPage(), last);
     }
+    // A printer that cannot make copies itself gets each page (or the whole range, collated) again.
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    QList<int> order;
+    for (int copy = 0; copy < copies && printer.collateCopies(); ++copy) {
+        for (int page = from; page <= to; ++page)
+            order.append(page);
+    }
+    for (int page = from; page <= to && !printer.collateCopies(); ++page) {
+        for (int copy = 0; copy < copies; ++copy)
+            order.append(page);
+    }
+
     printer.setFullPage(true);
-    printer.setPageLayout(report.pages.at(from - 1).pageLayout());
+    printer.setPageLayout(report.pages.at(order.first() - 1).pageLayout());
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const PageRenderer renderer(report);
     const double scale = printer.resolution() / 25.4;
-    for (int page = from; page <= to; ++page) {
-        if (page > from) {
-            printer.setPageLayout(report.pages.at(page - 1).pageLayout());
+    for (int i = 0; i < order.size(); ++i) {
+        if (i > 0) {
+            printer.setPageLayout(report.pages.at(order.at(i) - 1).pageLayout());
             if (!printer.newPage())
                 return false;
         }
-        renderer.paint(painter, page - 1, scale);
+        renderer.paint(painter, order.at(i) - 1, scale);
     }
     return painter.end();
 }

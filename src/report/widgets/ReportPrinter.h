@@ -7,7 +7,8 @@ class QPrinter;
 namespace quelt::report {
 
 // Prints prepared pages on a QPrinter: the range the printer was given (all pages when none), each
-// page in its own orientation, at true size from the paper's corner. Copies are the printer's.
+// page in its own orientation, at true size from the paper's corner. Copies are made by the
+// printer when it can, else printed again here (collated or not, as the dialog asked).
 class ReportPrinter
 {
 public:
