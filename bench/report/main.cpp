@@ -1,0 +1,194 @@
+// Preparing and writing a grouped report as PDF, against drawing the same texts straight onto a
+// QPdfWriter.
+//
+// The account-report template of the tests (two groups, drill-down sections open, sums in the
+// footers, page numbers of a total) runs over 20,000 rows in 200 sections. The program's path
+// prepares the pages (both passes) and writes them through the renderer; the baseline draws the
+// very texts of those pages at the same positions in the same fonts, prepared beforehand, onto a
+// QPdfWriter at the same resolution. Each side runs in a process of its own, so its peak memory is
+// its own; the best of the rounds is compared.
+//
+//   bench_report [--rows N] [--sections N] [--rounds N]
+
+#include "report/engine/Report.h"
+#include "report/render/PageRenderer.h"
+#include "report/render/PdfExport.h"
+#include "report/render/ReportFonts.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace quelt::report;
+
+namespace {
+
+QTextStream out(stdout);
+
+qint64 peakMemoryKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Two departments, the sections split between them, the rows split between the sections.
+void addRows(Report &report, int rows, int sections)
+{
+    QList<QVariantList> values;
+    values.reserve(rows);
+    const int perSection = std::max(1, rows / sections);
+    for (int i = 0; i < rows; ++i) {
+        const int section = std::min(i / perSection, sections - 1);
+        const QString department = section < sections / 2 ? QStringLiteral("Sales") : QStringLiteral("Administration");
+        values.append({department, QStringLiteral("ACC-%1").arg(section, 4, 10, QLatin1Char('0')),
+                       QStringLiteral("Device %1 on floor %2").arg(i % 37).arg(i % 5), 1000 + (i * 37) % 9000,
+                       (i % 4000) * 0.0125 + 0.5,
+                       QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(0, 0), Qt::UTC)});
+    }
+    report.dataSets().addRows(QStringLiteral("Accounts"),
+                              {QStringLiteral("Name"), QStringLiteral("AccountCode"), QStringLiteral("DeviceName"),
+                               QStringLiteral("CumulativeTotalBW"), QStringLiteral("TotalCost"), QStringLiteral("BillingAmountDate")},
+                              values);
+}
+
+std::unique_ptr<Report> loadReport(int rows, int sections)
+{
+    auto report = std::make_unique<Report>();
+    report->loadFromFile(QStringLiteral(QUELT_SOURCE_DIR "/tests/report/fixtures/accounts.fr3"));
+    report->reportTemplate().findBand(QStringLiteral("GroupHeader2"))->expandDrillDown = true;
+    addRows(*report, rows, sections);
+    return report;
+}
+
+// The program's path: prepare, then write through the renderer.
+qint64 runProgram(const QString &pdf, int rows, int sections, int *pages)
+{
+    auto report = loadReport(rows, sections);
+    QElapsedTimer timer;
+    timer.start();
+    const PreparedReport &prepared = report->prepare();
+    PdfExport().write(prepared, pdf);
+    *pages = int(prepared.pages.size());
+    return timer.elapsed();
+}
+
+// The baseline: the same texts, fonts and positions, drawn straight onto a QPdfWriter.
+qint64 runBaseline(const QString &pdf, int rows, int sections, int *pages)
+{
+    PreparedReport prepared;
+    {
+        auto report = loadReport(rows, sections);
+        prepared = report->prepare();
+    }
+    ReportFonts::install();
+    QElapsedTimer timer;
+    timer.start();
+    QPdfWriter writer(pdf);
+    writer.setResolution(PdfExport::Resolution);
+    writer.setPageLayout(prepared.pages.first().pageLayout());
+    QPainter painter(&writer);
+    const double scale = PdfExport::Resolution / 25.4;
+    const double fontScale = scale / PageRenderer::truePixelsPerMm(writer);
+    QList<QFont> fonts;
+    for (const ReportFont &font : prepared.fonts)
+        fonts.append(ReportFonts::font(font, fontScale));
+    for (int p = 0; p < prepared.pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const PreparedItem &item : prepared.pages.at(p).items) {
+            if (item.kind != PreparedItem::Kind::Text)
+                continue;
+            painter.setFont(fonts.at(item.font));
+            painter.drawText(QRectF(item.rect.left() * scale, item.rect.top() * scale, item.rect.width() * scale,
+                                    item.rect.height() * scale),
+                             item.alignment | (item.wordWrap ? Qt::TextWordWrap : 0), item.text);
+        }
+    }
+    painter.end();
+    *pages = int(prepared.pages.size());
+    return timer.elapsed();
+}
+
+struct Measure
+{
+    qint64 ms = -1;
+    qint64 peakKb = -1;
+    int pages = 0;
+};
+
+Measure runChild(const QString &mode, const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--mode"), mode} + arguments);
+    child.waitForFinished(-1);
+    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    Measure m;
+    if (fields.size() == 3) {
+        m.ms = fields.at(0).toLongLong();
+        m.peakKb = fields.at(1).toLongLong();
+        m.pages = fields.at(2).toInt();
+    }
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the report."), QStringLiteral("n"), QStringLiteral("20000")});
+    parser.addOption({QStringLiteral("sections"), QStringLiteral("Account sections."), QStringLiteral("n"), QStringLiteral("200")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds per side."), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("mode"), QStringLiteral("One side, in a child process."), QStringLiteral("side")});
+    parser.process(app);
+    const int rows = std::max(1, parser.value(QStringLiteral("rows")).toInt());
+    const int sections = std::max(1, parser.value(QStringLiteral("sections")).toInt());
+
+    if (parser.isSet(QStringLiteral("mode"))) {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        int pages = 0;
+        const qint64 ms = parser.value(QStringLiteral("mode")) == QLatin1String("baseline") ? runBaseline(pdf, rows, sections, &pages)
+                                                                                           : runProgram(pdf, rows, sections, &pages);
+        out << ms << ' ' << peakMemoryKb() << ' ' << pages << Qt::endl;
+        return 0;
+    }
+
+    const QStringList arguments{QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--sections"), QString::number(sections)};
+    Measure baseline, program;
+    for (int round = 0; round < std::max(1, parser.value(QStringLiteral("rounds")).toInt()); ++round) {
+        const Measure b = runChild(QStringLiteral("baseline"), arguments);
+        const Measure p = runChild(QStringLiteral("program"), arguments);
+        if (b.ms < 0 || p.ms < 0) {
+            out << "a side failed" << Qt::endl;
+            return 1;
+        }
+        if (baseline.ms < 0 || b.ms < baseline.ms)
+            baseline = b;
+        if (program.ms < 0 || p.ms < program.ms)
+            program = p;
+    }
+    out << rows << " rows in " << sections << " sections, " << program.pages << " pages" << Qt::endl;
+    out << "baseline (texts drawn straight onto QPdfWriter): " << baseline.ms << " ms, peak " << baseline.peakKb / 1024 << " MB" << Qt::endl;
+    out << "prepare + PDF through the report layer:          " << program.ms << " ms, peak " << program.peakKb / 1024 << " MB" << Qt::endl;
+    out << "ratio: " << QString::number(double(program.ms) / std::max<qint64>(1, baseline.ms), 'f', 2) << " (target at most 2.00)" << Qt::endl;
+    return 0;
+}
