@@ -119,6 +119,8 @@ private Q_SLOTS:
         QTest::newRow("division by zero") << "1 div 0";
         QTest::newRow("overflow") << "9223372036854775807 + 1";
         QTest::newRow("text minus number") << "'a' - 1";
+        QTest::newRow("nested beyond the bound") << QString(100000, '(') + "1" + QString(100000, ')');
+        QTest::newRow("signs beyond the bound") << QString(100000, '-') + "1";
     }
     void refusesWithAReason()
     {

@@ -105,6 +105,21 @@ private Q_SLOTS:
         QCOMPARE(dialog.currentPage(), 0);
         QTest::mouseClick(dialog.btnLast, Qt::LeftButton);
         QCOMPARE(dialog.currentPage(), 1);
+        QVERIFY(dialog.lblWarnings->isHidden());
+    }
+
+    void namesTheProblemsOfTheTemplate()
+    {
+        auto report = std::make_unique<Report>(m_clock);
+        report->loadFromFile(reportFixture("unsupported.fr3"));
+        report->dataSets().addRows("Machines", {"Serial"}, {{"X1"}});
+        report->prepare();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        dialog.show();
+        QVERIFY(dialog.lblWarnings->isVisible());
+        QVERIFY(dialog.lblWarnings->text().contains("TfrxPictureView"));
+        QVERIFY(dialog.lblWarnings->text().contains("mmSerial: the data set \"Machines\" has no field \"SerialNumber\""));
     }
 
     void zooms()

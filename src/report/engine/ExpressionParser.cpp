@@ -31,8 +31,16 @@ std::shared_ptr<const ExpressionNode> ExpressionParser::parseAll()
     return node;
 }
 
+ExpressionParser::DepthGuard::DepthGuard(ExpressionParser &parser)
+    : m_parser(parser)
+{
+    if (++m_parser.m_depth > MaxDepth)
+        m_parser.fail(QStringLiteral("the expression is nested too deeply"));
+}
+
 ExpressionParser::Node ExpressionParser::parseOr()
 {
+    const DepthGuard guard(*this);
     Node left = parseAnd();
     for (;;) {
         if (takeWord(u"or"))
@@ -54,6 +62,7 @@ ExpressionParser::Node ExpressionParser::parseAnd()
 
 ExpressionParser::Node ExpressionParser::parseNot()
 {
+    const DepthGuard guard(*this);
     if (takeWord(u"not")) {
         auto node = std::make_shared<ExpressionNode>();
         node->kind = Kind::Unary;
@@ -107,6 +116,7 @@ ExpressionParser::Node ExpressionParser::parseTerm()
 
 ExpressionParser::Node ExpressionParser::parseUnary()
 {
+    const DepthGuard guard(*this);
     if (take(u"-")) {
         auto node = std::make_shared<ExpressionNode>();
         node->kind = Kind::Unary;

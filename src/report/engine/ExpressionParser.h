@@ -37,8 +37,18 @@ private:
 
     static Node binary(const QString &op, Node left, Node right);
 
+    // Nesting is bounded: a template is outside input, and each level is a frame on the stack.
+    static constexpr int MaxDepth = 200;
+    struct DepthGuard
+    {
+        explicit DepthGuard(ExpressionParser &parser);
+        ~DepthGuard() { --m_parser.m_depth; }
+        ExpressionParser &m_parser;
+    };
+
     QString m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace quelt::report

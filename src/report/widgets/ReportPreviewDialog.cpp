@@ -64,6 +64,11 @@ ReportPreviewDialog::ReportPreviewDialog(Report &report, PreviewHost &host, QWid
     m_scroll->setWidget(m_view);
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
+    lblWarnings = new QLabel(this);
+    lblWarnings->setObjectName(QStringLiteral("lblWarnings"));
+    lblWarnings->setWordWrap(true);
+    lblWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblWarnings);
     connect(m_view, &PreviewPageView::sectionClicked, this, &ReportPreviewDialog::toggleSection);
 
     setCurrentPage(0);
@@ -143,6 +148,9 @@ void ReportPreviewDialog::showPage()
     btnPrint->setEnabled(count > 0);
     btnExport->setEnabled(count > 0);
     m_view->setPage(&m_report.prepared(), count == 0 ? -1 : m_page);
+    const QStringList warnings = m_report.loadWarnings() + m_report.prepared().warnings;
+    lblWarnings->setText(warnings.join(QLatin1Char('\n')));
+    lblWarnings->setVisible(!warnings.isEmpty());
     applyZoom();
 }
 

@@ -18,6 +18,7 @@ class PreviewPageView;
 // The modal preview of a prepared report: first / previous / next / last page, "Page n of m",
 // zoom (whole page, page width, percentages), Print, Export with a menu of the formats, Close.
 // A click on a drill-down header opens or closes that section and prepares the report again.
+// Problems of the template (skipped parts, failed expressions) are named below the pages.
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     QToolButton *btnExport = nullptr;
     QMenu *mnuExport = nullptr;
     QToolButton *btnClose = nullptr;
+    // The template's skipped parts and the expressions that failed, when there are any.
+    QLabel *lblWarnings = nullptr;
 
 public Q_SLOTS:
     void toggleSection(const QString &section);
