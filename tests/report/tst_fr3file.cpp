@@ -73,6 +73,28 @@ private Q_SLOTS:
         QVERIFY(!t.findObject("NoSuchObject"));
     }
 
+    void storedColours_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QColor>("painted");
+        QTest::addColumn<qint64>("written");
+        QTest::newRow("blue-green-red order") << qint64(0x0000FF) << QColor(255, 0, 0) << qint64(0x0000FF);
+        QTest::newRow("light grey") << qint64(15000804) << QColor(0xE4, 0xE4, 0xE4) << qint64(15000804);
+        QTest::newRow("scroll bar, new form") << qint64(-16777216) << QColor(0xC8, 0xC8, 0xC8) << qint64(-16777216);
+        QTest::newRow("scroll bar, old form") << qint64(-2147483648LL) << QColor(0xC8, 0xC8, 0xC8) << qint64(-16777216);
+        QTest::newRow("window text") << qint64(-16777208) << QColor(Qt::black) << qint64(-16777208);
+        QTest::newRow("none") << qint64(536870911) << QColor() << qint64(536870911);
+    }
+    void storedColours()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(QColor, painted);
+        QFETCH(qint64, written);
+        const ReportColor colour = ReportColor::fromStored(stored);
+        QCOMPARE(colour.toQColor(), painted);
+        QCOMPARE(colour.toStored(), written);
+    }
+
     void skipsWhatItDoesNotHoldAndNeverRunsTheScript()
     {
         const Fr3File::Loaded loaded = Fr3File::load(reportFixture("unsupported.fr3"));
