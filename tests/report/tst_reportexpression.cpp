@@ -45,10 +45,8 @@ public:
         if (function == QLatin1String("COUNT"))
             return qint64(3);
         ReportValue sum = qint64(0);
-        for (int i = 0; i < 3; ++i) {
-            const ReportValue v = Expression::evaluate(*argument, *this);
-            sum = Expression::evaluate(*Expression::parse(QStringLiteral("%1 + %2").arg(sum.toDisplayText(), v.toDisplayText())).root(), *this);
-        }
+        for (int i = 0; i < 3; ++i)
+            sum = Expression::add(sum, Expression::evaluate(*argument, *this));
         return sum;
     }
     QString lastBand;

@@ -155,6 +155,11 @@ Expression Expression::parse(const QString &text)
     return e;
 }
 
+ReportValue Expression::add(const ReportValue &a, const ReportValue &b)
+{
+    return arithmetic(QStringLiteral("+"), a, b);
+}
+
 ReportValue Expression::evaluate(ExpressionContext &context) const
 {
     if (!m_root)

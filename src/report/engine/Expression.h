@@ -67,6 +67,8 @@ public:
     // Throws ExpressionError.
     ReportValue evaluate(ExpressionContext &context) const;
     static ReportValue evaluate(const ExpressionNode &node, ExpressionContext &context);
+    // "+" of the language (aggregates add with it). Throws ExpressionError.
+    static ReportValue add(const ReportValue &a, const ReportValue &b);
 
 private:
     QString m_text;

@@ -497,15 +497,7 @@ ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argum
             if (result.isNull()) {
                 result = value;
             } else if (function == QLatin1String("SUM") || function == QLatin1String("AVG")) {
-                ExpressionNode plus;
-                plus.kind = ExpressionNode::Kind::Binary;
-                plus.name = QStringLiteral("+");
-                auto left = std::make_shared<ExpressionNode>();
-                left->literal = result;
-                auto right = std::make_shared<ExpressionNode>();
-                right->literal = value;
-                plus.operands = {left, right};
-                result = Expression::evaluate(plus, *this);
+                result = Expression::add(result, value);
             } else if (function == QLatin1String("MIN") ? ReportValue::compare(value, result) < 0
                                                          : ReportValue::compare(value, result) > 0) {
                 result = value;
