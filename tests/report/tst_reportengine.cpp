@@ -168,6 +168,16 @@ private Q_SLOTS:
         QCOMPARE(textsOf(pages->pages.at(0), "mmGroupCost"), QStringList({"$16.18"}));
     }
 
+    void hiddenSectionsStartNoPages()
+    {
+        auto report = accounts(threeAccounts(), true);
+        report->reportTemplate().findBand("GroupHeader1")->drillDown = true; // closed: its accounts are hidden
+        report->reportTemplate().findBand("GroupHeader2")->startNewPage = true;
+        const PreparedReport &pages = report->prepare();
+        QCOMPARE(pages.pages.size(), 2); // one per department, none for the hidden A2
+        QVERIFY(textsOf(pages.pages.at(0), "mmAccountCode").isEmpty());
+    }
+
     void bandsThatDoNotFitMoveToTheNextPage()
     {
         QList<AccountRow> rows;

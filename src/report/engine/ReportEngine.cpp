@@ -270,11 +270,11 @@ void Pass::runBlock(const Block &block)
             lineInSection = 0;
             const QString key = header.name + QLatin1Char('.') + QString::number(row);
             open[k] = !header.drillDown || (m_drill ? m_drill->isOpen(key, header.expandDrillDown) : header.expandDrillDown);
-            if (header.startNewPage && sectionsSeen[k] > 0 && m_y > m_bodyTop + Epsilon)
-                newPage();
-            ++sectionsSeen[k];
             if (!parentsOpen(k))
                 continue;
+            // A new page for every shown section after the first, unless the page is still empty.
+            if (header.startNewPage && sectionsSeen[k]++ > 0 && m_y > m_bodyTop + Epsilon)
+                newPage();
             m_rowOf[block.rows] = row;
             m_scopeFirst = row;
             m_scopeEnd = end;
