@@ -6,7 +6,8 @@
 // prepares the pages (both passes) and writes them through the renderer; the baseline draws the
 // very texts of those pages at the same positions in the same fonts, prepared beforehand, onto a
 // QPdfWriter at the same resolution. Each side runs in a process of its own, so its peak memory is
-// its own; the best of the rounds is compared.
+// its own; the best of the rounds is compared, in processor time (the work itself, steady on a
+// shared machine) and in wall-clock time.
 //
 //   bench_report [--rows N] [--sections N] [--rounds N]
 
@@ -26,6 +27,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace quelt::report;
 
@@ -44,6 +46,23 @@ qint64 peakMemoryKb()
     }
     return -1;
 }
+
+// Processor time of this process, in milliseconds.
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Wall-clock and processor time since it started.
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    qint64 cpuStart = cpuMs();
+    Stopwatch() { wall.start(); }
+    QString result() const { return QStringLiteral("%1 %2").arg(wall.elapsed()).arg(cpuMs() - cpuStart); }
+};
 
 // Two departments, the sections split between them, the rows split between the sections.
 void addRows(Report &report, int rows, int sections)
@@ -75,19 +94,18 @@ std::unique_ptr<Report> loadReport(int rows, int sections)
 }
 
 // The program's path: prepare, then write through the renderer.
-qint64 runProgram(const QString &pdf, int rows, int sections, int *pages)
+QString runProgram(const QString &pdf, int rows, int sections, int *pages)
 {
     auto report = loadReport(rows, sections);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     const PreparedReport &prepared = report->prepare();
     PdfExport().write(prepared, pdf);
     *pages = int(prepared.pages.size());
-    return timer.elapsed();
+    return watch.result();
 }
 
 // The baseline: the same texts, fonts and positions, drawn straight onto a QPdfWriter.
-qint64 runBaseline(const QString &pdf, int rows, int sections, int *pages)
+QString runBaseline(const QString &pdf, int rows, int sections, int *pages)
 {
     PreparedReport prepared;
     {
@@ -95,8 +113,7 @@ qint64 runBaseline(const QString &pdf, int rows, int sections, int *pages)
         prepared = report->prepare();
     }
     ReportFonts::install();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     QPdfWriter writer(pdf);
     writer.setResolution(PdfExport::Resolution);
     writer.setPageLayout(prepared.pages.first().pageLayout());
@@ -120,12 +137,13 @@ qint64 runBaseline(const QString &pdf, int rows, int sections, int *pages)
     }
     painter.end();
     *pages = int(prepared.pages.size());
-    return timer.elapsed();
+    return watch.result();
 }
 
 struct Measure
 {
     qint64 ms = -1;
+    qint64 cpu = -1;
     qint64 peakKb = -1;
     int pages = 0;
 };
@@ -138,10 +156,11 @@ Measure runChild(const QString &mode, const QStringList &arguments)
     child.waitForFinished(-1);
     const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     Measure m;
-    if (fields.size() == 3) {
+    if (fields.size() == 4) {
         m.ms = fields.at(0).toLongLong();
-        m.peakKb = fields.at(1).toLongLong();
-        m.pages = fields.at(2).toInt();
+        m.cpu = fields.at(1).toLongLong();
+        m.peakKb = fields.at(2).toLongLong();
+        m.pages = fields.at(3).toInt();
     }
     return m;
 }
@@ -166,9 +185,9 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
         int pages = 0;
-        const qint64 ms = parser.value(QStringLiteral("mode")) == QLatin1String("baseline") ? runBaseline(pdf, rows, sections, &pages)
-                                                                                           : runProgram(pdf, rows, sections, &pages);
-        out << ms << ' ' << peakMemoryKb() << ' ' << pages << Qt::endl;
+        const QString times = parser.value(QStringLiteral("mode")) == QLatin1String("baseline") ? runBaseline(pdf, rows, sections, &pages)
+                                                                                               : runProgram(pdf, rows, sections, &pages);
+        out << times << ' ' << peakMemoryKb() << ' ' << pages << Qt::endl;
         return 0;
     }
 
@@ -181,14 +200,18 @@ int main(int argc, char **argv)
             out << "a side failed" << Qt::endl;
             return 1;
         }
-        if (baseline.ms < 0 || b.ms < baseline.ms)
+        if (baseline.cpu < 0 || b.cpu < baseline.cpu)
             baseline = b;
-        if (program.ms < 0 || p.ms < program.ms)
+        if (program.cpu < 0 || p.cpu < program.cpu)
             program = p;
     }
+    auto ratio = [](qint64 a, qint64 b) { return QString::number(double(a) / std::max<qint64>(1, b), 'f', 2); };
     out << rows << " rows in " << sections << " sections, " << program.pages << " pages" << Qt::endl;
-    out << "baseline (texts drawn straight onto QPdfWriter): " << baseline.ms << " ms, peak " << baseline.peakKb / 1024 << " MB" << Qt::endl;
-    out << "prepare + PDF through the report layer:          " << program.ms << " ms, peak " << program.peakKb / 1024 << " MB" << Qt::endl;
-    out << "ratio: " << QString::number(double(program.ms) / std::max<qint64>(1, baseline.ms), 'f', 2) << " (target at most 2.00)" << Qt::endl;
+    out << "baseline (texts drawn straight onto QPdfWriter): " << baseline.cpu << " ms processor, " << baseline.ms
+        << " ms wall, peak " << baseline.peakKb / 1024 << " MB" << Qt::endl;
+    out << "prepare + PDF through the report layer:          " << program.cpu << " ms processor, " << program.ms
+        << " ms wall, peak " << program.peakKb / 1024 << " MB" << Qt::endl;
+    out << "ratio: " << ratio(program.cpu, baseline.cpu) << " processor, " << ratio(program.ms, baseline.ms)
+        << " wall (target at most 2.00)" << Qt::endl;
     return 0;
 }

@@ -3,9 +3,12 @@
 #include "ReportTestSupport.h"
 
 #include "report/render/ExportFilter.h"
+#include "report/render/PageRenderer.h"
 #include "report/render/PdfExport.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,6 +72,45 @@ private Q_SLOTS:
         QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))), qPrintable(infoText));
         QVERIFY2(infoText.contains(QStringLiteral("841.89 x 595.276")) || infoText.contains(QStringLiteral("842 x 595")),
                  qPrintable(infoText));
+    }
+
+    void textsAreClippedToTheirRectangles()
+    {
+        PreparedReport report;
+        PreparedPage page;
+        page.size = QSizeF(60, 20);
+        auto text = [&](const QRectF &rect, const QString &content, bool wrap) {
+            PreparedItem item;
+            item.rect = rect;
+            item.text = content;
+            item.wordWrap = wrap;
+            item.alignment = Qt::AlignLeft | Qt::AlignTop;
+            item.font = quint16(report.fontIndex(ReportFont{QStringLiteral("Arial"), 10}));
+            item.color = qRgb(0, 0, 0);
+            page.items.append(item);
+        };
+        text(QRectF(5, 2, 10, 5), QStringLiteral("WWWWWWWWWWWWWWWW"), false);  // far too wide
+        text(QRectF(5, 10, 10, 5), QStringLiteral("WWW WWW WWW WWW"), true);    // wraps below its rectangle
+        text(QRectF(40, 2, 15, 5), QStringLiteral("W"), false);                  // fits
+        report.pages.append(page);
+
+        QImage image(600, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PageRenderer(report).paint(painter, 0, 10);
+        painter.end();
+        auto inkIn = [&](const QRect &area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QVERIFY(inkIn(QRect(50, 20, 100, 50)));
+        QVERIFY(!inkIn(QRect(152, 20, 230, 50)));   // right of the first text's rectangle
+        QVERIFY(inkIn(QRect(50, 100, 100, 50)));
+        QVERIFY(!inkIn(QRect(50, 152, 100, 48)));   // below the second
+        QVERIFY(inkIn(QRect(400, 20, 150, 50)));
     }
 
     void reportsAFileItCannotWrite()

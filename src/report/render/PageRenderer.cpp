@@ -34,7 +34,6 @@ void PageRenderer::paint(QPainter &painter, int pageIndex, double pixelsPerMm, Q
     fonts.reserve(m_report.fonts.size());
     for (const ReportFont &font : m_report.fonts)
         fonts.append(ReportFonts::font(font, fontScale));
-
     for (const PreparedItem &item : page.items) {
         const QColor colour = QColor::fromRgba(item.color);
         switch (item.kind) {
@@ -57,10 +56,8 @@ void PageRenderer::paint(QPainter &painter, int pageIndex, double pixelsPerMm, Q
             int flags = item.alignment;
             if (item.wordWrap)
                 flags |= Qt::TextWordWrap;
-            painter.save();
-            painter.setClipRect(rect, Qt::IntersectClip);
+            // Without Qt::TextDontClip, drawText clips a text that does not fit to its rectangle.
             painter.drawText(rect, flags, item.text);
-            painter.restore();
             break;
         }
         }
