@@ -7,6 +7,7 @@
 #include "ExportClicksView.h"
 #include "Money.h"
 #include "RecordWriter.h"
+#include "ReportQueryLines.h"
 #include "Schema.h"
 #include "Transaction.h"
 
@@ -138,6 +139,10 @@ void TdmADOQuelt::buildDataSets()
     aqryAllMachines = make(QStringLiteral("aqryAllMachines"), {}, atblDepartments, {QStringLiteral("SerialNumber")});
     // The export's query: reads ExportClicks at first; the export sets its own statement.
     aqryTransform = make(QStringLiteral("aqryTransform"), QStringLiteral("SELECT * FROM ExportClicks"), nullptr);
+    aqryRptMultiAccountCode = ReportQuery(make(QStringLiteral("aqryRptMultiAccountCode"), {}, nullptr), ReportQueryLines::accountCode());
+    aqryRptMultiMachine = ReportQuery(make(QStringLiteral("aqryRptMultiMachine"), {}, nullptr), ReportQueryLines::machine());
+    aqryRptMultiGroup = ReportQuery(make(QStringLiteral("aqryRptMultiGroup"), {}, nullptr), ReportQueryLines::group());
+    qryRptDevicetotals = ReportQuery(make(QStringLiteral("qryRptDevicetotals"), {}, nullptr), ReportQueryLines::deviceTotals());
 
     // Large tables that no window shows read their rows when first used, not at every re-scoping.
     for (DataSet *ds : {atblAccountCodesFast, atblClicks, atblInputData, atblMachineInputData, atblStandAloneData,

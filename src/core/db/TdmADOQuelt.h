@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "ReportQuery.h"
 #include "SqlDialect.h"
 
 #include "core/settings/QueltDbSettings.h"
@@ -140,6 +141,11 @@ public:
     DataSet *qryGroupMembers;
     DataSet *aqryAllMachines;
     DataSet *aqryTransform;
+    // The report queries: no master, so their parameters are only those each run binds.
+    ReportQuery aqryRptMultiAccountCode;
+    ReportQuery aqryRptMultiMachine;
+    ReportQuery aqryRptMultiGroup;
+    ReportQuery qryRptDevicetotals;
 
     // Every data set, and those open after ConnectDatabase in the order they are opened.
     QList<DataSet *> dataSets() const { return m_all; }
