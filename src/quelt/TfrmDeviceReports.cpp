@@ -1,11 +1,136 @@
 #include "TfrmDeviceReports.h"
 
+#include "core/common/MessageSink.h"
+#include "core/db/ReportQuery.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/texts/TextCatalogue.h"
+#include "widgets/GuardedCommand.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
 namespace quelt {
 
-TfrmDeviceReports::TfrmDeviceReports(QWidget *parent)
+using reports::DeviceReportOrdering;
+
+namespace {
+
+constexpr int NoDataForReport = 134;
+
+QRadioButton *radio(const QString &objectName, QGroupBox *box)
+{
+    auto *button = new QRadioButton(box);
+    button->setObjectName(objectName);
+    box->layout()->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent)
     : QDialog(parent)
+    , m_dm(dm)
+    , m_messages(messages)
+    , m_showReport(std::move(showReport))
 {
     setObjectName(QStringLiteral("frmDeviceReports"));
+    buildControls();
+    FormCreate();
+}
+
+void TfrmDeviceReports::buildControls()
+{
+    gbReportStyle = new QGroupBox(this);
+    gbReportStyle->setObjectName(QStringLiteral("gbReportStyle"));
+    new QVBoxLayout(gbReportStyle);
+    rbCurrentDepartment = radio(QStringLiteral("rbCurrentDepartment"), gbReportStyle);
+    rbAllDepartments = radio(QStringLiteral("rbAllDepartments"), gbReportStyle);
+    rbCurrentDepartment->setChecked(true);
+
+    gbOrdering = new QGroupBox(this);
+    gbOrdering->setObjectName(QStringLiteral("gbOrdering"));
+    new QVBoxLayout(gbOrdering);
+    rbModelName = radio(QStringLiteral("rbModelName"), gbOrdering);
+    rbSerialNumber = radio(QStringLiteral("rbSerialNumber"), gbOrdering);
+    rbTotalCopies = radio(QStringLiteral("rbTotalCopies"), gbOrdering);
+    rbTotalPrints = radio(QStringLiteral("rbTotalPrints"), gbOrdering);
+    rbTotalScans = radio(QStringLiteral("rbTotalScans"), gbOrdering);
+    rbTotalFaxes = radio(QStringLiteral("rbTotalFaxes"), gbOrdering);
+    rbModelName->setChecked(true);
+
+    btnPreview = new QPushButton(this);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnPreview->setDefault(true);
+    btnClose = new QPushButton(this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+
+    auto *boxes = new QHBoxLayout;
+    boxes->addWidget(gbReportStyle, 0, Qt::AlignTop);
+    boxes->addWidget(gbOrdering);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnPreview);
+    buttons->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+
+    // A failure shows its own message; the dialog stays open.
+    connect(btnPreview, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnPreviewClick(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDeviceReports::FormCreate()
+{
+    setWindowTitle(tx(68));
+    btnPreview->setText(tx(79));
+    btnClose->setText(tx(37));
+    gbReportStyle->setTitle(tx(69));
+    rbCurrentDepartment->setText(tx(336));
+    rbAllDepartments->setText(tx(337));
+    gbOrdering->setTitle(tx(251));
+    rbModelName->setText(tx(56));
+    rbSerialNumber->setText(tx(55));
+    rbTotalCopies->setText(tx(354));
+    rbTotalPrints->setText(tx(313));
+    rbTotalScans->setText(tx(333));
+    rbTotalFaxes->setText(tx(334));
+}
+
+bool TfrmDeviceReports::allDepartments() const
+{
+    return rbAllDepartments->isChecked();
+}
+
+DeviceReportOrdering TfrmDeviceReports::ordering() const
+{
+    if (rbSerialNumber->isChecked())
+        return DeviceReportOrdering::SerialNumber;
+    if (rbTotalCopies->isChecked())
+        return DeviceReportOrdering::TotalCopies;
+    if (rbTotalPrints->isChecked())
+        return DeviceReportOrdering::TotalPrints;
+    if (rbTotalScans->isChecked())
+        return DeviceReportOrdering::TotalScans;
+    if (rbTotalFaxes->isChecked())
+        return DeviceReportOrdering::TotalFaxes;
+    return DeviceReportOrdering::ModelName;
+}
+
+void TfrmDeviceReports::btnPreviewClick()
+{
+    db::ReportQuery &query = m_dm.qryRptDevicetotals;
+    const QVariantMap parameters =
+        reports::DeviceReportQuery::replaceLines(query.sql(), allDepartments(), ordering(), m_dm.currentDepartmentId());
+    const db::ReportQueryCloser closer(query);
+    query.open(parameters);
+    if (query.dataSet()->isEmpty())
+        m_messages.error(tx(NoDataForReport));
+    else
+        m_showReport(*query.dataSet());
 }
 
 } // namespace quelt

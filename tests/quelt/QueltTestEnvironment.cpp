@@ -39,6 +39,19 @@ QueltTestEnvironment::~QueltTestEnvironment()
         qputenv("QUELT_MACHINE_SETTINGS", m_previousStore);
 }
 
+bool QueltTestEnvironment::useNumberedTexts() const
+{
+    const int language = 9;
+    QFile file(QDir(programFolder()).filePath(TextCatalogue::languageFileName(language)));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (int n = 1; n <= 400; ++n)
+        file.write(QStringLiteral("%1\t#%1\n").arg(n).toUtf8());
+    file.close();
+    TextCatalogue::instance().loadForProgramFolder(programFolder(), language);
+    return true;
+}
+
 QString QueltTestEnvironment::programFolder() const
 {
     return m_dir.filePath(QStringLiteral("program")) + QLatin1Char('/');

@@ -58,6 +58,9 @@ public:
     QString machineSettingsPath() const;
     // Writes the machine settings store (section [Quelt]) with the given lines.
     void writeMachineSettings(const QByteArray &lines) const;
+    // Every text number becomes "#<number>", so a control shows which number it took; false when
+    // the language file cannot be written.
+    bool useNumberedTexts() const;
 
     RecordingMessages messages;
     FixedClock clock;

@@ -33,18 +33,6 @@ using namespace quelt::test;
 
 namespace {
 
-// Every text number becomes "#<number>", so a control shows which number it took.
-void useNumberedTexts(const QueltTestEnvironment &env)
-{
-    const int language = 9;
-    QFile file(QDir(env.programFolder()).filePath(TextCatalogue::languageFileName(language)));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (int n = 1; n <= 400; ++n)
-        file.write(QStringLiteral("%1\t#%1\n").arg(n).toUtf8());
-    file.close();
-    TextCatalogue::instance().loadForProgramFolder(env.programFolder(), language);
-}
-
 QString readLog(const QString &path)
 {
     QFile file(path);
@@ -164,7 +152,7 @@ private Q_SLOTS:
     void everyCaptionComesFromItsTextNumber()
     {
         QueltTestEnvironment env;
-        useNumberedTexts(env);
+        QVERIFY(env.useNumberedTexts());
         TfrmMain form(env.services);
 
         const QList<std::pair<QString, int>> actions = {

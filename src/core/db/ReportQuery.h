@@ -32,4 +32,20 @@ private:
     SqlLines m_sql;
 };
 
+// Closes a report query when it goes out of scope, whatever happened while it was open.
+class ReportQueryCloser
+{
+public:
+    explicit ReportQueryCloser(ReportQuery &query)
+        : m_query(query)
+    {
+    }
+    ~ReportQueryCloser() { m_query.close(); }
+    ReportQueryCloser(const ReportQueryCloser &) = delete;
+    ReportQueryCloser &operator=(const ReportQueryCloser &) = delete;
+
+private:
+    ReportQuery &m_query;
+};
+
 } // namespace quelt::db

@@ -1,0 +1,252 @@
+#include "TfrmReportType.h"
+
+#include "DbLookupCombo.h"
+#include "core/common/MessageSink.h"
+#include "core/db/ReportQuery.h"
+#include "core/db/TdmADOQuelt.h"
+#include "core/texts/TextCatalogue.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace quelt {
+
+using reports::AccountReportOrdering;
+using reports::AccountReportType;
+
+namespace {
+
+// The message of a single report without a choice in its lookup.
+constexpr int NoAccountCodeChosen = 220;
+constexpr int NothingChosen = 133;
+constexpr int NoDataForReport = 134;
+
+QRadioButton *radio(const QString &objectName, QWidget *parent)
+{
+    auto *button = new QRadioButton(parent);
+    button->setObjectName(objectName);
+    return button;
+}
+
+} // namespace
+
+TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_messages(messages)
+    , m_showReport(std::move(showReport))
+{
+    setObjectName(QStringLiteral("frmReportType"));
+    buildControls();
+    FormCreate();
+}
+
+void TfrmReportType::buildControls()
+{
+    gbReportStyle = new QGroupBox(this);
+    gbReportStyle->setObjectName(QStringLiteral("gbReportStyle"));
+    rbSingleReport = radio(QStringLiteral("rbSingleReport"), gbReportStyle);
+    rbMultiReport = radio(QStringLiteral("rbMultiReport"), gbReportStyle);
+    cbAllDepartments = new QCheckBox(gbReportStyle);
+    cbAllDepartments->setObjectName(QStringLiteral("cbAllDepartments"));
+    cbExpandAll = new QCheckBox(gbReportStyle);
+    cbExpandAll->setObjectName(QStringLiteral("cbExpandAll"));
+    auto *styleLayout = new QVBoxLayout(gbReportStyle);
+    for (QWidget *w : std::initializer_list<QWidget *>{rbSingleReport, rbMultiReport, cbAllDepartments, cbExpandAll})
+        styleLayout->addWidget(w);
+    rbSingleReport->setChecked(true);
+
+    gbReportType = new QGroupBox(this);
+    gbReportType->setObjectName(QStringLiteral("gbReportType"));
+    rbAccountCode = radio(QStringLiteral("rbAccountCode"), gbReportType);
+    rbMachine = radio(QStringLiteral("rbMachine"), gbReportType);
+    rbGroup = radio(QStringLiteral("rbGroup"), gbReportType);
+    lblAccountCode = new QLabel(gbReportType);
+    lblAccountCode->setObjectName(QStringLiteral("lblAccountCode"));
+    lblDeviceName = new QLabel(gbReportType);
+    lblDeviceName->setObjectName(QStringLiteral("lblDeviceName"));
+    Label1 = new QLabel(gbReportType);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    dblcbAccountCode = new DbLookupCombo(QStringLiteral("dblcbAccountCode"), QStringLiteral("AccountCode"),
+                                         QStringLiteral("AccountCodeAndName"), gbReportType);
+    dblcbMachine = new DbLookupCombo(QStringLiteral("dblcbMachine"), QStringLiteral("SerialNumber"),
+                                     QStringLiteral("SerialNumberANdDeviceName"), gbReportType);
+    DBlcbGroups = new DbLookupCombo(QStringLiteral("DBlcbGroups"), QStringLiteral("GroupID"), QStringLiteral("Name"), gbReportType);
+    // The lookups list the current department's rows only.
+    dblcbAccountCode->setDataSet(m_dm.atblAccountCodes);
+    dblcbMachine->setDataSet(m_dm.atblMachines);
+    DBlcbGroups->setDataSet(m_dm.atblGroups);
+    auto *typeLayout = new QGridLayout(gbReportType);
+    const QList<std::tuple<QRadioButton *, QLabel *, DbLookupCombo *>> types = {
+        {rbAccountCode, lblAccountCode, dblcbAccountCode}, {rbMachine, lblDeviceName, dblcbMachine}, {rbGroup, Label1, DBlcbGroups}};
+    for (int row = 0; row < types.size(); ++row) {
+        const auto &[button, label, lookup] = types.at(row);
+        typeLayout->addWidget(button, 2 * row + 1, 0);
+        typeLayout->addWidget(label, 2 * row, 1);
+        typeLayout->addWidget(lookup, 2 * row + 1, 1);
+        lookup->setMinimumWidth(260);
+    }
+
+    gbOrdering = new QGroupBox(this);
+    gbOrdering->setObjectName(QStringLiteral("gbOrdering"));
+    rbByMachine = radio(QStringLiteral("rbByMachine"), gbOrdering);
+    rbByTotalClicks = radio(QStringLiteral("rbByTotalClicks"), gbOrdering);
+    rbByUser = radio(QStringLiteral("rbByUser"), gbOrdering);
+    rbByAccountCode = radio(QStringLiteral("rbByAccountCode"), gbOrdering);
+    auto *orderLayout = new QVBoxLayout(gbOrdering);
+    for (QWidget *w : std::initializer_list<QWidget *>{rbByMachine, rbByTotalClicks, rbByUser, rbByAccountCode})
+        orderLayout->addWidget(w);
+    rbByUser->setChecked(true);
+
+    btnPreview = new QPushButton(this);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnPreview->setDefault(true);
+    btnClose = new QPushButton(this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(gbReportStyle);
+    left->addWidget(gbOrdering);
+    left->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(gbReportType, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnPreview);
+    buttons->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+
+    connect(btnPreview, &QPushButton::clicked, this, &TfrmReportType::btnPreviewClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    // Selecting a type, by the user or by the program, runs its handler.
+    connect(rbAccountCode, &QRadioButton::toggled, this, [this](bool on) { if (on) rbAccountCodeClick(); });
+    connect(rbMachine, &QRadioButton::toggled, this, [this](bool on) { if (on) rbMachineClick(); });
+    connect(rbGroup, &QRadioButton::toggled, this, [this](bool on) { if (on) rbGroupClick(); });
+}
+
+void TfrmReportType::FormCreate()
+{
+    setWindowTitle(tx(68));
+    btnPreview->setText(tx(79));
+    btnClose->setText(tx(37));
+    gbReportStyle->setTitle(tx(69));
+    rbSingleReport->setText(tx(70));
+    rbMultiReport->setText(tx(71));
+    cbAllDepartments->setText(tx(264));
+    cbExpandAll->setText(tx(366));
+    gbReportType->setTitle(tx(72));
+    rbAccountCode->setText(tx(73));
+    rbMachine->setText(tx(20));
+    rbGroup->setText(tx(369));
+    lblAccountCode->setText(tx(66));
+    lblDeviceName->setText(tx(60));
+    Label1->setText(tx(367));
+    gbOrdering->setTitle(tx(74));
+    rbByMachine->setText(tx(75));
+    rbByTotalClicks->setText(tx(76));
+    rbByUser->setText(tx(77));
+    rbByAccountCode->setText(tx(78));
+
+    rbAccountCode->setChecked(true);
+}
+
+void TfrmReportType::offerOrderings(const QList<QRadioButton *> &offered, QRadioButton *selected, DbLookupCombo *lookup)
+{
+    for (QRadioButton *button : {rbByMachine, rbByTotalClicks, rbByUser, rbByAccountCode})
+        button->setEnabled(offered.contains(button));
+    selected->setChecked(true);
+    for (DbLookupCombo *combo : {dblcbAccountCode, dblcbMachine, DBlcbGroups})
+        combo->setEnabled(combo == lookup);
+}
+
+void TfrmReportType::rbAccountCodeClick()
+{
+    offerOrderings({rbByMachine, rbByTotalClicks}, rbByMachine, dblcbAccountCode);
+}
+
+void TfrmReportType::rbMachineClick()
+{
+    offerOrderings({rbByUser, rbByAccountCode, rbByTotalClicks}, rbByUser, dblcbMachine);
+}
+
+void TfrmReportType::rbGroupClick()
+{
+    // "By User" is selected so that the group report always has an order.
+    offerOrderings({rbByUser, rbByAccountCode}, rbByUser, DBlcbGroups);
+}
+
+reports::AccountReportChoice TfrmReportType::choice() const
+{
+    reports::AccountReportChoice c;
+    c.type = rbMachine->isChecked() ? AccountReportType::Machine
+        : rbGroup->isChecked()      ? AccountReportType::Group
+                                    : AccountReportType::AccountCode;
+    c.singleReport = rbSingleReport->isChecked();
+    c.allDepartments = cbAllDepartments->isChecked();
+    c.ordering = rbByTotalClicks->isChecked() ? AccountReportOrdering::ByTotalClicks
+        : rbByUser->isChecked()               ? AccountReportOrdering::ByUser
+        : rbByAccountCode->isChecked()        ? AccountReportOrdering::ByAccountCode
+                                              : AccountReportOrdering::ByMachine;
+    c.chosenKey = lookupOf(c.type)->keyValue();
+    return c;
+}
+
+DbLookupCombo *TfrmReportType::lookupOf(AccountReportType type) const
+{
+    switch (type) {
+    case AccountReportType::Machine:
+        return dblcbMachine;
+    case AccountReportType::Group:
+        return DBlcbGroups;
+    case AccountReportType::AccountCode:
+        break;
+    }
+    return dblcbAccountCode;
+}
+
+db::ReportQuery &TfrmReportType::queryOf(AccountReportType type) const
+{
+    switch (type) {
+    case AccountReportType::Machine:
+        return m_dm.aqryRptMultiMachine;
+    case AccountReportType::Group:
+        return m_dm.aqryRptMultiGroup;
+    case AccountReportType::AccountCode:
+        break;
+    }
+    return m_dm.aqryRptMultiAccountCode;
+}
+
+void TfrmReportType::btnPreviewClick()
+{
+    const reports::AccountReportChoice c = choice();
+    if (c.singleReport && lookupOf(c.type)->currentText().isEmpty()) {
+        m_messages.error(tx(c.type == AccountReportType::AccountCode ? NoAccountCodeChosen : NothingChosen));
+        return;
+    }
+    db::ReportQuery &query = queryOf(c.type);
+    try {
+        const QVariantMap parameters = reports::AccountReportQuery::replaceLines(query.sql(), c, m_dm.currentDepartmentId());
+        // A single report shows its sections open; a multi-report only when asked.
+        const bool expandSections = c.singleReport || cbExpandAll->isChecked();
+        const db::ReportQueryCloser closer(query);
+        query.open(parameters);
+        if (query.dataSet()->isEmpty())
+            m_messages.error(tx(NoDataForReport));
+        else
+            m_showReport(c.type, expandSections, *query.dataSet());
+    } catch (const std::exception &e) {
+        m_messages.error(QStringLiteral("Error in btnPreviewClick.\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace quelt

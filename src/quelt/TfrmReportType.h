@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/reports/AccountReportQuery.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace quelt {
+
+class DbLookupCombo;
+class MessageSink;
+
+namespace db {
+class DataSet;
+class ReportQuery;
+class TdmADOQuelt;
+} // namespace db
+
+// The account report dialog (Reports > Account Reports...): previews the billing state by account
+// code, by device or by group of account codes, for one of them or all, in the current department
+// or in every department, as often as the user likes until Close.
+//
+// A preview rewrites the filter, department and order lines of the type's query
+// (reports::AccountReportQuery), opens it, hands its rows to the type's report and closes it again
+// on every way out. A failure is shown with "Error in btnPreviewClick." and the dialog stays open.
+class TfrmReportType : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Shows the type's report over the open query's rows in the modal preview, its drill-down
+    // sections open or closed at the start; returns when the preview closes.
+    using ShowReport = std::function<void(reports::AccountReportType type, bool expandSections, const db::DataSet &rows)>;
+
+    TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent = nullptr);
+
+    // The choices as they stand.
+    reports::AccountReportChoice choice() const;
+
+    QPushButton *btnPreview = nullptr;
+    QPushButton *btnClose = nullptr;
+    QGroupBox *gbReportStyle = nullptr;
+    QRadioButton *rbSingleReport = nullptr;
+    QRadioButton *rbMultiReport = nullptr;
+    QCheckBox *cbAllDepartments = nullptr;
+    QCheckBox *cbExpandAll = nullptr;
+    QGroupBox *gbReportType = nullptr;
+    QRadioButton *rbAccountCode = nullptr;
+    QRadioButton *rbMachine = nullptr;
+    QRadioButton *rbGroup = nullptr;
+    QLabel *lblAccountCode = nullptr;
+    QLabel *lblDeviceName = nullptr;
+    QLabel *Label1 = nullptr;
+    DbLookupCombo *dblcbAccountCode = nullptr;
+    DbLookupCombo *dblcbMachine = nullptr;
+    DbLookupCombo *DBlcbGroups = nullptr;
+    QGroupBox *gbOrdering = nullptr;
+    QRadioButton *rbByMachine = nullptr;
+    QRadioButton *rbByTotalClicks = nullptr;
+    QRadioButton *rbByUser = nullptr;
+    QRadioButton *rbByAccountCode = nullptr;
+
+public Q_SLOTS:
+    void btnPreviewClick();
+    void rbAccountCodeClick();
+    void rbMachineClick();
+    void rbGroupClick();
+
+private:
+    void buildControls();
+    void FormCreate();
+    // Enables the orderings offered, selects one, and enables the type's own lookup only.
+    void offerOrderings(const QList<QRadioButton *> &offered, QRadioButton *selected, DbLookupCombo *lookup);
+    DbLookupCombo *lookupOf(reports::AccountReportType type) const;
+    db::ReportQuery &queryOf(reports::AccountReportType type) const;
+
+    db::TdmADOQuelt &m_dm;
+    MessageSink &m_messages;
+    ShowReport m_showReport;
+};
+
+} // namespace quelt
