@@ -2,6 +2,7 @@
 
 #include "core/common/Clock.h"
 #include "core/mail/MailboxClientFactory.h"
+#include "report/widgets/ReportPreviewDialog.h"
 #include "widgets/DialogMessageSink.h"
 #include "widgets/HelpFile.h"
 
@@ -17,6 +18,7 @@ QueltServices QueltServices::real()
     s.messages = &DialogMessageSink::instance();
     s.clock = &SystemClock::instance();
     s.mailboxes = &network;
+    s.showReport = [](report::Report &report, QWidget *parent) { report::ReportPreviewDialog::showReport(report, parent); };
     s.platformError = [](const QString &text) {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
         box.exec();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 namespace quelt {
@@ -13,6 +15,9 @@ class MessageSink;
 
 namespace mail {
 class MailboxClientFactory;
+}
+namespace report {
+class Report;
 }
 
 // The seams of the main program's windows, handed to each window when it is made: where messages
@@ -32,6 +37,8 @@ struct QueltServices
     std::function<bool(const QString &question)> platformConfirm;
     // The platform's plain notice box with one OK button (the group prompt's checks).
     std::function<void(const QString &text)> platformNotice;
+    // Prepares a report and shows it in the modal preview; returns when the preview closes.
+    std::function<void(report::Report &report, QWidget *parent)> showReport;
     // Opens a help file at a topic ("contents" or "index"); false when no viewer could open it.
     std::function<bool(const QString &file, const QString &topic)> openHelp;
 

@@ -1,9 +1,14 @@
 #include "TfrmDeviceReports.h"
 
+#include "ProgramValues.h"
+#include "ReportRows.h"
 #include "core/common/MessageSink.h"
 #include "core/db/ReportQuery.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/reports/ReportVariableTexts.h"
+#include "core/settings/AppPath.h"
 #include "core/texts/TextCatalogue.h"
+#include "report/widgets/ReportLanguage.h"
 #include "widgets/GuardedCommand.h"
 
 #include <QGroupBox>
@@ -30,13 +35,16 @@ QRadioButton *radio(const QString &objectName, QGroupBox *box)
 
 } // namespace
 
-TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent)
+TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+                                     QWidget *parent)
     : QDialog(parent)
+    , frxReport1(clock)
     , m_dm(dm)
     , m_messages(messages)
     , m_showReport(std::move(showReport))
 {
     setObjectName(QStringLiteral("frmDeviceReports"));
+    frxReport1.loadFromFile(QStringLiteral(":/reports/frxDeviceTotals.fr3"));
     buildControls();
     FormCreate();
 }
@@ -79,7 +87,7 @@ void TfrmDeviceReports::buildControls()
     layout->addLayout(buttons);
 
     // A failure shows its own message; the dialog stays open.
-    connect(btnPreview, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnPreviewClick(); }); });
+    GuardedCommand::onClicked(btnPreview, this, &TfrmDeviceReports::btnPreviewClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -120,8 +128,16 @@ DeviceReportOrdering TfrmDeviceReports::ordering() const
     return DeviceReportOrdering::ModelName;
 }
 
+void TfrmDeviceReports::localiseReport()
+{
+    report::ReportLanguage::apply(ProgramValues::instance().language, AppPath::get());
+    for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::device())
+        frxReport1.setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));
+}
+
 void TfrmDeviceReports::btnPreviewClick()
 {
+    localiseReport();
     db::ReportQuery &query = m_dm.qryRptDevicetotals;
     const QVariantMap parameters =
         reports::DeviceReportQuery::replaceLines(query.sql(), allDepartments(), ordering(), m_dm.currentDepartmentId());
@@ -129,8 +145,11 @@ void TfrmDeviceReports::btnPreviewClick()
     query.open(parameters);
     if (query.dataSet()->isEmpty())
         m_messages.error(tx(NoDataForReport));
-    else
-        m_showReport(*query.dataSet());
+    else {
+        ReportRows::link(frxReport1, dataLink(), *query.dataSet());
+        m_showReport(frxReport1, this);
+        frxReport1.dataSets().remove(dataLink());
+    }
 }
 
 } // namespace quelt

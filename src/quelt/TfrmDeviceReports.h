@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reports/DeviceReportQuery.h"
+#include "report/engine/Report.h"
 
 #include <QDialog>
 
@@ -12,6 +13,7 @@ class QRadioButton;
 
 namespace quelt {
 
+class Clock;
 class MessageSink;
 
 namespace db {
@@ -23,22 +25,27 @@ class TdmADOQuelt;
 // page totals, for the current department or all, in one of six orders. It is created once at
 // start and shown again by its command; the choices stay as the user left them.
 //
-// A preview rewrites the department and order lines of qryRptDevicetotals, opens it, hands its rows
-// to the report and closes it again on every way out. Failures are not caught here: the command
-// that runs the preview shows their own message, and the dialog stays open.
+// A preview gives the report's variables their texts, rewrites the department and order lines of
+// qryRptDevicetotals, opens it, hands its rows to the report, shows it and closes the query again on
+// every way out. Failures are not caught here: the Preview button shows their own message, and the
+// dialog stays open. The report's template is built into the program.
 class TfrmDeviceReports : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Shows the device report over the open query's rows in the modal preview; returns when the
-    // preview closes.
-    using ShowReport = std::function<void(const db::DataSet &rows)>;
+    // Prepares a report and shows it in the modal preview; returns when the preview closes.
+    using ShowReport = std::function<void(report::Report &report, QWidget *parent)>;
 
-    TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent = nullptr);
+    TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+                      QWidget *parent = nullptr);
 
     bool allDepartments() const;
     reports::DeviceReportOrdering ordering() const;
+
+    // The name the template gives the query's rows.
+    static QString dataLink() { return QStringLiteral("frxDBDataset1"); }
+    report::Report frxReport1;
 
     QPushButton *btnPreview = nullptr;
     QPushButton *btnClose = nullptr;
@@ -58,6 +65,7 @@ public Q_SLOTS:
     void btnPreviewClick();
 
 private:
+    void localiseReport();
     void buildControls();
     void FormCreate();
 

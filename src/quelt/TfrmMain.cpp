@@ -11,6 +11,8 @@
 #include "MainGridColumns.h"
 #include "TfrmPreview.h"
 #include "TfrmUpdateStandAlone.h"
+#include "TfrmDeviceReports.h"
+#include "TfrmReportType.h"
 #include "ProgramValues.h"
 #include "QueltPictures.h"
 #include "QueltServices.h"
@@ -209,6 +211,8 @@ void TfrmMain::buildMenus()
     GuardedCommand::onTriggered(mnuAbout, this, &TfrmMain::mnuAboutClick);
     GuardedCommand::onTriggered(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
     GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
+    GuardedCommand::onTriggered(mnuReportType, this, &TfrmMain::mnuReportTypeClick);
+    GuardedCommand::onTriggered(mnuMachineReports, this, &TfrmMain::mnuMachineReportsClick);
 }
 
 void TfrmMain::buildToolBar(QWidget *parent)
@@ -574,6 +578,17 @@ void TfrmMain::mnuEditGroupClick()
 {
     if (frmEditGroup)
         frmEditGroup->exec();
+}
+
+void TfrmMain::mnuReportTypeClick()
+{
+    TfrmReportType::mnuReportTypeClick(*m_dm, m_services, this);
+}
+
+void TfrmMain::mnuMachineReportsClick()
+{
+    if (frmDeviceReports)
+        frmDeviceReports->exec();
 }
 
 void TfrmMain::connectionFailed(const QString &message)

@@ -26,6 +26,7 @@ struct QueltServices;
 class TfrmAbout;
 class TfrmAddGroup;
 class TfrmEditGroup;
+class TfrmDeviceReports;
 class TfrmPreview;
 class TfrmUpdateStandAlone;
 class ProgressSink;
@@ -144,6 +145,8 @@ public:
     QPointer<TfrmAddGroup> frmAddGroup;
     QPointer<TfrmEditGroup> frmEditGroup;
     void setGroupDialogs(TfrmAddGroup *addGroup, TfrmEditGroup *editGroup);
+    // The device-report dialog, created once at start (QueltStartup).
+    QPointer<TfrmDeviceReports> frmDeviceReports;
 
 public Q_SLOTS:
     void mnuPrintClick();
@@ -156,6 +159,8 @@ public Q_SLOTS:
     void btnUpdateStandAloneClick();
     void mnuAddGroupClick();
     void mnuEditGroupClick();
+    void mnuReportTypeClick();
+    void mnuMachineReportsClick();
     void FormResize();
     void PageControl2Change(int index);
 

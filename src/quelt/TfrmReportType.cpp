@@ -1,10 +1,18 @@
 #include "TfrmReportType.h"
 
 #include "DbLookupCombo.h"
+#include "ProgramValues.h"
+#include "QueltServices.h"
+#include "ReportRows.h"
+#include "core/common/ExceptionText.h"
+#include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
 #include "core/db/ReportQuery.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/reports/ReportVariableTexts.h"
+#include "core/settings/AppPath.h"
 #include "core/texts/TextCatalogue.h"
+#include "report/widgets/ReportLanguage.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -36,15 +44,28 @@ QRadioButton *radio(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent)
+TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+                               QWidget *parent)
     : QDialog(parent)
+    , frxAccounts(clock)
+    , frxMachines(clock)
+    , frxGroups(clock)
     , m_dm(dm)
     , m_messages(messages)
     , m_showReport(std::move(showReport))
 {
     setObjectName(QStringLiteral("frmReportType"));
+    frxAccounts.loadFromFile(QStringLiteral(":/reports/frxAccounts.fr3"));
+    frxMachines.loadFromFile(QStringLiteral(":/reports/frxMachines.fr3"));
+    frxGroups.loadFromFile(QStringLiteral(":/reports/frxGroups.fr3"));
     buildControls();
     FormCreate();
+}
+
+void TfrmReportType::mnuReportTypeClick(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent)
+{
+    TfrmReportType form(dm, *services.messages, *services.clock, services.showReport, parent);
+    form.exec();
 }
 
 void TfrmReportType::buildControls()
@@ -157,6 +178,16 @@ void TfrmReportType::FormCreate()
     rbByAccountCode->setText(tx(78));
 
     rbAccountCode->setChecked(true);
+    LocaliseReports();
+}
+
+void TfrmReportType::LocaliseReports()
+{
+    report::ReportLanguage::apply(ProgramValues::instance().language, AppPath::get());
+    for (const AccountReportType type : {AccountReportType::Group, AccountReportType::AccountCode, AccountReportType::Machine}) {
+        for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::account(type))
+            reportOf(type).setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));
+    }
 }
 
 void TfrmReportType::offerOrderings(const QList<QRadioButton *> &offered, QRadioButton *selected, DbLookupCombo *lookup)
@@ -213,6 +244,43 @@ DbLookupCombo *TfrmReportType::lookupOf(AccountReportType type) const
     return dblcbAccountCode;
 }
 
+report::Report &TfrmReportType::reportOf(AccountReportType type)
+{
+    switch (type) {
+    case AccountReportType::Machine:
+        return frxMachines;
+    case AccountReportType::Group:
+        return frxGroups;
+    case AccountReportType::AccountCode:
+        break;
+    }
+    return frxAccounts;
+}
+
+QString TfrmReportType::dataLinkOf(AccountReportType type)
+{
+    switch (type) {
+    case AccountReportType::Machine:
+        return QStringLiteral("frxDBDataset3");
+    case AccountReportType::Group:
+        return QStringLiteral("frxDBDataset1");
+    case AccountReportType::AccountCode:
+        break;
+    }
+    return QStringLiteral("frxDBDataset2");
+}
+
+void TfrmReportType::showTypeReport(AccountReportType type, bool expandSections, const db::DataSet &rows)
+{
+    report::Report &report = reportOf(type);
+    if (report::ReportBand *band = report.reportTemplate().findBand(QStringLiteral("GroupHeader2")))
+        band->expandDrillDown = expandSections;
+    ReportRows::link(report, dataLinkOf(type), rows);
+    m_showReport(report, this);
+    // The rows are read again for the next preview.
+    report.dataSets().remove(dataLinkOf(type));
+}
+
 db::ReportQuery &TfrmReportType::queryOf(AccountReportType type) const
 {
     switch (type) {
@@ -243,9 +311,9 @@ void TfrmReportType::btnPreviewClick()
         if (query.dataSet()->isEmpty())
             m_messages.error(tx(NoDataForReport));
         else
-            m_showReport(c.type, expandSections, *query.dataSet());
+            showTypeReport(c.type, expandSections, *query.dataSet());
     } catch (const std::exception &e) {
-        m_messages.error(QStringLiteral("Error in btnPreviewClick.\n") + QString::fromUtf8(e.what()));
+        m_messages.error(failureTextAt(QStringLiteral("btnPreviewClick."), exceptionText(e)));
     }
 }
 

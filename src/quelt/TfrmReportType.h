@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reports/AccountReportQuery.h"
+#include "report/engine/Report.h"
 
 #include <QDialog>
 
@@ -14,6 +15,7 @@ class QRadioButton;
 
 namespace quelt {
 
+class Clock;
 class DbLookupCombo;
 class MessageSink;
 
@@ -28,21 +30,34 @@ class TdmADOQuelt;
 // or in every department, as often as the user likes until Close.
 //
 // A preview rewrites the filter, department and order lines of the type's query
-// (reports::AccountReportQuery), opens it, hands its rows to the type's report and closes it again
-// on every way out. A failure is shown with "Error in btnPreviewClick." and the dialog stays open.
+// (reports::AccountReportQuery), opens it, hands its rows to the type's report, shows the report and
+// closes the query again on every way out. A failure is shown with "Error in btnPreviewClick." and
+// the dialog stays open.
+//
+// The three reports belong to the dialog; their templates are built into the program.
 class TfrmReportType : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Shows the type's report over the open query's rows in the modal preview, its drill-down
-    // sections open or closed at the start; returns when the preview closes.
-    using ShowReport = std::function<void(reports::AccountReportType type, bool expandSections, const db::DataSet &rows)>;
+    // Prepares a report and shows it in the modal preview; returns when the preview closes.
+    using ShowReport = std::function<void(report::Report &report, QWidget *parent)>;
 
-    TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, ShowReport showReport, QWidget *parent = nullptr);
+    TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+                   QWidget *parent = nullptr);
 
     // The choices as they stand.
     reports::AccountReportChoice choice() const;
+    // The type's report, and the name its template gives the query's rows.
+    report::Report &reportOf(reports::AccountReportType type);
+    static QString dataLinkOf(reports::AccountReportType type);
+
+    // The menu command Reports > Account Reports...: creates the dialog, shows it modally, frees it.
+    static void mnuReportTypeClick(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent);
+
+    report::Report frxAccounts;
+    report::Report frxMachines;
+    report::Report frxGroups;
 
     QPushButton *btnPreview = nullptr;
     QPushButton *btnClose = nullptr;
@@ -72,10 +87,14 @@ public Q_SLOTS:
     void rbAccountCodeClick();
     void rbMachineClick();
     void rbGroupClick();
+    // The engine's own texts in French for language 2, and every variable of the three reports
+    // from the text catalogue.
+    void LocaliseReports();
 
 private:
     void buildControls();
     void FormCreate();
+    void showTypeReport(reports::AccountReportType type, bool expandSections, const db::DataSet &rows);
     // Enables the orderings offered, selects one, and enables the type's own lookup only.
     void offerOrderings(const QList<QRadioButton *> &offered, QRadioButton *selected, DbLookupCombo *lookup);
     DbLookupCombo *lookupOf(reports::AccountReportType type) const;

@@ -2,6 +2,7 @@
 
 #include "core/settings/AppPath.h"
 #include "core/texts/TextCatalogue.h"
+#include "report/engine/Report.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@ QueltTestEnvironment::QueltTestEnvironment()
         return platformAnswer;
     };
     services.platformNotice = [this](const QString &text) { platformNotices << text; };
+    services.showReport = [this](report::Report &report, QWidget *) { reportsShown << report.prepare(); };
     services.openHelp = [this](const QString &file, const QString &topic) {
         helpOpened << file + QLatin1Char('|') + topic;
         return true;

@@ -3,6 +3,7 @@
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "quelt/QueltServices.h"
+#include "report/engine/PreparedReport.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -71,6 +72,8 @@ public:
     bool platformAnswer = true;
     QStringList platformNotices;
     QStringList helpOpened; // "file|topic"
+    // The reports the program showed, prepared as the preview would show them.
+    QList<report::PreparedReport> reportsShown;
 
 private:
     QTemporaryDir m_dir;

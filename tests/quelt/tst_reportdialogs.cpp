@@ -3,6 +3,9 @@
 #include "ProgramOnDatabase.h"
 
 #include "quelt/DbLookupCombo.h"
+#include "quelt/ProgramValues.h"
+#include "quelt/QueltStartup.h"
+#include "quelt/TfrmMain.h"
 #include "quelt/TfrmDeviceReports.h"
 #include "quelt/TfrmReportType.h"
 #include "core/db/DataSet.h"
@@ -10,14 +13,20 @@
 #include "core/db/ReportQueryLines.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TdmADOQuelt.h"
+#include "report/engine/Report.h"
+#include "report/engine/ReportTexts.h"
 #include "widgets/GuardedCommand.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace quelt;
 using namespace quelt::test;
@@ -25,23 +34,34 @@ using reports::AccountReportType;
 
 namespace {
 
-// What a dialog handed to the report: the type, whether sections start open, the rows as
+// What a dialog showed: the report, whether its sections start open, the rows of its data link as
 // "AccountCode|SerialNumber" (device report: "SerialNumber|ModelName"), and whether the query was
 // open meanwhile.
 struct Shown
 {
-    AccountReportType type = AccountReportType::AccountCode;
+    const report::Report *report = nullptr;
     bool expand = false;
     QStringList rows;
     bool queryOpen = false;
 };
 
-QStringList rowsOf(const db::DataSet &rows, const QString &first, const QString &second)
+std::function<void(report::Report &, QWidget *)> recordTo(QList<Shown> &shown, const db::TdmADOQuelt &dm, const QString &first,
+                                                          const QString &second)
 {
-    QStringList list;
-    for (int row = 0; row < rows.count(); ++row)
-        list << rows.recordAt(row).value(first).toString() + QLatin1Char('|') + rows.recordAt(row).value(second).toString();
-    return list;
+    return [&shown, &dm, first, second](report::Report &r, QWidget *) {
+        Shown s;
+        s.report = &r;
+        const report::ReportBand *band = r.reportTemplate().findBand("GroupHeader2");
+        s.expand = band && band->expandDrillDown;
+        const report::ReportDataSet *rows = r.dataSets().dataSet(r.reportTemplate().dataSetNames.value(0));
+        for (int row = 0; rows && row < rows->rowCount(); ++row)
+            s.rows << rows->row(row).at(rows->fieldIndex(first)).toDisplayText() + QLatin1Char('|')
+                    + rows->row(row).at(rows->fieldIndex(second)).toDisplayText();
+        for (const db::ReportQuery *query :
+             {&dm.aqryRptMultiAccountCode, &dm.aqryRptMultiMachine, &dm.aqryRptMultiGroup, &dm.qryRptDevicetotals})
+            s.queryOpen = s.queryOpen || query->isOpen();
+        shown << s;
+    };
 }
 
 // The program on the main window's fixture, with group "Team" of Head Office holding 1001 and 2001.
@@ -82,6 +102,8 @@ private Q_SLOTS:
     void preview();
     void failureKeepsTheDialogOpen();
     void deviceReport();
+    void menuCommands();
+    void frenchEngineTexts();
 };
 
 void tst_ReportDialogs::reportTypeTexts()
@@ -89,7 +111,7 @@ void tst_ReportDialogs::reportTypeTexts()
     Program program;
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
 
     QCOMPARE(form.windowTitle(), "#68");
     const QList<std::pair<QWidget *, int>> controls = {
@@ -116,7 +138,7 @@ void tst_ReportDialogs::reportTypeStart()
 {
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
 
     QVERIFY(form.rbSingleReport->isChecked());
     QVERIFY(form.rbAccountCode->isChecked());
@@ -165,7 +187,7 @@ void tst_ReportDialogs::typeHandlers()
 
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
     // From another type with another ordering chosen.
     (type == "rbMachine" ? form.rbAccountCode : form.rbMachine)->click();
     form.rbByTotalClicks->click();
@@ -197,7 +219,7 @@ void tst_ReportDialogs::singleReportNeedsAChoice()
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
     int shown = 0;
-    TfrmReportType form(*program.p.dm, program.p.env.messages, [&](auto, bool, const db::DataSet &) { ++shown; });
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, [&](report::Report &, QWidget *) { ++shown; });
     form.findChild<QRadioButton *>(type)->click();
     form.btnPreview->click();
 
@@ -264,9 +286,7 @@ void tst_ReportDialogs::preview()
     QVERIFY(program.p.env.useNumberedTexts());
     db::TdmADOQuelt &dm = *program.p.dm;
     QList<Shown> shown;
-    TfrmReportType form(dm, program.p.env.messages, [&](AccountReportType t, bool open, const db::DataSet &data) {
-        shown.append({t, open, rowsOf(data, "AccountCode", "SerialNumber"), data.isOpen()});
-    });
+    TfrmReportType form(dm, program.p.env.messages, program.p.env.clock, recordTo(shown, dm, "AccountCode", "SerialNumber"));
     form.show();
     form.findChild<QRadioButton *>(type)->click();
     (multi ? form.rbMultiReport : form.rbSingleReport)->click();
@@ -288,7 +308,7 @@ void tst_ReportDialogs::preview()
     } else {
         QVERIFY2(program.p.env.messages.shown.isEmpty(), qPrintable(program.p.env.messages.texts().join('|')));
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().type, form.choice().type);
+        QCOMPARE(shown.first().report, &form.reportOf(form.choice().type));
         QCOMPARE(shown.first().expand, expand);
         QCOMPARE(shown.first().rows, rows);
         QVERIFY(shown.first().queryOpen);
@@ -303,7 +323,7 @@ void tst_ReportDialogs::failureKeepsTheDialogOpen()
     Program program;
     QVERIFY(program.start());
     QVERIFY(program.p.tdb->exec("DROP TABLE GroupMembers").isEmpty());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, [](auto, bool, const db::DataSet &) {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, [](report::Report &, QWidget *) {});
     form.show();
     form.rbGroup->click();
     form.rbMultiReport->click();
@@ -325,11 +345,8 @@ void tst_ReportDialogs::deviceReport()
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
     db::TdmADOQuelt &dm = *program.p.dm;
-    QList<QStringList> shown;
-    TfrmDeviceReports form(dm, program.p.env.messages, [&](const db::DataSet &rows) {
-        QVERIFY(rows.isOpen());
-        shown << rowsOf(rows, "SerialNumber", "ModelName");
-    });
+    QList<Shown> shown;
+    TfrmDeviceReports form(dm, program.p.env.messages, program.p.env.clock, recordTo(shown, dm, "SerialNumber", "ModelName"));
     QCOMPARE(form.windowTitle(), "#68");
     QCOMPARE(form.rbTotalCopies->text(), "#354");
     QVERIFY(form.rbCurrentDepartment->isChecked());
@@ -342,9 +359,12 @@ void tst_ReportDialogs::deviceReport()
     form.rbAllDepartments->click();
     form.rbSerialNumber->click();
     form.btnPreview->click();
-    QCOMPARE(shown, QList<QStringList>({{"35012345|MX-3570N", "35054321|MX-4070N"},
-                                        {"35012345|MX-3570N", "35054321|MX-4070N"},
-                                        {"35012345|MX-3570N", "35054321|MX-4070N", "35012345|MX-9999"}}));
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(0).rows, QStringList({"35012345|MX-3570N", "35054321|MX-4070N"}));
+    QCOMPARE(shown.at(1).rows, QStringList({"35012345|MX-3570N", "35054321|MX-4070N"}));
+    QCOMPARE(shown.at(2).rows, QStringList({"35012345|MX-3570N", "35054321|MX-4070N", "35012345|MX-9999"}));
+    for (const Shown &s : shown)
+        QVERIFY(s.queryOpen && s.report == &form.frxReport1);
     QCOMPARE(dm.qryRptDevicetotals.sql().line(8), QString());
     QVERIFY(!dm.qryRptDevicetotals.isOpen());
 
@@ -371,6 +391,66 @@ void tst_ReportDialogs::deviceReport()
     QVERIFY2(failures.first().contains("MachineClicks"), qPrintable(failures.first()));
     QVERIFY(!dm.qryRptDevicetotals.isOpen());
     QVERIFY(form.isVisible());
+}
+
+void tst_ReportDialogs::menuCommands()
+{
+    Program program;
+    QVERIFY(program.start());
+    TfrmMain &main = *program.p.form;
+    main.show();
+
+    // Account Reports...: a new dialog each time, freed when it closes.
+    for (int time = 0; time < 2; ++time) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            QWidget *modal = QApplication::activeModalWidget();
+            shown = modal ? modal->objectName() : QString();
+            if (modal)
+                modal->close();
+        });
+        main.mnuReportType->trigger();
+        QCOMPARE(shown, "frmReportType");
+        QVERIFY(!main.findChild<TfrmReportType *>());
+    }
+
+    // Device Reports...: the dialog made at start, with its choices kept.
+    TfrmDeviceReports *devices = program.p.startup->frmDeviceReports();
+    QCOMPARE(main.frmDeviceReports.data(), devices);
+    for (int time = 0; time < 2; ++time) {
+        QWidget *shown = nullptr;
+        QTimer::singleShot(0, [&shown, time] {
+            shown = QApplication::activeModalWidget();
+            if (auto *form = qobject_cast<TfrmDeviceReports *>(shown)) {
+                if (time == 0)
+                    form->rbTotalFaxes->click();
+                form->close();
+            }
+        });
+        main.mnuMachineReports->trigger();
+        QCOMPARE(shown, devices);
+    }
+    QVERIFY(devices->rbTotalFaxes->isChecked());
+}
+
+void tst_ReportDialogs::frenchEngineTexts()
+{
+    Program program;
+    QVERIFY(program.start());
+    QFile frc(program.p.env.programFolder() + report::ReportTexts::fileName());
+    QVERIFY(frc.open(QIODevice::WriteOnly));
+    frc.write((report::ReportTexts::id(report::ReportTexts::Close) + "=Fermer\n").toUtf8());
+    frc.close();
+    report::ReportTexts::reset();
+
+    // Another language leaves the engine's texts in English; French (2) reads the file.
+    ProgramValues::instance().language = 1;
+    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    QVERIFY(report::ReportTexts::text(report::ReportTexts::Close) != "Fermer");
+    ProgramValues::instance().language = 2;
+    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    QCOMPARE(report::ReportTexts::text(report::ReportTexts::Close), "Fermer");
+    report::ReportTexts::reset();
 }
 
 QTEST_MAIN(tst_ReportDialogs)

@@ -1,0 +1,240 @@
+// The four report templates built into the program: that they stay inside the template format,
+// and what they print over the program's data.
+#include "ProgramOnDatabase.h"
+
+#include "quelt/DbLookupCombo.h"
+#include "quelt/QueltServices.h"
+#include "quelt/TfrmDeviceReports.h"
+#include "quelt/TfrmReportType.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/TdmADOQuelt.h"
+#include "report/engine/Fr3File.h"
+#include "report/engine/Report.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace quelt;
+using namespace quelt::test;
+
+namespace {
+
+// The texts a view printed on a page, in the order printed.
+QStringList texts(const report::PreparedPage &page, const QString &view)
+{
+    QStringList list;
+    for (const report::PreparedItem &item : page.items) {
+        if (item.kind == report::PreparedItem::Kind::Text && item.source == view)
+            list << item.text;
+    }
+    return list;
+}
+
+int fills(const report::PreparedPage &page, const QString &view)
+{
+    int count = 0;
+    for (const report::PreparedItem &item : page.items)
+        count += item.kind == report::PreparedItem::Kind::Fill && item.source == view;
+    return count;
+}
+
+// The program on the main window's fixture with click charges, device counters and two groups of
+// Head Office: "Team" (1001, 2001) and "Pair" (1001, 1002).
+struct Program
+{
+    ProgramOnDatabase p;
+    const QList<report::PreparedReport> &shown = p.env.reportsShown;
+
+    bool start()
+    {
+        if (!p.start(QStringLiteral("QSQLITE")))
+            return false;
+        QSqlDatabase db = p.tdb->db();
+        const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
+        for (const char *group : {"Team", "Pair"}) {
+            const qint64 id = dialect.insertReturningKey(db, "Groups", {"Name", "DepartmentID"}, {group, p.fixture.headOffice}, "GroupID");
+            for (const char *code : {"1001", QByteArray(group) == "Team" ? "2001" : "1002"})
+                execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, :a, :d)",
+                        {{"g", id}, {"a", code}, {"d", p.fixture.headOffice}});
+        }
+        execSql(db, "UPDATE Machines SET ClickChargeBW = '0.0125', ClickChargeColour = '0.0850', DeviceName = 'Reception' "
+                    "WHERE SerialNumber = '35012345'");
+        execSql(db, "UPDATE Machines SET ClickChargeBW = '0.0150', ClickChargeColour = '0.0500', DeviceName = 'Print room' "
+                    "WHERE SerialNumber = '35054321'");
+        execSql(db, "UPDATE MachineClicks SET CumulativePrintsBW = 100, CumulativePrintsColour = 20, CumulativeCopiesBW = 300, "
+                    "CumulativeCopiesColour = 40, CumulativeCopiesTwoColour = 5, CumulativeCopiesSingleColour = 6, "
+                    "CumulativeFilingPrintsBW = 1, CumulativeFilingPrintsColour = 2, CumulativeFilingPrintsTwoColour = 3, "
+                    "CumulativeFilingPrintsSingleColour = 4, CumulativeOtherPrintsBW = 7, CumulativeOtherPrintsColour = 8, "
+                    "CumulativeFaxPrint = 9, CumulativeIFaxPrint = 10 WHERE SerialNumber = '35012345'");
+        p.dm->atblGroups->refresh();
+        p.dm->atblMachines->refresh();
+        return p.dm->setCurrentDepartment(p.fixture.headOffice);
+    }
+};
+
+} // namespace
+
+class tst_ReportTemplates : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void templatesLoad_data();
+    void templatesLoad();
+    void accountReportPages();
+    void singleAccountReport();
+    void groupReportPages();
+    void deviceReportPage();
+};
+
+void tst_ReportTemplates::templatesLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("variables");
+    QTest::addColumn<QString>("dataLink");
+    QTest::addColumn<double>("margin");
+
+    QTest::newRow("accounts") << "frxAccounts" << " LanguageStrings" << 24 << "frxDBDataset2" << 10.0;
+    QTest::newRow("machines") << "frxMachines" << " LanguageStrings" << 24 << "frxDBDataset3" << 10.0;
+    QTest::newRow("groups") << "frxGroups" << " LanguageStrings" << 24 << "frxDBDataset1" << 10.0;
+    QTest::newRow("device totals") << "frxDeviceTotals" << " LocaliseStrings" << 17 << "frxDBDataset1" << 5.0;
+}
+
+void tst_ReportTemplates::templatesLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, category);
+    QFETCH(int, variables);
+    QFETCH(QString, dataLink);
+    QFETCH(double, margin);
+
+    const report::Fr3File::Loaded loaded = report::Fr3File::load(":/reports/" + file + ".fr3");
+    QVERIFY2(loaded.skipped.isEmpty(), qPrintable(loaded.warning()));
+    const report::ReportTemplate &t = loaded.report;
+    QCOMPARE(t.variables.first().name, category);
+    QCOMPARE(t.variables.size(), variables + 1);
+    QCOMPARE(t.dataSetNames, QStringList{dataLink});
+    QCOMPARE(t.pages.size(), size_t(1));
+    const report::ReportPage &page = *t.pages.front();
+    QCOMPARE(page.pageSize(), QSizeF(297, 210));
+    QCOMPARE(page.margins.left(), margin);
+    QCOMPARE(page.font.family, "Tahoma");
+    QCOMPARE(page.findBand("MasterData1")->dataSetName, dataLink);
+    if (const report::ReportBand *inner = t.findBand("GroupHeader2")) {
+        QVERIFY(inner->drillDown);
+        QVERIFY(inner->showFooterIfDrillDown);
+        QVERIFY(t.findBand("GroupHeader1")->startNewPage);
+    } else {
+        QCOMPARE(file, "frxDeviceTotals");
+    }
+}
+
+void tst_ReportTemplates::accountReportPages()
+{
+    Program program;
+    QVERIFY(program.start());
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.showReport);
+    form.rbMultiReport->click();
+    form.cbAllDepartments->setChecked(true);
+    form.btnPreview->click();
+    QVERIFY2(program.p.env.messages.shown.isEmpty(), qPrintable(program.p.env.messages.texts().join('|')));
+    QCOMPARE(program.shown.size(), 1);
+    const report::PreparedReport &r = program.shown.first();
+    QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('|')));
+
+    // Head Office, then Branch on a page of its own; the title and department name on the first only.
+    QCOMPARE(r.pages.size(), 2);
+    QCOMPARE(r.pages[0].orientation, QPageLayout::Landscape);
+    QCOMPARE(texts(r.pages[0], "TitleText"), QStringList{"Account Report"});
+    QCOMPARE(texts(r.pages[0], "DepartmentName"), QStringList{"Head Office"});
+    QVERIFY(texts(r.pages[1], "TitleText").isEmpty());
+    for (int page = 0; page < 2; ++page) {
+        QCOMPARE(texts(r.pages[page], "PageNumber"), QStringList{QString::number(page + 1)});
+        QCOMPARE(texts(r.pages[page], "PageOf"), QStringList{"of"});
+        QCOMPARE(texts(r.pages[page], "PageCount"), QStringList{"2"});
+        QCOMPARE(texts(r.pages[page], "PrintDate").size(), 1);
+    }
+
+    // Sections closed: no rows, but every section's totals over all its rows.
+    QVERIFY(texts(r.pages[0], "RowCumulativeTotalBW").isEmpty());
+    QCOMPARE(texts(r.pages[0], "InnerSumCumulativeTotalBW"), QStringList({"1740", "640", "75"}));
+    QCOMPARE(texts(r.pages[0], "OuterSumCumulativeTotalBW"), QStringList{"2455"});
+    QCOMPARE(texts(r.pages[1], "InnerSumCumulativeTotalBW"), QStringList{"5"});
+    // Money is summed exactly and rounded half away from zero when printed: 1520 x 0.0125 + 310 x 0.085
+    // + 220 x 0.015 + 95 x 0.05 = 53.40; 640 x 0.0125 + 12 x 0.085 = 9.02; 75 x 0.015 = 1.125; in all 63.545.
+    const QStringList cost = texts(r.pages[0], "InnerSumTotalCost") + texts(r.pages[0], "OuterSumTotalCost");
+    QCOMPARE(cost.size(), 4);
+    QVERIFY2(cost[0].endsWith("53.40") && cost[1].endsWith("9.02") && cost[2].endsWith("1.13") && cost[3].endsWith("63.55"),
+             qPrintable(cost.join('|')));
+    // The first section of each department is shaded, then every other one.
+    QCOMPARE(fills(r.pages[0], "Shading"), 2);
+    QCOMPARE(fills(r.pages[1], "Shading"), 1);
+}
+
+void tst_ReportTemplates::singleAccountReport()
+{
+    Program program;
+    QVERIFY(program.start());
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.showReport);
+    form.dblcbAccountCode->setKeyValue("1001");
+    form.btnPreview->click();
+    QCOMPARE(program.shown.size(), 1);
+    const report::PreparedPage &page = program.shown.first().pages.first();
+
+    // Open: one row per device, the date last billed formatted; the second device was never billed
+    // and prints no date.
+    QCOMPARE(texts(page, "RowDeviceName"), QStringList({"Reception", "Print room"}));
+    QCOMPARE(texts(page, "RowCumulativeTotalBW"), QStringList({"1520", "220"}));
+    QCOMPARE(texts(page, "RowBillingAmountDate"), QStringList{"01 Feb 2024"});
+    QCOMPARE(texts(page, "InnerSumCumulativeTotalBW"), QStringList{"1740"});
+}
+
+void tst_ReportTemplates::groupReportPages()
+{
+    Program program;
+    QVERIFY(program.start());
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.showReport);
+    form.rbGroup->click();
+    form.rbMultiReport->click();
+    form.rbByAccountCode->click();
+    form.btnPreview->click();
+    QCOMPARE(program.shown.size(), 1);
+    const report::PreparedReport &r = program.shown.first();
+
+    // 1001 stands under both groups, each group on its own page.
+    QCOMPARE(r.pages.size(), 2);
+    QCOMPARE(texts(r.pages[0], "GroupNameText"), QStringList{"Pair"});
+    QCOMPARE(texts(r.pages[1], "GroupNameText"), QStringList{"Team"});
+    QCOMPARE(texts(r.pages[0], "InnerSumCumulativeTotalBW"), QStringList({"1740", "640"}));
+    QCOMPARE(texts(r.pages[1], "InnerSumCumulativeTotalBW"), QStringList({"1740", "75"}));
+    QCOMPARE(texts(r.pages[1], "OuterSumCumulativeTotalBW"), QStringList{"1815"});
+    QCOMPARE(texts(r.pages[0], "OuterTotalsLabel"), QStringList{"Group Totals"});
+}
+
+void tst_ReportTemplates::deviceReportPage()
+{
+    Program program;
+    QVERIFY(program.start());
+    TfrmDeviceReports form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.showReport);
+    form.btnPreview->click();
+    QCOMPARE(program.shown.size(), 1);
+    const report::PreparedReport &r = program.shown.first();
+    QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('|')));
+    QCOMPARE(r.pages.size(), 1);
+    const report::PreparedPage &page = r.pages.first();
+
+    QCOMPARE(texts(page, "TitleText"), QStringList{"Device Totals"});
+    QCOMPARE(texts(page, "RowSerialNumber"), QStringList({"35012345", "35054321"}));
+    // Black-and-white: prints, copies, filing, other, fax and internet fax; colour: the eight others.
+    QCOMPARE(texts(page, "RowTotalBW"), QStringList({"427", "0"}));
+    QCOMPARE(texts(page, "RowTotalColour"), QStringList({"88", "0"}));
+    QCOMPARE(texts(page, "RowDeviceTotal"), QStringList({"515", "0"}));
+    QCOMPARE(texts(page, "PageOf"), QStringList{"of"});
+    QCOMPARE(texts(page, "PageCount"), QStringList{"1"});
+}
+
+QTEST_MAIN(tst_ReportTemplates)
+#include "tst_reporttemplates.moc"
