@@ -10,8 +10,10 @@
 #include "core/db/TdmADOQuelt.h"
 #include "report/engine/Fr3File.h"
 #include "report/engine/Report.h"
+#include "core/texts/TextCatalogue.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -178,11 +180,19 @@ void tst_ReportTemplates::singleAccountReport()
 {
     Program program;
     QVERIFY(program.start());
+    // A title holding a quote prints as it stands.
+    const int language = 9;
+    QFile file(program.p.env.programFolder() + TextCatalogue::languageFileName(language));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("225\tRapport d'un compte\n");
+    file.close();
+    TextCatalogue::instance().loadForProgramFolder(program.p.env.programFolder(), language);
     TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.showReport);
     form.dblcbAccountCode->setKeyValue("1001");
     form.btnPreview->click();
     QCOMPARE(program.shown.size(), 1);
     const report::PreparedPage &page = program.shown.first().pages.first();
+    QCOMPARE(texts(page, "TitleText"), QStringList{"Rapport d'un compte"});
 
     // Open: one row per device, the date last billed formatted; the second device was never billed
     // and prints no date.
