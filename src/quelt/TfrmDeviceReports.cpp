@@ -1,6 +1,7 @@
 #include "TfrmDeviceReports.h"
 
 #include "ProgramValues.h"
+#include "ReportDialogControls.h"
 #include "ReportRows.h"
 #include "core/common/MessageSink.h"
 #include "core/db/ReportQuery.h"
@@ -25,14 +26,6 @@ namespace {
 
 constexpr int NoDataForReport = 134;
 
-QRadioButton *radio(const QString &objectName, QGroupBox *box)
-{
-    auto *button = new QRadioButton(box);
-    button->setObjectName(objectName);
-    box->layout()->addWidget(button);
-    return button;
-}
-
 } // namespace
 
 TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
@@ -54,41 +47,32 @@ void TfrmDeviceReports::buildControls()
     gbReportStyle = new QGroupBox(this);
     gbReportStyle->setObjectName(QStringLiteral("gbReportStyle"));
     new QVBoxLayout(gbReportStyle);
-    rbCurrentDepartment = radio(QStringLiteral("rbCurrentDepartment"), gbReportStyle);
-    rbAllDepartments = radio(QStringLiteral("rbAllDepartments"), gbReportStyle);
+    rbCurrentDepartment = ReportDialogControls::radio(QStringLiteral("rbCurrentDepartment"), gbReportStyle);
+    rbAllDepartments = ReportDialogControls::radio(QStringLiteral("rbAllDepartments"), gbReportStyle);
     rbCurrentDepartment->setChecked(true);
 
     gbOrdering = new QGroupBox(this);
     gbOrdering->setObjectName(QStringLiteral("gbOrdering"));
     new QVBoxLayout(gbOrdering);
-    rbModelName = radio(QStringLiteral("rbModelName"), gbOrdering);
-    rbSerialNumber = radio(QStringLiteral("rbSerialNumber"), gbOrdering);
-    rbTotalCopies = radio(QStringLiteral("rbTotalCopies"), gbOrdering);
-    rbTotalPrints = radio(QStringLiteral("rbTotalPrints"), gbOrdering);
-    rbTotalScans = radio(QStringLiteral("rbTotalScans"), gbOrdering);
-    rbTotalFaxes = radio(QStringLiteral("rbTotalFaxes"), gbOrdering);
+    rbModelName = ReportDialogControls::radio(QStringLiteral("rbModelName"), gbOrdering);
+    rbSerialNumber = ReportDialogControls::radio(QStringLiteral("rbSerialNumber"), gbOrdering);
+    rbTotalCopies = ReportDialogControls::radio(QStringLiteral("rbTotalCopies"), gbOrdering);
+    rbTotalPrints = ReportDialogControls::radio(QStringLiteral("rbTotalPrints"), gbOrdering);
+    rbTotalScans = ReportDialogControls::radio(QStringLiteral("rbTotalScans"), gbOrdering);
+    rbTotalFaxes = ReportDialogControls::radio(QStringLiteral("rbTotalFaxes"), gbOrdering);
     rbModelName->setChecked(true);
 
-    btnPreview = new QPushButton(this);
-    btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnPreview->setDefault(true);
-    btnClose = new QPushButton(this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    QBoxLayout *buttons = ReportDialogControls::previewAndClose(this, btnPreview, btnClose);
 
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(gbReportStyle, 0, Qt::AlignTop);
     boxes->addWidget(gbOrdering);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnPreview);
-    buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
     layout->addLayout(buttons);
 
     // A failure shows its own message; the dialog stays open.
     GuardedCommand::onClicked(btnPreview, this, &TfrmDeviceReports::btnPreviewClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmDeviceReports::FormCreate()

@@ -3,6 +3,7 @@
 #include "DbLookupCombo.h"
 #include "ProgramValues.h"
 #include "QueltServices.h"
+#include "ReportDialogControls.h"
 #include "ReportRows.h"
 #include "core/common/ExceptionText.h"
 #include "core/common/FailureText.h"
@@ -35,13 +36,6 @@ constexpr int NoAccountCodeChosen = 220;
 constexpr int NothingChosen = 133;
 constexpr int NoDataForReport = 134;
 
-QRadioButton *radio(const QString &objectName, QWidget *parent)
-{
-    auto *button = new QRadioButton(parent);
-    button->setObjectName(objectName);
-    return button;
-}
-
 } // namespace
 
 TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
@@ -72,8 +66,8 @@ void TfrmReportType::buildControls()
 {
     gbReportStyle = new QGroupBox(this);
     gbReportStyle->setObjectName(QStringLiteral("gbReportStyle"));
-    rbSingleReport = radio(QStringLiteral("rbSingleReport"), gbReportStyle);
-    rbMultiReport = radio(QStringLiteral("rbMultiReport"), gbReportStyle);
+    rbSingleReport = ReportDialogControls::radio(QStringLiteral("rbSingleReport"), gbReportStyle);
+    rbMultiReport = ReportDialogControls::radio(QStringLiteral("rbMultiReport"), gbReportStyle);
     cbAllDepartments = new QCheckBox(gbReportStyle);
     cbAllDepartments->setObjectName(QStringLiteral("cbAllDepartments"));
     cbExpandAll = new QCheckBox(gbReportStyle);
@@ -85,9 +79,9 @@ void TfrmReportType::buildControls()
 
     gbReportType = new QGroupBox(this);
     gbReportType->setObjectName(QStringLiteral("gbReportType"));
-    rbAccountCode = radio(QStringLiteral("rbAccountCode"), gbReportType);
-    rbMachine = radio(QStringLiteral("rbMachine"), gbReportType);
-    rbGroup = radio(QStringLiteral("rbGroup"), gbReportType);
+    rbAccountCode = ReportDialogControls::radio(QStringLiteral("rbAccountCode"), gbReportType);
+    rbMachine = ReportDialogControls::radio(QStringLiteral("rbMachine"), gbReportType);
+    rbGroup = ReportDialogControls::radio(QStringLiteral("rbGroup"), gbReportType);
     lblAccountCode = new QLabel(gbReportType);
     lblAccountCode->setObjectName(QStringLiteral("lblAccountCode"));
     lblDeviceName = new QLabel(gbReportType);
@@ -116,20 +110,16 @@ void TfrmReportType::buildControls()
 
     gbOrdering = new QGroupBox(this);
     gbOrdering->setObjectName(QStringLiteral("gbOrdering"));
-    rbByMachine = radio(QStringLiteral("rbByMachine"), gbOrdering);
-    rbByTotalClicks = radio(QStringLiteral("rbByTotalClicks"), gbOrdering);
-    rbByUser = radio(QStringLiteral("rbByUser"), gbOrdering);
-    rbByAccountCode = radio(QStringLiteral("rbByAccountCode"), gbOrdering);
+    rbByMachine = ReportDialogControls::radio(QStringLiteral("rbByMachine"), gbOrdering);
+    rbByTotalClicks = ReportDialogControls::radio(QStringLiteral("rbByTotalClicks"), gbOrdering);
+    rbByUser = ReportDialogControls::radio(QStringLiteral("rbByUser"), gbOrdering);
+    rbByAccountCode = ReportDialogControls::radio(QStringLiteral("rbByAccountCode"), gbOrdering);
     auto *orderLayout = new QVBoxLayout(gbOrdering);
     for (QWidget *w : std::initializer_list<QWidget *>{rbByMachine, rbByTotalClicks, rbByUser, rbByAccountCode})
         orderLayout->addWidget(w);
     rbByUser->setChecked(true);
 
-    btnPreview = new QPushButton(this);
-    btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnPreview->setDefault(true);
-    btnClose = new QPushButton(this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    QBoxLayout *buttons = ReportDialogControls::previewAndClose(this, btnPreview, btnClose);
 
     auto *left = new QVBoxLayout;
     left->addWidget(gbReportStyle);
@@ -138,16 +128,11 @@ void TfrmReportType::buildControls()
     auto *top = new QHBoxLayout;
     top->addLayout(left);
     top->addWidget(gbReportType, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnPreview);
-    buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
 
     connect(btnPreview, &QPushButton::clicked, this, &TfrmReportType::btnPreviewClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     // Selecting a type, by the user or by the program, runs its handler.
     connect(rbAccountCode, &QRadioButton::toggled, this, [this](bool on) { if (on) rbAccountCodeClick(); });
     connect(rbMachine, &QRadioButton::toggled, this, [this](bool on) { if (on) rbMachineClick(); });
