@@ -28,12 +28,13 @@ constexpr int NoDataForReport = 134;
 
 } // namespace
 
-TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
                                      QWidget *parent)
     : QDialog(parent)
     , frxReport1(clock)
     , m_dm(dm)
     , m_messages(messages)
+    , m_language(language)
     , m_showReport(std::move(showReport))
 {
     setObjectName(QStringLiteral("frmDeviceReports"));
@@ -114,7 +115,7 @@ DeviceReportOrdering TfrmDeviceReports::ordering() const
 
 void TfrmDeviceReports::localiseReport()
 {
-    report::ReportLanguage::apply(ProgramValues::instance().language, AppPath::get());
+    report::ReportLanguage::apply(m_language, AppPath::get());
     for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::device())
         frxReport1.setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));
 }

@@ -37,7 +37,7 @@ public:
     // Prepares a report and shows it in the modal preview; returns when the preview closes.
     using ShowReport = std::function<void(report::Report &report, QWidget *parent)>;
 
-    TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+    TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
                       QWidget *parent = nullptr);
 
     bool allDepartments() const;
@@ -71,6 +71,7 @@ private:
 
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;
+    int m_language;
     ShowReport m_showReport;
 };
 

@@ -38,7 +38,7 @@ constexpr int NoDataForReport = 134;
 
 } // namespace
 
-TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
                                QWidget *parent)
     : QDialog(parent)
     , frxAccounts(clock)
@@ -46,6 +46,7 @@ TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const
     , frxGroups(clock)
     , m_dm(dm)
     , m_messages(messages)
+    , m_language(language)
     , m_showReport(std::move(showReport))
 {
     setObjectName(QStringLiteral("frmReportType"));
@@ -58,7 +59,7 @@ TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const
 
 void TfrmReportType::mnuReportTypeClick(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent)
 {
-    TfrmReportType form(dm, *services.messages, *services.clock, services.showReport, parent);
+    TfrmReportType form(dm, *services.messages, *services.clock, services.values.language, services.showReport, parent);
     form.exec();
 }
 
@@ -168,7 +169,7 @@ void TfrmReportType::FormCreate()
 
 void TfrmReportType::LocaliseReports()
 {
-    report::ReportLanguage::apply(ProgramValues::instance().language, AppPath::get());
+    report::ReportLanguage::apply(m_language, AppPath::get());
     for (const AccountReportType type : {AccountReportType::Group, AccountReportType::AccountCode, AccountReportType::Machine}) {
         for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::account(type))
             reportOf(type).setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));

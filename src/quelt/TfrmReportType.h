@@ -18,6 +18,7 @@ namespace quelt {
 class Clock;
 class DbLookupCombo;
 class MessageSink;
+struct QueltServices;
 
 namespace db {
 class DataSet;
@@ -43,7 +44,7 @@ public:
     // Prepares a report and shows it in the modal preview; returns when the preview closes.
     using ShowReport = std::function<void(report::Report &report, QWidget *parent)>;
 
-    TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, ShowReport showReport,
+    TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
                    QWidget *parent = nullptr);
 
     // The choices as they stand.
@@ -102,6 +103,7 @@ private:
 
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;
+    int m_language;
     ShowReport m_showReport;
 };
 

@@ -111,7 +111,7 @@ void tst_ReportDialogs::reportTypeTexts()
     Program program;
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
 
     QCOMPARE(form.windowTitle(), "#68");
     const QList<std::pair<QWidget *, int>> controls = {
@@ -138,7 +138,7 @@ void tst_ReportDialogs::reportTypeStart()
 {
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
 
     QVERIFY(form.rbSingleReport->isChecked());
     QVERIFY(form.rbAccountCode->isChecked());
@@ -187,7 +187,7 @@ void tst_ReportDialogs::typeHandlers()
 
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
     // From another type with another ordering chosen.
     (type == "rbMachine" ? form.rbAccountCode : form.rbMachine)->click();
     form.rbByTotalClicks->click();
@@ -219,7 +219,7 @@ void tst_ReportDialogs::singleReportNeedsAChoice()
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
     int shown = 0;
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, [&](report::Report &, QWidget *) { ++shown; });
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, [&](report::Report &, QWidget *) { ++shown; });
     form.findChild<QRadioButton *>(type)->click();
     form.btnPreview->click();
 
@@ -286,7 +286,7 @@ void tst_ReportDialogs::preview()
     QVERIFY(program.p.env.useNumberedTexts());
     db::TdmADOQuelt &dm = *program.p.dm;
     QList<Shown> shown;
-    TfrmReportType form(dm, program.p.env.messages, program.p.env.clock, recordTo(shown, dm, "AccountCode", "SerialNumber"));
+    TfrmReportType form(dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, recordTo(shown, dm, "AccountCode", "SerialNumber"));
     form.show();
     form.findChild<QRadioButton *>(type)->click();
     (multi ? form.rbMultiReport : form.rbSingleReport)->click();
@@ -323,7 +323,7 @@ void tst_ReportDialogs::failureKeepsTheDialogOpen()
     Program program;
     QVERIFY(program.start());
     QVERIFY(program.p.tdb->exec("DROP TABLE GroupMembers").isEmpty());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, [](report::Report &, QWidget *) {});
+    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, [](report::Report &, QWidget *) {});
     form.show();
     form.rbGroup->click();
     form.rbMultiReport->click();
@@ -346,7 +346,7 @@ void tst_ReportDialogs::deviceReport()
     QVERIFY(program.p.env.useNumberedTexts());
     db::TdmADOQuelt &dm = *program.p.dm;
     QList<Shown> shown;
-    TfrmDeviceReports form(dm, program.p.env.messages, program.p.env.clock, recordTo(shown, dm, "SerialNumber", "ModelName"));
+    TfrmDeviceReports form(dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, recordTo(shown, dm, "SerialNumber", "ModelName"));
     QCOMPARE(form.windowTitle(), "#68");
     QCOMPARE(form.rbTotalCopies->text(), "#354");
     QVERIFY(form.rbCurrentDepartment->isChecked());
@@ -444,11 +444,11 @@ void tst_ReportDialogs::frenchEngineTexts()
     report::ReportTexts::reset();
 
     // Another language leaves the engine's texts in English; French (2) reads the file.
-    ProgramValues::instance().language = 1;
-    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    program.p.env.services.values.language = 1;
+    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
     QVERIFY(report::ReportTexts::text(report::ReportTexts::Close) != "Fermer");
-    ProgramValues::instance().language = 2;
-    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, {});
+    program.p.env.services.values.language = 2;
+    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
     QCOMPARE(report::ReportTexts::text(report::ReportTexts::Close), "Fermer");
     report::ReportTexts::reset();
 }
