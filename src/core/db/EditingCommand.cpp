@@ -2,6 +2,7 @@
 
 #include "Transaction.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -44,7 +45,7 @@ int EditingCommand::run(const Steps &steps)
                 steps.cancel();
         }
     } catch (const std::exception &e) {
-        const QString failure = QString::fromUtf8(e.what());
+        const QString failure = exceptionText(e);
         try {
             if (transaction)
                 transaction->rollback();

@@ -3,6 +3,7 @@
 #include "PreviewHost.h"
 #include "PreviewPageView.h"
 
+#include "core/common/ExceptionText.h"
 #include "report/engine/ReportTexts.h"
 #include "report/render/ExportFilter.h"
 
@@ -199,7 +200,7 @@ void ReportPreviewDialog::toggleSection(const QString &section)
     try {
         m_report.toggleSection(section);
     } catch (const std::exception &e) {
-        m_host.showError(this, QString::fromUtf8(e.what()));
+        m_host.showError(this, exceptionText(e));
     }
     setCurrentPage(m_page);
     m_scroll->verticalScrollBar()->setValue(scroll);
@@ -223,7 +224,7 @@ void ReportPreviewDialog::exportReport(const QString &filterId)
     try {
         filter->write(m_report.prepared(), path);
     } catch (const std::exception &e) {
-        m_host.showError(this, ReportTexts::text(ReportTexts::ExportFailed).arg(path, QString::fromUtf8(e.what())));
+        m_host.showError(this, ReportTexts::text(ReportTexts::ExportFailed).arg(path, exceptionText(e)));
     }
 }
 
