@@ -12,6 +12,8 @@
 
 namespace quelt {
 
+namespace column = db::schema::column;
+
 BillingHistoryModel::BillingHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_fields(BillingHistoryTable::columns())
@@ -20,7 +22,7 @@ BillingHistoryModel::BillingHistoryModel(QObject *parent)
 
 QStringList BillingHistoryModel::editableFields()
 {
-    return {QStringLiteral("SerialNumber"), QStringLiteral("AmountBilledForBW"), QStringLiteral("AmountBilledForColour"),
+    return {column::SerialNumber, QStringLiteral("AmountBilledForBW"), QStringLiteral("AmountBilledForColour"),
             QStringLiteral("AmountBilledForTotal"), QStringLiteral("BillingDate")};
 }
 
@@ -208,8 +210,8 @@ bool BillingHistoryModel::insertNewRow()
     m_hasNewRow = true;
     m_newRowEdited = false;
     m_newValues.clear();
-    m_newValues.insert(QStringLiteral("AccountCode"), master->value(QStringLiteral("AccountCode")));
-    m_newValues.insert(QStringLiteral("DepartmentID"), master->value(QStringLiteral("DepartmentID")));
+    m_newValues.insert(column::AccountCode, master->value(column::AccountCode));
+    m_newValues.insert(column::DepartmentID, master->value(column::DepartmentID));
     endInsertRows();
     return true;
 }

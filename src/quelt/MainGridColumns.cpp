@@ -1,6 +1,9 @@
 #include "MainGridColumns.h"
+#include "core/db/Schema.h"
 
 namespace quelt::MainGridColumns {
+
+namespace column = db::schema::column;
 
 QList<GridColumn> machinesMaster()
 {
@@ -12,7 +15,7 @@ QList<GridColumn> machinesMaster()
 
 QList<GridColumn> accountsMaster()
 {
-    return {{QStringLiteral("Name"), 28, 271, {}}};
+    return {{column::Name, 28, 271, {}}};
 }
 
 QList<GridColumn> counters()
@@ -41,7 +44,7 @@ QList<GridColumn> counters()
 
 QList<GridColumn> accountsDetail()
 {
-    return QList<GridColumn>{{QStringLiteral("Name"), 28, 220, {}}} + counters();
+    return QList<GridColumn>{{column::Name, 28, 220, {}}} + counters();
 }
 
 QList<GridColumn> machinesDetail()
@@ -53,7 +56,7 @@ QList<GridColumn> billingHistory()
 {
     using namespace GridColours;
     return {
-        {QStringLiteral("SerialNumber"), 86, 96, {}},
+        {column::SerialNumber, 86, 96, {}},
         {QStringLiteral("AmountBilledForBW"), 301, 83, MoneyGreen},
         {QStringLiteral("AmountBilledForColour"), 302, 92, MoneyGreen},
         {QStringLiteral("AmountBilledForTotal"), 303, 90, MoneyGreen},

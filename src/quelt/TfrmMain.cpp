@@ -16,6 +16,7 @@
 #include "ProgramValues.h"
 #include "QueltPictures.h"
 #include "QueltServices.h"
+#include "core/db/Schema.h"
 #include "core/db/StagingTables.h"
 #include "TotalsPanel.h"
 #include "WindowPlacement.h"
@@ -56,6 +57,8 @@
 #include <stdexcept>
 
 namespace quelt {
+
+namespace column = db::schema::column;
 
 using namespace MenuCommands;
 
@@ -248,12 +251,12 @@ void TfrmMain::buildDepartmentBar(QWidget *parent)
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedHeight(DepartmentBarHeight);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    dbeDName = new DbEdit(QStringLiteral("dbeDName"), QStringLiteral("Name"), Panel2);
+    dbeDName = new DbEdit(QStringLiteral("dbeDName"), column::Name, Panel2);
     dbeDName->setFixedWidth(275);
     QFont bold = dbeDName->font();
     bold.setBold(true);
     dbeDName->setFont(bold);
-    dbeDDepartmentID = new DbEdit(QStringLiteral("dbeDDepartmentID"), QStringLiteral("DepartmentID"), Panel2);
+    dbeDDepartmentID = new DbEdit(QStringLiteral("dbeDDepartmentID"), column::DepartmentID, Panel2);
     dbeDDepartmentID->setFixedWidth(53);
     lblDepartmentID = new QLabel(Panel2);
     lblDepartmentID->setObjectName(QStringLiteral("lblDepartmentID"));

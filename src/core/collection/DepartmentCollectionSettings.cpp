@@ -1,12 +1,15 @@
 #include "DepartmentCollectionSettings.h"
+#include "core/db/Schema.h"
 
 #include <QVariant>
 
 namespace quelt::collection {
 
+namespace column = db::schema::column;
+
 DepartmentCollectionSettings DepartmentCollectionSettings::fromRecord(const QSqlRecord &department)
 {
-    const QVariant id = department.value(QStringLiteral("DepartmentID"));
+    const QVariant id = department.value(column::DepartmentID);
     if (department.isEmpty() || id.isNull())
         throw DepartmentSettingsError("There is no current department.");
 

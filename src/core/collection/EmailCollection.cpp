@@ -10,6 +10,7 @@
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
+#include "core/db/Schema.h"
 #include "core/db/StagingTables.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/log/LogWriter.h"
@@ -24,6 +25,8 @@
 #include <QSqlQuery>
 
 namespace quelt::collection {
+
+namespace column = db::schema::column;
 
 namespace {
 
@@ -79,7 +82,7 @@ void EmailCollection::run(bool collectAll)
     const int before = dm.currentDepartmentId();
     QList<int> departments;
     for (int row = 0; row < dm.atblDepartments->count(); ++row)
-        departments << dm.atblDepartments->recordAt(row).value(QStringLiteral("DepartmentID")).toInt();
+        departments << dm.atblDepartments->recordAt(row).value(column::DepartmentID).toInt();
 
     const auto returnToBefore = [&] {
         if (before >= 0 && dm.currentDepartmentId() != before)
@@ -89,7 +92,7 @@ void EmailCollection::run(bool collectAll)
         for (int id : departments) {
             if (!dm.setCurrentDepartment(id))
                 continue; // removed meanwhile
-            m_s.observer.departmentStarted(dm.currentDepartment().value(QStringLiteral("Name")).toString());
+            m_s.observer.departmentStarted(dm.currentDepartment().value(column::Name).toString());
             ConnectToServer();
             FetchEmails();
             DisconnectFromServer();

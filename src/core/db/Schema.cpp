@@ -10,13 +10,13 @@ namespace {
 
 using K = ColumnKind;
 
-Column text(const char *name, int width, bool key = false)
+Column text(const QString &name, int width, bool key = false)
 {
-    return Column{QString::fromLatin1(name), K::Text, width, key};
+    return Column{name, K::Text, width, key};
 }
-Column col(const char *name, ColumnKind kind, bool key = false)
+Column col(const QString &name, ColumnKind kind, bool key = false)
 {
-    return Column{QString::fromLatin1(name), kind, 0, key};
+    return Column{name, kind, 0, key};
 }
 void addCounters(QList<Column> &columns, const QString &prefix, const QStringList &meters)
 {
@@ -31,7 +31,7 @@ void addCounters(QList<Column> &columns, const char *names)
 // Columns 1 to 14 of both totals tables.
 QList<Column> totalsHead()
 {
-    return {col("DepartmentID", K::Integer, true), text("SerialNumber", 16, true),
+    return {col(column::DepartmentID, K::Integer, true), text(column::SerialNumber, 16, true),
             col("LastReadingBW", K::Counter), col("LastReadingColour", K::Counter),
             col("DateLastCollected", K::DateTime),
             col("CumulativeTotalBW", K::Counter), col("TotalBilledForBW", K::Counter), col("BillingAmountBW", K::Counter),
@@ -44,25 +44,25 @@ QList<Table> buildTables()
 {
     QList<Table> t;
     t.append(Table{Departments,
-                   {col("DepartmentID", K::Generated, true), text("Name", 50), text("MailBoxID", 50), text("Password", 20),
+                   {col(column::DepartmentID, K::Generated, true), text(column::Name, 50), text("MailBoxID", 50), text("Password", 20),
                     text("MailServer", 100), col("DefaultChargeBW", K::Money), col("DefaultChargeColour", K::Money),
-                    col("DeleteOnRead", K::Flag), text("ArchiveDirectory", 80), col("AutoArchive", K::Flag),
-                    text("TemporaryDirectory", 80), col("AutoPurge", K::Flag), col("PopPort", K::Integer),
+                    col("DeleteOnRead", K::Flag), text(column::ArchiveDirectory, 80), col("AutoArchive", K::Flag),
+                    text(column::TemporaryDirectory, 80), col("AutoPurge", K::Flag), col("PopPort", K::Integer),
                     col("ImapPort", K::Integer), col("UseSSL", K::Flag), col("MailType", K::Integer), col("UseSPA", K::Flag),
                     text("IMAPFolder", 100)}});
     t.append(Table{Machines,
-                   {text("SerialNumber", 16, true), col("DepartmentID", K::Integer, true), text("ModelName", 16),
+                   {text(column::SerialNumber, 16, true), col(column::DepartmentID, K::Integer, true), text(column::ModelName, 16),
                     col("ClickChargeBW", K::Money), col("ClickChargeColour", K::Money), col("DateLastCollected", K::DateTime),
-                    col("StandAlone", K::Flag), text("DeviceName", 50), text("MachineCode", 50), text("Location", 100)}});
+                    col("StandAlone", K::Flag), text(column::DeviceName, 50), text("MachineCode", 50), text("Location", 100)}});
     t.append(Table{AccountCodes,
-                   {col("DepartmentID", K::Integer, true), text("UserName", 50), text("AccountCode", 255, true)}});
+                   {col(column::DepartmentID, K::Integer, true), text(column::UserName, 50), text(column::AccountCode, 255, true)}});
 
     QList<Column> clicks = totalsHead();
     addCounters(clicks, QStringLiteral("Cumulative"), accountMetersA());
     addCounters(clicks, QStringLiteral("Last"), accountMetersA());
     addCounters(clicks, QStringLiteral("Cumulative"), accountMetersB());
     addCounters(clicks, QStringLiteral("Last"), accountMetersB());
-    clicks.append(text("AccountCode", 255, true));
+    clicks.append(text(column::AccountCode, 255, true));
     t.append(Table{Clicks, clicks});
 
     QList<Column> machineClicks = totalsHead();
@@ -73,8 +73,8 @@ QList<Table> buildTables()
     addCounters(machineClicks, "TotalCopies TotalPrints TotalScans TotalFaxes");
     t.append(Table{MachineClicks, machineClicks});
 
-    QList<Column> input = {col("InputDataID", K::Generated, true), col("DepartmentID", K::Integer), text("SerialNumber", 16),
-                           col("ReadingDate", K::DateTime), text("ModelName", 16), text("DeviceName", 50),
+    QList<Column> input = {col("InputDataID", K::Generated, true), col(column::DepartmentID, K::Integer), text(column::SerialNumber, 16),
+                           col("ReadingDate", K::DateTime), text(column::ModelName, 16), text(column::DeviceName, 50),
                            text("MachineCode", 50), text("Location", 100)};
     addCounters(input, "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CurrentReadingBW "
                        "CurrentReadingColour ScanBW ScanColour IFaxBW IFaxColour SendFaxBW SendFaxColour ReceiveFaxBW "
@@ -82,33 +82,33 @@ QList<Table> buildTables()
                        "OtherPrintsBW OtherPrintsColour Line1Fax Line2Fax IFaxSend IPFaxSend TotalPagesBw "
                        "TotalPagesTwoColour TotalPagesColour CoverageBlack CoverageCyan CoverageMagenta CoverageYellow "
                        "ScanTwoColour ScanSingleColour CopiesTwoColour TotalPagesSingleColour");
-    input.append(text("AccountCode", 255));
+    input.append(text(column::AccountCode, 255));
     t.append(Table{InputData, input});
 
-    QList<Column> machineInput = {col("InputDataID", K::Generated, true), col("DepartmentID", K::Integer),
-                                  text("SerialNumber", 16)};
+    QList<Column> machineInput = {col("InputDataID", K::Generated, true), col(column::DepartmentID, K::Integer),
+                                  text(column::SerialNumber, 16)};
     addCounters(machineInput, "CurrentReadingBW CurrentReadingColour");
-    machineInput.append({col("ReadingDate", K::DateTime), text("ModelName", 16), text("DeviceName", 50),
+    machineInput.append({col("ReadingDate", K::DateTime), text(column::ModelName, 16), text(column::DeviceName, 50),
                          text("MachineCode", 50), text("Location", 100)});
     addCounters(machineInput, "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CopiesTwoColour ScanBW "
                               "ScanColour FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour "
                               "OtherPrintsBW OtherPrintsColour ScanTwoColour ScanSingleColour FaxPrint IFaxPrint FaxSent IFaxSent");
     t.append(Table{MachineInputData, machineInput});
 
-    QList<Column> standAlone = {col("StandAloneDataID", K::Generated, true), col("DepartmentID", K::Integer),
-                                text("SerialNumber", 16), col("ReadingDate", K::DateTime), text("ModelName", 16),
-                                text("DeviceName", 50), text("MachineCode", 12), text("Location", 100)};
+    QList<Column> standAlone = {col("StandAloneDataID", K::Generated, true), col(column::DepartmentID, K::Integer),
+                                text(column::SerialNumber, 16), col("ReadingDate", K::DateTime), text(column::ModelName, 16),
+                                text(column::DeviceName, 50), text("MachineCode", 12), text("Location", 100)};
     addCounters(standAlone, "CurrentReadingBW CurrentReadingColour");
-    standAlone.append(text("AccountCode", 255));
+    standAlone.append(text(column::AccountCode, 255));
     t.append(Table{StandAloneData, standAlone});
 
     t.append(Table{BillingHistory,
-                   {text("AccountCode", 255), col("DepartmentID", K::Integer), text("SerialNumber", 16),
+                   {text(column::AccountCode, 255), col(column::DepartmentID, K::Integer), text(column::SerialNumber, 16),
                     col("AmountBilledForBW", K::Money), col("AmountBilledForColour", K::Money),
                     col("BillingDate", K::DateTime), col("AmountBilledForTotal", K::Money)}});
-    t.append(Table{Groups, {col("GroupID", K::Generated, true), text("Name", 50), col("DepartmentID", K::Integer)}});
+    t.append(Table{Groups, {col(column::GroupID, K::Generated, true), text(column::Name, 50), col(column::DepartmentID, K::Integer)}});
     t.append(Table{GroupMembers,
-                   {col("GroupMemberID", K::Generated, true), col("GroupID", K::Integer), text("AccountCode", 255),
+                   {col("GroupMemberID", K::Generated, true), col(column::GroupID, K::Integer), text(column::AccountCode, 255),
                     col("AccountCodeDepartment", K::Integer)}});
     return t;
 }

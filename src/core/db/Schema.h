@@ -34,6 +34,26 @@ struct Table
     QList<Column> columns;
 };
 
+// The column names the code writes as keys, record fields and bind names.
+namespace column {
+inline const QString DepartmentID = QStringLiteral("DepartmentID");
+inline const QString SerialNumber = QStringLiteral("SerialNumber");
+inline const QString AccountCode = QStringLiteral("AccountCode");
+inline const QString GroupID = QStringLiteral("GroupID");
+inline const QString Name = QStringLiteral("Name");
+inline const QString UserName = QStringLiteral("UserName");
+inline const QString ModelName = QStringLiteral("ModelName");
+inline const QString DeviceName = QStringLiteral("DeviceName");
+inline const QString TemporaryDirectory = QStringLiteral("TemporaryDirectory");
+inline const QString ArchiveDirectory = QStringLiteral("ArchiveDirectory");
+} // namespace column
+
+// The bind name of a statement parameter that takes a column's value (":DepartmentID").
+inline QString bindName(const QString &column)
+{
+    return QLatin1Char(':') + column;
+}
+
 // Table names.
 inline const QString Departments = QStringLiteral("Departments");
 inline const QString Machines = QStringLiteral("Machines");

@@ -21,9 +21,10 @@
 
 namespace quelt::db {
 
+namespace column = schema::column;
+
 namespace {
 
-const QString DepartmentID = QStringLiteral("DepartmentID");
 
 // The total and meter columns that both detail queries of the main window show, with the
 // column that names the other side (SerialNumber or AccountCode) in the middle.
@@ -115,28 +116,28 @@ DataSet *TdmADOQuelt::make(const QString &name, const QString &sql, DataSet *mas
 void TdmADOQuelt::buildDataSets()
 {
     // The statements are set when the connection's dialect is known (ConnectDatabase).
-    atblDepartments = make(QStringLiteral("atblDepartments"), {}, nullptr, {DepartmentID});
-    atblMachines = make(QStringLiteral("atblMachines"), {}, atblDepartments, {DepartmentID, QStringLiteral("SerialNumber")});
-    atblAccountCodes = make(QStringLiteral("atblAccountCodes"), {}, atblDepartments, {DepartmentID, QStringLiteral("AccountCode")});
-    atblAccountCodesFast = make(QStringLiteral("atblAccountCodesFast"), {}, atblDepartments, {DepartmentID, QStringLiteral("AccountCode")});
+    atblDepartments = make(QStringLiteral("atblDepartments"), {}, nullptr, {column::DepartmentID});
+    atblMachines = make(QStringLiteral("atblMachines"), {}, atblDepartments, {column::DepartmentID, column::SerialNumber});
+    atblAccountCodes = make(QStringLiteral("atblAccountCodes"), {}, atblDepartments, {column::DepartmentID, column::AccountCode});
+    atblAccountCodesFast = make(QStringLiteral("atblAccountCodesFast"), {}, atblDepartments, {column::DepartmentID, column::AccountCode});
     atblClicks = make(QStringLiteral("atblClicks"), {}, atblDepartments,
-                      {DepartmentID, QStringLiteral("SerialNumber"), QStringLiteral("AccountCode")});
-    atblMachineClicks = make(QStringLiteral("atblMachineClicks"), {}, atblDepartments, {DepartmentID, QStringLiteral("SerialNumber")});
+                      {column::DepartmentID, column::SerialNumber, column::AccountCode});
+    atblMachineClicks = make(QStringLiteral("atblMachineClicks"), {}, atblDepartments, {column::DepartmentID, column::SerialNumber});
     atblInputData = make(QStringLiteral("atblInputData"), {}, atblDepartments, {QStringLiteral("InputDataID")});
     atblMachineInputData = make(QStringLiteral("atblMachineInputData"), {}, atblDepartments, {QStringLiteral("InputDataID")});
     atblStandAloneData = make(QStringLiteral("atblStandAloneData"), {}, atblDepartments, {QStringLiteral("StandAloneDataID")});
     atblBillingHistory = make(QStringLiteral("atblBillingHistory"), {}, atblDepartments);
-    atblGroups = make(QStringLiteral("atblGroups"), {}, atblDepartments, {QStringLiteral("GroupID")});
-    aqryMachinesMaster = make(QStringLiteral("aqryMachinesMaster"), {}, atblDepartments, {QStringLiteral("SerialNumber")});
+    atblGroups = make(QStringLiteral("atblGroups"), {}, atblDepartments, {column::GroupID});
+    aqryMachinesMaster = make(QStringLiteral("aqryMachinesMaster"), {}, atblDepartments, {column::SerialNumber});
     aqryAccountsDetail = make(QStringLiteral("aqryAccountsDetail"), {}, aqryMachinesMaster);
     aqryMachineTotals = make(QStringLiteral("aqryMachineTotals"), {}, aqryMachinesMaster);
-    aqryAccountsMaster = make(QStringLiteral("aqryAccountsMaster"), {}, atblDepartments, {QStringLiteral("AccountCode")});
+    aqryAccountsMaster = make(QStringLiteral("aqryAccountsMaster"), {}, atblDepartments, {column::AccountCode});
     aqryMachinesDetail = make(QStringLiteral("aqryMachinesDetail"), {}, aqryAccountsMaster);
     aqryAccountTotals = make(QStringLiteral("aqryAccountTotals"), {}, aqryAccountsMaster);
     qryMachineClicksMachineMaster = make(QStringLiteral("qryMachineClicksMachineMaster"), {}, aqryMachinesMaster);
     aqryBillingHistory = make(QStringLiteral("aqryBillingHistory"), {}, aqryAccountsMaster);
     qryGroupMembers = make(QStringLiteral("qryGroupMembers"), {}, atblDepartments, {QStringLiteral("GroupMemberID")});
-    aqryAllMachines = make(QStringLiteral("aqryAllMachines"), {}, atblDepartments, {QStringLiteral("SerialNumber")});
+    aqryAllMachines = make(QStringLiteral("aqryAllMachines"), {}, atblDepartments, {column::SerialNumber});
     // The export's query: reads ExportClicks at first; the export sets its own statement.
     aqryTransform = make(QStringLiteral("aqryTransform"), QStringLiteral("SELECT * FROM ExportClicks"), nullptr);
     aqryRptMultiAccountCode = ReportQuery(make(QStringLiteral("aqryRptMultiAccountCode"), {}, nullptr), ReportQueryLines::accountCode());
@@ -150,12 +151,12 @@ void TdmADOQuelt::buildDataSets()
         ds->setReadOnDemand(true);
 
     atblAccountCodes->addCalculatedField(QStringLiteral("AccountCodeAndName"), [](const QSqlRecord &r) {
-        return QVariant(accountCodeAndName(r.value(QStringLiteral("AccountCode")), r.value(QStringLiteral("UserName"))));
+        return QVariant(accountCodeAndName(r.value(column::AccountCode), r.value(column::UserName)));
     });
     // The fast twin carries the field, which nothing fills.
     atblAccountCodesFast->addCalculatedField(QStringLiteral("AccountCodeAndName"), nullptr);
     atblMachines->addCalculatedField(QStringLiteral("SerialNumberANdDeviceName"), [](const QSqlRecord &r) {
-        return QVariant(serialNumberAndDeviceName(r.value(QStringLiteral("SerialNumber")), r.value(QStringLiteral("DeviceName"))));
+        return QVariant(serialNumberAndDeviceName(r.value(column::SerialNumber), r.value(column::DeviceName)));
     });
 
     // The list labels are built here rather than in SQL: a NULL model or user name then leaves
@@ -207,16 +208,16 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
     };
 
     dm.atblDepartments->setSql(QStringLiteral("SELECT * FROM Departments ORDER BY DepartmentID"));
-    dm.atblMachines->setSql(table(QStringLiteral("Machines"), QStringLiteral("SerialNumber")));
-    dm.atblAccountCodes->setSql(table(QStringLiteral("AccountCodes"), QStringLiteral("AccountCode")));
-    dm.atblAccountCodesFast->setSql(table(QStringLiteral("AccountCodes"), QStringLiteral("AccountCode")));
-    dm.atblClicks->setSql(table(QStringLiteral("Clicks"), QStringLiteral("SerialNumber, AccountCode")));
-    dm.atblMachineClicks->setSql(table(QStringLiteral("MachineClicks"), QStringLiteral("SerialNumber")));
+    dm.atblMachines->setSql(table(schema::Machines, column::SerialNumber));
+    dm.atblAccountCodes->setSql(table(schema::AccountCodes, column::AccountCode));
+    dm.atblAccountCodesFast->setSql(table(schema::AccountCodes, column::AccountCode));
+    dm.atblClicks->setSql(table(schema::Clicks, QStringLiteral("SerialNumber, AccountCode")));
+    dm.atblMachineClicks->setSql(table(schema::MachineClicks, column::SerialNumber));
     dm.atblInputData->setSql(table(QStringLiteral("InputData"), QStringLiteral("DepartmentID, InputDataID")));
     dm.atblMachineInputData->setSql(table(QStringLiteral("MachineInputData"), QStringLiteral("DepartmentID, InputDataID")));
     dm.atblStandAloneData->setSql(table(QStringLiteral("StandAloneData"), QStringLiteral("StandAloneDataID")));
     dm.atblBillingHistory->setSql(table(QStringLiteral("BillingHistory"), QStringLiteral("AccountCode, BillingDate")));
-    dm.atblGroups->setSql(table(QStringLiteral("Groups"), QStringLiteral("GroupID")));
+    dm.atblGroups->setSql(table(schema::Groups, column::GroupID));
 
     dm.aqryMachinesMaster->setSql(
         QStringLiteral("SELECT M.DateLastCollected, M.SerialNumber, M.DepartmentID, M.ModelName FROM Machines M "
@@ -226,7 +227,7 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
                        "INNER JOIN AccountCodes A ON A.AccountCode = C.AccountCode AND A.DepartmentID = C.DepartmentID "
                        "WHERE C.DepartmentID = :DepartmentID AND C.SerialNumber = :SerialNumber "
                        "ORDER BY A.UserName, A.AccountCode")
-            .arg(detailColumns(QStringLiteral("SerialNumber"))));
+            .arg(detailColumns(column::SerialNumber)));
     dm.aqryMachineTotals->setSql(
         QStringLiteral("SELECT C.SerialNumber, %1 FROM Clicks C "
                        "INNER JOIN AccountCodes A ON A.AccountCode = C.AccountCode AND A.DepartmentID = C.DepartmentID "
@@ -239,7 +240,7 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
         QStringLiteral("SELECT %1, M.SerialNumber, M.ModelName FROM Clicks C "
                        "INNER JOIN Machines M ON M.SerialNumber = C.SerialNumber AND M.DepartmentID = C.DepartmentID "
                        "WHERE C.DepartmentID = :DepartmentID AND C.AccountCode = :AccountCode ORDER BY C.SerialNumber")
-            .arg(detailColumns(QStringLiteral("AccountCode"))));
+            .arg(detailColumns(column::AccountCode)));
     dm.aqryAccountTotals->setSql(
         QStringLiteral("SELECT C.AccountCode, %1 FROM Clicks C "
                        "WHERE C.DepartmentID = :DepartmentID AND C.AccountCode = :AccountCode GROUP BY C.AccountCode")
@@ -363,7 +364,7 @@ int TdmADOQuelt::currentDepartmentId() const
 {
     if (atblDepartments->currentRow() < 0)
         return -1;
-    const QVariant id = atblDepartments->value(DepartmentID);
+    const QVariant id = atblDepartments->value(column::DepartmentID);
     return id.isNull() ? -1 : id.toInt();
 }
 
@@ -374,7 +375,7 @@ QSqlRecord TdmADOQuelt::currentDepartment() const
 
 bool TdmADOQuelt::setCurrentDepartment(int departmentId)
 {
-    return atblDepartments->locate({{DepartmentID, departmentId}});
+    return atblDepartments->locate({{column::DepartmentID, departmentId}});
 }
 
 QSqlRecord TdmADOQuelt::newDepartmentRecord() const
@@ -383,9 +384,9 @@ QSqlRecord TdmADOQuelt::newDepartmentRecord() const
     const QString folder = programFolder();
     r.setValue(QStringLiteral("DefaultChargeBW"), Money::parse(QStringLiteral("0.01"))->toString());
     r.setValue(QStringLiteral("DefaultChargeColour"), Money::parse(QStringLiteral("0.01"))->toString());
-    r.setValue(QStringLiteral("ArchiveDirectory"), folder + QStringLiteral("Archive"));
+    r.setValue(column::ArchiveDirectory, folder + QStringLiteral("Archive"));
     r.setValue(QStringLiteral("AutoArchive"), true);
-    r.setValue(QStringLiteral("TemporaryDirectory"), folder + QStringLiteral("Temporary"));
+    r.setValue(column::TemporaryDirectory, folder + QStringLiteral("Temporary"));
     r.setValue(QStringLiteral("AutoPurge"), true);
     r.setValue(QStringLiteral("MailType"), 0);
     r.setValue(QStringLiteral("PopPort"), 110);
@@ -401,7 +402,7 @@ QSqlRecord TdmADOQuelt::newMachineRecord() const
 {
     QSqlRecord r = emptyRecord(schema::Machines);
     if (currentDepartmentId() >= 0) {
-        r.setValue(DepartmentID, currentDepartmentId());
+        r.setValue(column::DepartmentID, currentDepartmentId());
         r.setValue(QStringLiteral("ClickChargeBW"), atblDepartments->value(QStringLiteral("DefaultChargeBW")));
         r.setValue(QStringLiteral("ClickChargeColour"), atblDepartments->value(QStringLiteral("DefaultChargeColour")));
     }
@@ -434,17 +435,17 @@ void TdmADOQuelt::atblAccountCodesAfterPost()
 void TdmADOQuelt::postDepartment(QSqlRecord &department)
 {
     QSqlDatabase db = database();
-    const bool isNew = department.value(DepartmentID).isNull();
+    const bool isNew = department.value(column::DepartmentID).isNull();
     if (isNew) {
         const qint64 id = RecordWriter::insert(db, schema::Departments, department);
-        department.setValue(DepartmentID, id);
+        department.setValue(column::DepartmentID, id);
     } else if (RecordWriter::update(db, schema::Departments, department) != 1) {
-        throw DbError(QStringLiteral("The department %1 no longer exists").arg(department.value(DepartmentID).toString()));
+        throw DbError(QStringLiteral("The department %1 no longer exists").arg(department.value(column::DepartmentID).toString()));
     }
     if (atblDepartments->isOpen()) {
         atblDepartments->refresh();
         if (isNew)
-            setCurrentDepartment(department.value(DepartmentID).toInt());
+            setCurrentDepartment(department.value(column::DepartmentID).toInt());
     }
 }
 
@@ -454,7 +455,7 @@ void TdmADOQuelt::postMachine(QSqlRecord &machine, bool isNew, const QVariantMap
     if (isNew)
         RecordWriter::insert(database(), schema::Machines, machine);
     else if (RecordWriter::update(database(), schema::Machines, machine, originalKey) != 1)
-        throw DbError(QStringLiteral("The device %1 no longer exists").arg(machine.value(QStringLiteral("SerialNumber")).toString()));
+        throw DbError(QStringLiteral("The device %1 no longer exists").arg(machine.value(column::SerialNumber).toString()));
     atblMachinesAfterPost();
 }
 
@@ -463,7 +464,7 @@ void TdmADOQuelt::postAccountCode(QSqlRecord &accountCode, bool isNew, const QVa
     if (isNew)
         RecordWriter::insert(database(), schema::AccountCodes, accountCode);
     else if (RecordWriter::update(database(), schema::AccountCodes, accountCode, originalKey) != 1)
-        throw DbError(QStringLiteral("The account code %1 no longer exists").arg(accountCode.value(QStringLiteral("AccountCode")).toString()));
+        throw DbError(QStringLiteral("The account code %1 no longer exists").arg(accountCode.value(column::AccountCode).toString()));
     atblAccountCodesAfterPost();
 }
 
@@ -478,7 +479,7 @@ void TdmADOQuelt::AddDefaultDepartment()
         }
         return text;
     };
-    department.setValue(QStringLiteral("Name"), fitted(QStringLiteral("Name"), tx(4)));
+    department.setValue(column::Name, fitted(column::Name, tx(4)));
     department.setValue(QStringLiteral("MailBoxID"), fitted(QStringLiteral("MailBoxID"), tx(42)));
     department.setValue(QStringLiteral("Password"), fitted(QStringLiteral("Password"), tx(43)));
     department.setValue(QStringLiteral("MailServer"), QStringLiteral("0.0.0.0"));

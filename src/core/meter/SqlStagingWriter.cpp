@@ -3,12 +3,15 @@
 #include "MeterError.h"
 
 #include "core/common/ExceptionText.h"
+#include "core/db/Schema.h"
 #include "core/db/Transaction.h"
 
 #include <QSqlError>
 #include <QStringList>
 
 namespace quelt::meter {
+
+namespace column = db::schema::column;
 
 namespace {
 
@@ -81,8 +84,8 @@ SqlStagingWriter::Prepared &SqlStagingWriter::statement(Statement kind, const St
         return *it->second;
 
     const bool machine = kind == Statement::InsertMachine;
-    QStringList columns = {QStringLiteral("ReadingDate"), QStringLiteral("ModelName"),
-                           QStringLiteral("DeviceName"), QStringLiteral("MachineCode"),
+    QStringList columns = {QStringLiteral("ReadingDate"), column::ModelName,
+                           column::DeviceName, QStringLiteral("MachineCode"),
                            QStringLiteral("Location")};
     for (int i = 0; i < CounterCount; ++i) {
         const auto c = Counter(i);
@@ -109,10 +112,10 @@ SqlStagingWriter::Prepared &SqlStagingWriter::statement(Statement kind, const St
         sql = QStringLiteral("UPDATE InputData SET %1 WHERE InputDataID = %2")
                   .arg(assignments.join(QStringLiteral(", ")), key);
     } else {
-        columns.prepend(QStringLiteral("SerialNumber"));
-        columns.prepend(QStringLiteral("DepartmentID"));
+        columns.prepend(column::SerialNumber);
+        columns.prepend(column::DepartmentID);
         if (!machine)
-            columns.append(QStringLiteral("AccountCode"));
+            columns.append(column::AccountCode);
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks.append(placeholder());

@@ -10,6 +10,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Money.h"
 #include "core/db/NaiveDateTime.h"
+#include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/Transaction.h"
 
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace quelt {
+
+namespace column = db::schema::column;
+namespace schema = db::schema;
 
 namespace {
 
@@ -133,7 +137,7 @@ void BillingRun::markDepartment(int departmentId)
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
         db::prepare(query, unbilledRows(dialect));
-        query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+        query.bindValue(schema::bindName(column::DepartmentID), departmentId);
         db::exec(query);
         while (query.next()) {
             UnbilledRow row;
@@ -188,9 +192,9 @@ void BillingRun::markDepartment(int departmentId)
         update.bindValue(QStringLiteral(":CumulativeTotalBW"), row.cumulativeTotalBW);
         update.bindValue(QStringLiteral(":CumulativeTotalColour"), row.cumulativeTotalColour);
         update.bindValue(QStringLiteral(":BillingDate"), billingDateValue);
-        update.bindValue(QStringLiteral(":DepartmentID"), departmentId);
-        update.bindValue(QStringLiteral(":SerialNumber"), row.serialNumber);
-        update.bindValue(QStringLiteral(":AccountCode"), row.accountCode);
+        update.bindValue(schema::bindName(column::DepartmentID), departmentId);
+        update.bindValue(schema::bindName(column::SerialNumber), row.serialNumber);
+        update.bindValue(schema::bindName(column::AccountCode), row.accountCode);
         db::exec(update);
     }
 

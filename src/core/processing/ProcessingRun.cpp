@@ -14,6 +14,7 @@
 #include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
+#include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/Transaction.h"
 #include "core/log/LogFile.h"
@@ -28,6 +29,9 @@
 #include <utility>
 
 namespace quelt {
+
+namespace column = db::schema::column;
+namespace schema = db::schema;
 
 namespace {
 
@@ -58,9 +62,9 @@ const QString qryMachineAddClick = QStringLiteral(
 
 // The columns CopyToInputData copies; every other staged counter keeps its default 0.
 const QStringList StandAloneColumns = {
-    QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"),        QStringLiteral("AccountCode"),
+    column::DepartmentID,               column::SerialNumber,                   column::AccountCode,
     QStringLiteral("CurrentReadingBW"), QStringLiteral("CurrentReadingColour"), QStringLiteral("ReadingDate"),
-    QStringLiteral("ModelName"),    QStringLiteral("Location"),            QStringLiteral("DeviceName"),
+    column::ModelName,                  QStringLiteral("Location"),             column::DeviceName,
     QStringLiteral("MachineCode"),
 };
 constexpr int ReadingDateColumn = 5;
@@ -250,7 +254,7 @@ void ProcessingRun::CopyToInputData()
         db::prepare(query, QStringLiteral("SELECT %1 FROM StandAloneData WHERE DepartmentID = :DepartmentID "
                                           "ORDER BY StandAloneDataID")
                                .arg(StandAloneColumns.join(QLatin1String(", "))));
-        query.bindValue(QStringLiteral(":DepartmentID"), *department);
+        query.bindValue(schema::bindName(column::DepartmentID), *department);
         db::exec(query);
         while (query.next()) {
             QVariantList row;

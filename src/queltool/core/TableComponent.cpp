@@ -1,10 +1,14 @@
 #include "TableComponent.h"
 
 #include "core/db/DbError.h"
+#include "core/db/Schema.h"
 
 #include <QSqlQuery>
 
 namespace quelt::tool {
+
+namespace column = db::schema::column;
+namespace schema = db::schema;
 
 TableComponent::TableComponent(QString table, QStringList columns, QString orderBy, bool followsDepartment,
                                QObject *parent)
@@ -30,7 +34,7 @@ void TableComponent::open(QSqlDatabase db, const QVariant &departmentId)
         query.setForwardOnly(true);
         db::prepare(query, sql);
         if (m_followsDepartment)
-            query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+            query.bindValue(schema::bindName(column::DepartmentID), departmentId);
         db::exec(query);
         // Read to the end: some drivers allow one open result per connection.
         while (query.next()) {

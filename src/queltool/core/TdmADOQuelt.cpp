@@ -22,11 +22,11 @@
 
 namespace quelt::tool {
 
+namespace column = db::schema::column;
+
 namespace schema = db::schema;
 
 namespace {
-
-const QString DepartmentIdParam = QStringLiteral(":DepartmentID");
 
 // A rename refused before anything changed: the new serial number is already used.
 class SerialNumberInUse : public std::runtime_error
@@ -61,16 +61,16 @@ TdmADOQuelt::TdmADOQuelt(MessageSink &messages, ConnectionFailurePresenter conne
     , m_messages(messages)
     , m_connectionFailure(std::move(connectionFailure))
     , m_departments(schema::Departments,
-                    {QStringLiteral("Name"), QStringLiteral("DepartmentID"), QStringLiteral("TemporaryDirectory"),
-                     QStringLiteral("ArchiveDirectory")},
-                    QStringLiteral("DepartmentID"), false)
-    , m_machines(schema::Machines, {QStringLiteral("SerialNumber"), QStringLiteral("ModelName"), QStringLiteral("DepartmentID")},
-                 QStringLiteral("SerialNumber"), true)
+                    {column::Name, column::DepartmentID, column::TemporaryDirectory,
+                     column::ArchiveDirectory},
+                    column::DepartmentID, false)
+    , m_machines(schema::Machines, {column::SerialNumber, column::ModelName, column::DepartmentID},
+                 column::SerialNumber, true)
     , m_accountCodes(schema::AccountCodes,
-                     {QStringLiteral("AccountCode"), QStringLiteral("UserName"), QStringLiteral("DepartmentID")},
-                     QStringLiteral("AccountCode"), true)
-    , m_groups(schema::Groups, {QStringLiteral("Name"), QStringLiteral("GroupID"), QStringLiteral("DepartmentID")},
-               QStringLiteral("GroupID"), true)
+                     {column::AccountCode, column::UserName, column::DepartmentID},
+                     column::AccountCode, true)
+    , m_groups(schema::Groups, {column::Name, column::GroupID, column::DepartmentID},
+               column::GroupID, true)
 {
     setObjectName(db::DataModuleName);
     connect(&m_departments, &TableComponent::currentRowChanged, this, &TdmADOQuelt::departmentChanged);
@@ -133,7 +133,7 @@ void TdmADOQuelt::disconnectDatabase()
 
 QVariant TdmADOQuelt::currentDepartmentId() const
 {
-    return m_departments.currentValue(QStringLiteral("DepartmentID"));
+    return m_departments.currentValue(column::DepartmentID);
 }
 
 void TdmADOQuelt::reopen(TableComponent &table)
@@ -191,22 +191,22 @@ void TdmADOQuelt::runOperation(const char *name, const QList<Statement> &stateme
 
 QVariantMap TdmADOQuelt::departmentValues() const
 {
-    return {{DepartmentIdParam, keyValue(currentDepartmentId(), QMetaType::fromType<int>())}};
+    return {{schema::bindName(column::DepartmentID), keyValue(currentDepartmentId(), QMetaType::fromType<int>())}};
 }
 
 QVariantMap TdmADOQuelt::accountValues() const
 {
     QVariantMap values = departmentValues();
-    values.insert(QStringLiteral(":AccountCode"),
-                  keyValue(m_accountCodes.currentValue(QStringLiteral("AccountCode")), QMetaType::fromType<QString>()));
+    values.insert(schema::bindName(column::AccountCode),
+                  keyValue(m_accountCodes.currentValue(column::AccountCode), QMetaType::fromType<QString>()));
     return values;
 }
 
 QVariantMap TdmADOQuelt::machineValues() const
 {
     QVariantMap values = departmentValues();
-    values.insert(QStringLiteral(":SerialNumber"),
-                  keyValue(m_machines.currentValue(QStringLiteral("SerialNumber")), QMetaType::fromType<QString>()));
+    values.insert(schema::bindName(column::SerialNumber),
+                  keyValue(m_machines.currentValue(column::SerialNumber), QMetaType::fromType<QString>()));
     return values;
 }
 
@@ -273,7 +273,7 @@ void TdmADOQuelt::ResetMachine()
 void TdmADOQuelt::DeleteGroup()
 {
     QVariantMap values = departmentValues();
-    values.insert(QStringLiteral(":GroupID"), keyValue(m_groups.currentValue(QStringLiteral("GroupID")), QMetaType::fromType<int>()));
+    values.insert(schema::bindName(column::GroupID), keyValue(m_groups.currentValue(column::GroupID), QMetaType::fromType<int>()));
     runOperation("DeleteGroup", MaintenanceStatements::deleteGroup(), values, {&m_groups});
 }
 
