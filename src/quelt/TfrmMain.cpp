@@ -198,20 +198,13 @@ void TfrmMain::buildMenus()
     mnuLoadExistingReport = addCommand(mnuCustomReports, QStringLiteral("mnuLoadExistingReport"));
     mnuCreateNewReport = addCommand(mnuCustomReports, QStringLiteral("mnuCreateNewReport"));
 
-    mnuHelp = addMenu(mnuMain, QStringLiteral("mnuHelp"));
-    mnuContents = addCommand(mnuHelp, QStringLiteral("mnuContents"));
-    mnuIndex = addCommand(mnuHelp, QStringLiteral("mnuIndex"));
-    mnuHelp->addSeparator();
-    mnuAbout = addCommand(mnuHelp, QStringLiteral("mnuAbout"));
+    addHelpMenu(mnuMain, this);
 
     // The commands of this window. The others are connected by the parts that provide them.
     GuardedCommand::onTriggered(mnuPrint, this, &TfrmMain::mnuPrintClick);
     GuardedCommand::onTriggered(mnuPreview, this, &TfrmMain::mnuPreviewClick);
     GuardedCommand::onTriggered(mnuRefreshData, this, &TfrmMain::mnuRefreshDataClick);
     GuardedCommand::onTriggered(mnuExit, this, &TfrmMain::mnuExitClick);
-    GuardedCommand::onTriggered(mnuContents, this, &TfrmMain::mnuContentsClick);
-    GuardedCommand::onTriggered(mnuIndex, this, &TfrmMain::mnuIndexClick);
-    GuardedCommand::onTriggered(mnuAbout, this, &TfrmMain::mnuAboutClick);
     GuardedCommand::onTriggered(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
     GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
     GuardedCommand::onTriggered(mnuReportType, this, &TfrmMain::mnuReportTypeClick);
@@ -343,10 +336,6 @@ void TfrmMain::localise()
     mnuPreviewReport->setText(tx(287));
     mnuLoadExistingReport->setText(tx(288));
     mnuCreateNewReport->setText(tx(289));
-    mnuHelp->setTitle(tx(16));
-    mnuContents->setText(tx(144));
-    mnuIndex->setText(tx(145));
-    mnuAbout->setText(tx(17));
 
     btnCollectEmails->setText(tx(18));
     btnCollectAllEmails->setText(tx(362));

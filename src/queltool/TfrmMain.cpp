@@ -96,11 +96,7 @@ void TfrmMain::buildMenus()
     mnuTools->addSeparator();
     mnuPurgeArchiveDirectory = addCommand(mnuTools, QStringLiteral("mnuPurgeArchiveDirectory"), this, &TfrmMain::mnuPurgeArchiveDirectoryClick);
 
-    mnuHelp = addMenu(menuBar(), QStringLiteral("mnuHelp"));
-    mnuContents = addCommand(mnuHelp, QStringLiteral("mnuContents"), this, &TfrmMain::mnuContentsClick);
-    mnuIndex = addCommand(mnuHelp, QStringLiteral("mnuIndex"), this, &TfrmMain::mnuIndexClick);
-    mnuHelp->addSeparator();
-    mnuAbout = addCommand(mnuHelp, QStringLiteral("mnuAbout"), this, &TfrmMain::mnuAboutClick);
+    addHelpMenu(menuBar(), this);
 }
 
 QTableView *TfrmMain::bindList(TableComponent &table, const char *name, const QList<int> &shownColumns)
@@ -196,10 +192,6 @@ void TfrmMain::FormCreate()
     mnuTools->setTitle(tx(158));
     mnuPurgeTempDirectory->setText(tx(159));
     mnuPurgeArchiveDirectory->setText(tx(160));
-    mnuHelp->setTitle(tx(16));
-    mnuContents->setText(tx(144));
-    mnuIndex->setText(tx(145));
-    mnuAbout->setText(tx(17));
     pcMaster->setTabText(pcMaster->indexOf(tsDatabase), tx(188));
     pcMaster->setCurrentWidget(tsDatabase);
     btnEditDepartment->setText(tx(4));
