@@ -1,0 +1,151 @@
+#include "BatchUpdate.h"
+
+#include "DbError.h"
+
+#include <algorithm>
+
+namespace quelt::db {
+
+namespace {
+
+// Bound values per statement. SQL Server takes at most 2,100. SQLite takes 32,766 but finds each
+// named value by a linear search while it prepares the statement, so beyond a few thousand the
+// preparing costs more than the batching saves.
+int parameterLimit(DbEngine engine)
+{
+    switch (engine) {
+    case DbEngine::SqlServer:
+        return 2000;
+    case DbEngine::Sqlite:
+        return 2500;
+    case DbEngine::PostgreSql:
+        return 20000;
+    }
+    return 2000;
+}
+
+QString sqlType(BatchUpdate::Type type)
+{
+    switch (type) {
+    case BatchUpdate::Type::Integer:
+        return QStringLiteral("INTEGER");
+    case BatchUpdate::Type::DateTime:
+        return QStringLiteral("TIMESTAMP(3)");
+    case BatchUpdate::Type::Text:
+        break;
+    }
+    return QStringLiteral("VARCHAR");
+}
+
+} // namespace
+
+BatchUpdate::BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
+                         int rowsPerBatch)
+    : m_db(std::move(db))
+    , m_dialect(SqlDialect::forDatabase(m_db))
+    , m_table(std::move(table))
+    , m_columns(std::move(columns))
+    , m_columnCount(int(m_columns.size()))
+{
+    m_columns.insert(m_columns.end(), keys.begin(), keys.end());
+    const int perRow = std::max(1, int(m_columns.size()));
+    m_rowsPerBatch = rowsPerBatch > 0 ? rowsPerBatch : std::clamp(parameterLimit(m_dialect.engine()) / perRow, 1, 256);
+    m_values.resize(size_t(m_rowsPerBatch) * m_columns.size());
+}
+
+BatchUpdate::~BatchUpdate() = default;
+
+QString BatchUpdate::sql(int rows) const
+{
+    const int width = int(m_columns.size());
+    QStringList valueRows;
+    for (int r = 0; r < rows; ++r) {
+        QStringList marks;
+        for (int c = 0; c < width; ++c)
+            marks << QStringLiteral(":r%1c%2").arg(r).arg(c);
+        valueRows << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    QStringList names;
+    for (int c = 0; c < width; ++c)
+        names << QStringLiteral("v%1").arg(c);
+    const QString values = valueRows.join(QLatin1String(", "));
+    const QString valueNames = names.join(QLatin1String(", "));
+
+    // The values of a VALUES list reach PostgreSQL as text: cast each to its column's type.
+    const bool cast = m_dialect.engine() == DbEngine::PostgreSql;
+    auto value = [&](int c) {
+        const QString v = QStringLiteral("V.v%1").arg(c);
+        return cast && m_columns[c].type != Type::Text ? QStringLiteral("CAST(%1 AS %2)").arg(v, sqlType(m_columns[c].type)) : v;
+    };
+    QStringList sets, match;
+    for (int c = 0; c < m_columnCount; ++c)
+        sets << m_columns[c].name + QStringLiteral(" = ") + value(c);
+    for (int c = m_columnCount; c < width; ++c)
+        match << QStringLiteral("T.%1 = %2").arg(m_columns[c].name, value(c));
+    const QString setList = sets.join(QLatin1String(", "));
+    const QString matchList = match.join(QLatin1String(" AND "));
+
+    switch (m_dialect.engine()) {
+    case DbEngine::Sqlite:
+        // SQLite names no columns of a VALUES list in FROM: a common table expression does.
+        return QStringLiteral("WITH V(%1) AS (VALUES %2) UPDATE %3 AS T SET %4 FROM V WHERE %5")
+            .arg(valueNames, values, m_table, setList, matchList);
+    case DbEngine::PostgreSql:
+        return QStringLiteral("UPDATE %1 AS T SET %2 FROM (VALUES %3) AS V(%4) WHERE %5")
+            .arg(m_table, setList, values, valueNames, matchList);
+    case DbEngine::SqlServer:
+        return QStringLiteral("UPDATE T SET %1 FROM %2 AS T INNER JOIN (VALUES %3) AS V(%4) ON %5")
+            .arg(setList, m_table, values, valueNames, matchList);
+    }
+    return {};
+}
+
+BatchUpdate::Statement &BatchUpdate::statement(int rows)
+{
+    std::unique_ptr<Statement> &slot = rows == m_rowsPerBatch ? m_full : m_partial;
+    if (slot && slot->placeholders.size() == qsizetype(rows) * qsizetype(m_columns.size()))
+        return *slot;
+    slot = std::make_unique<Statement>();
+    slot->query = QSqlQuery(m_db);
+    prepare(slot->query, sql(rows));
+    for (int r = 0; r < rows; ++r)
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            slot->placeholders << QStringLiteral(":r%1c%2").arg(r).arg(c);
+    return *slot;
+}
+
+void BatchUpdate::set(int index, const QVariant &value)
+{
+    m_values[size_t(m_rows) * m_columns.size() + size_t(index)] = value;
+}
+
+void BatchUpdate::endRow()
+{
+    if (++m_rows == m_rowsPerBatch)
+        flush();
+}
+
+void BatchUpdate::flush()
+{
+    if (m_rows == 0)
+        return;
+    const int rows = m_rows;
+    m_rows = 0;
+    run(rows);
+}
+
+void BatchUpdate::run(int rows)
+{
+    Statement &s = statement(rows);
+    const qsizetype count = s.placeholders.size();
+    for (qsizetype i = 0; i < count; ++i)
+        s.query.bindValue(s.placeholders[i], m_values[size_t(i)]);
+    exec(s.query);
+    const int found = s.query.numRowsAffected();
+    s.query.finish();
+    if (found != rows)
+        throw DbError(rows == 1 ? QStringLiteral("The %1 row no longer exists").arg(m_table)
+                                : QStringLiteral("%1 of %2 %3 rows no longer exist").arg(rows - found).arg(rows).arg(m_table));
+}
+
+} // namespace quelt::db
