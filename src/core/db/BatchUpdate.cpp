@@ -8,9 +8,9 @@ namespace quelt::db {
 
 namespace {
 
-// Bound values per statement. SQL Server takes at most 2,100. SQLite takes 32,766 but finds each
-// named value by a linear search while it prepares the statement, so beyond a few thousand the
-// preparing costs more than the batching saves.
+// Bound values per statement through Qt. SQL Server takes at most 2,100. SQLite takes 32,766,
+// but Qt binds only named ones there, and SQLite finds each name by a linear search while it
+// prepares the statement: beyond a few thousand the preparing costs more than the batching saves.
 int parameterLimit(DbEngine engine)
 {
     switch (engine) {
@@ -43,26 +43,43 @@ BatchUpdate::BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> col
                          int rowsPerBatch)
     : m_db(std::move(db))
     , m_dialect(SqlDialect::forDatabase(m_db))
+    , m_sqlite(SqliteStatement::handle(m_db))
     , m_table(std::move(table))
     , m_columns(std::move(columns))
     , m_columnCount(int(m_columns.size()))
 {
     m_columns.insert(m_columns.end(), keys.begin(), keys.end());
     const int perRow = std::max(1, int(m_columns.size()));
-    m_rowsPerBatch = rowsPerBatch > 0 ? rowsPerBatch : std::clamp(parameterLimit(m_dialect.engine()) / perRow, 1, 256);
+    // Straight through SQLite a statement costs little more than its work, and one row per
+    // statement spares the join with the VALUES list.
+    m_rowsPerBatch = rowsPerBatch > 0 ? rowsPerBatch
+        : m_sqlite                    ? 1
+                                      : std::clamp(parameterLimit(m_dialect.engine()) / perRow, 1, 256);
     m_values.resize(size_t(m_rowsPerBatch) * m_columns.size());
 }
 
 BatchUpdate::~BatchUpdate() = default;
 
-QString BatchUpdate::sql(int rows) const
+QString BatchUpdate::sql(int rows, bool named) const
 {
     const int width = int(m_columns.size());
+    auto placeholder = [named](int row, int column) {
+        return named ? QStringLiteral(":r%1c%2").arg(row).arg(column) : QStringLiteral("?");
+    };
+    if (rows == 1) {
+        // One row needs no join.
+        QStringList sets, match;
+        for (int c = 0; c < width; ++c)
+            (c < m_columnCount ? sets : match) << m_columns[c].name + QStringLiteral(" = ") + placeholder(0, c);
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(m_table, sets.join(QLatin1String(", ")), match.join(QLatin1String(" AND ")));
+    }
+
     QStringList valueRows;
     for (int r = 0; r < rows; ++r) {
         QStringList marks;
         for (int c = 0; c < width; ++c)
-            marks << QStringLiteral(":r%1c%2").arg(r).arg(c);
+            marks << placeholder(r, c);
         valueRows << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
     }
     QStringList names;
@@ -103,9 +120,14 @@ QString BatchUpdate::sql(int rows) const
 BatchUpdate::Statement &BatchUpdate::statement(int rows)
 {
     std::unique_ptr<Statement> &slot = rows == m_rowsPerBatch ? m_full : m_partial;
-    if (slot && slot->placeholders.size() == qsizetype(rows) * qsizetype(m_columns.size()))
+    if (slot && slot->rows == rows)
         return *slot;
     slot = std::make_unique<Statement>();
+    slot->rows = rows;
+    if (m_sqlite) {
+        slot->direct = std::make_unique<SqliteStatement>(m_sqlite, sql(rows, false));
+        return *slot;
+    }
     slot->query = QSqlQuery(m_db);
     prepare(slot->query, sql(rows));
     for (int r = 0; r < rows; ++r)
@@ -137,12 +159,26 @@ void BatchUpdate::flush()
 void BatchUpdate::run(int rows)
 {
     Statement &s = statement(rows);
+    if (s.direct) {
+        const size_t count = size_t(rows) * m_columns.size();
+        for (size_t i = 0; i < count; ++i)
+            s.direct->bind(int(i) + 1, m_values[i]);
+        const int found = s.direct->run();
+        s.direct->reset();
+        checkFound(found, rows);
+        return;
+    }
     const qsizetype count = s.placeholders.size();
     for (qsizetype i = 0; i < count; ++i)
         s.query.bindValue(s.placeholders[i], m_values[size_t(i)]);
     exec(s.query);
     const int found = s.query.numRowsAffected();
     s.query.finish();
+    checkFound(found, rows);
+}
+
+void BatchUpdate::checkFound(int found, int rows) const
+{
     if (found != rows)
         throw DbError(rows == 1 ? QStringLiteral("The %1 row no longer exists").arg(m_table)
                                 : QStringLiteral("%1 of %2 %3 rows no longer exist").arg(rows - found).arg(rows).arg(m_table));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlDialect.h"
+#include "SqliteStatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,7 +16,8 @@ namespace quelt::db {
 
 // Updates many rows of one table, each found by its key columns, several rows per statement
 // (an UPDATE joined with a list of VALUES): one round trip and one statement run per batch
-// instead of per row.
+// instead of per row. On SQLite, where the statements can go straight to its C interface, one
+// row per statement, run again and again, costs less.
 //
 // Fill a row with set() (the columns first, then the keys, in the order given), end it with
 // endRow(), and call flush() after the last one. A batch that the database refuses, or that
@@ -34,7 +36,7 @@ public:
         Type type;
     };
 
-    // rowsPerBatch 0: as many as the engine takes in one statement, up to 256.
+    // rowsPerBatch 0: as many as pay on the engine, up to 256.
     BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
                 int rowsPerBatch = 0);
     ~BatchUpdate();
@@ -50,20 +52,26 @@ public:
     void flush();
 
     int rowsPerBatch() const { return m_rowsPerBatch; }
-    // The statement for a batch of that many rows (for tests and reviews of each engine's form).
-    QString sql(int rows) const;
+    // The statement for a batch of that many rows (for tests and reviews of each engine's form);
+    // numbered: with named placeholders, otherwise with "?".
+    QString sql(int rows, bool named = true) const;
 
 private:
     struct Statement
     {
+        int rows = 0;
         QSqlQuery query;
         QStringList placeholders; // row by row, column by column
+        std::unique_ptr<SqliteStatement> direct; // SQLite's own interface, when there is one
     };
     Statement &statement(int rows);
     void run(int rows);
+    // Throws when the batch found fewer rows than it names.
+    void checkFound(int found, int rows) const;
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
+    sqlite3 *m_sqlite; // the SQLite connection behind m_db, when statements can go to it directly
     QString m_table;
     std::vector<Column> m_columns; // columns, then keys
     int m_columnCount;             // columns that are set (not keys)

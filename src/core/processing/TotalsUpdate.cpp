@@ -9,6 +9,7 @@
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/SqlDialect.h"
+#include "core/db/SqliteStatement.h"
 #include "core/db/Transaction.h"
 
 #include <QHash>
@@ -86,6 +87,50 @@ QString outOfRange(const QString &column, qint64 value)
 {
     return QStringLiteral("%1 would be %2, outside the range of a 32-bit integer").arg(column).arg(value);
 }
+
+// The rows of one SELECT: straight from SQLite where the connection allows it (Qt's conversion of
+// every value costs more than the database's work for the hundred integer columns of a total
+// row), otherwise through Qt. Read to the end before the next statement.
+class SelectRows
+{
+public:
+    using Bindings = std::vector<std::pair<const char *, QVariant>>;
+
+    SelectRows(QSqlDatabase db, sqlite3 *sqlite, const QString &sql, const Bindings &bindings = {})
+    {
+        if (sqlite) {
+            m_direct = std::make_unique<db::SqliteStatement>(sqlite, sql);
+            for (const auto &[name, value] : bindings)
+                m_direct->bind(name, value);
+            return;
+        }
+        m_query = QSqlQuery(db);
+        m_query.setForwardOnly(true);
+        db::prepare(m_query, sql);
+        for (const auto &[name, value] : bindings)
+            m_query.bindValue(QLatin1String(name), value);
+        db::exec(m_query);
+    }
+
+    bool next() { return m_direct ? m_direct->next() : m_query.next(); }
+    QVariant value(int column) const { return m_direct ? m_direct->value(column) : m_query.value(column); }
+    QString text(int column) const { return value(column).toString(); }
+    IntRead readInt(int column, qint32 &out) const
+    {
+        if (m_direct && m_direct->isInteger(column)) {
+            const qint64 v = m_direct->integer(column);
+            if (!fitsInt32(v))
+                return IntRead::NotInteger;
+            out = qint32(v);
+            return IntRead::Ok;
+        }
+        return readInt32(value(column), out);
+    }
+
+private:
+    std::unique_ptr<db::SqliteStatement> m_direct;
+    QSqlQuery m_query;
+};
 
 // Texts that many rows share (serial numbers, account codes, device details), kept once and
 // named by a number. Number 0 is the null text; an empty text has a number of its own.
@@ -194,16 +239,16 @@ public:
     }
     void reserve(size_t rows) { m_values.reserve(rows * size_t(m_width)); }
 
-    // Reads width values from the query, from column first on; returns the new row's number.
-    int read(const QSqlQuery &query, int first)
+    // Reads width values of the current row, from column first on; returns the new row's number.
+    int read(const SelectRows &rows, int first)
     {
         const int row = int(m_values.size() / size_t(m_width));
-        m_values.resize(m_values.size() + size_t(m_width));
-        qint32 *out = &m_values[size_t(row) * size_t(m_width)];
         for (int i = 0; i < m_width; ++i) {
-            const IntRead how = readInt32(query.value(first + i), out[i]);
+            qint32 value = 0;
+            const IntRead how = rows.readInt(first + i, value);
             if (how != IntRead::Ok && !m_unreadable.contains(row))
                 m_unreadable.insert(row, {i, how});
+            m_values.push_back(value);
         }
         return row;
     }
@@ -311,6 +356,7 @@ public:
         , m_db(std::move(db))
         , m_host(host)
         , m_dialect(db::SqlDialect::forDatabase(m_db))
+        , m_sqlite(db::SqliteStatement::handle(m_db))
         , m_serialNumberMatched(serialNumberMatched)
         , m_totalColumns(layout.totalColumns())
         , m_meterCount(int(layout.meters.size()))
@@ -396,15 +442,11 @@ private:
         loadTotals();
     }
 
-    qint64 countOf(const QString &sql)
+    qint64 countOf(const QString &sql, const SelectRows::Bindings &bindings = {})
     {
-        QSqlQuery query(m_db);
-        db::prepare(query, sql);
-        if (sql.contains(QLatin1String(":DepartmentID")))
-            query.bindValue(QStringLiteral(":DepartmentID"), *m_department);
-        db::exec(query);
-        const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
-        while (query.next()) {
+        SelectRows rows(m_db, m_sqlite, sql, bindings);
+        const qint64 count = rows.next() ? rows.value(0).toLongLong() : 0;
+        while (rows.next()) {
         }
         return count;
     }
@@ -426,24 +468,22 @@ private:
                                            "MachineCode, Location, %2 FROM %3")
                                 .arg(m_layout.perAccountCode ? QStringLiteral("AccountCode") : QStringLiteral("NULL"),
                                      meterColumns.join(QLatin1String(", ")), m_layout.stagedTable);
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        db::exec(query, sql);
+        SelectRows query(m_db, m_sqlite, sql);
         while (query.next()) {
             StagedRow row;
             row.id = query.value(0).toLongLong();
-            row.departmentRead = readInt32(query.value(1), row.department);
+            row.departmentRead = query.readInt(1, row.department);
             row.readingDate = m_dates.id(query.value(4));
             const bool current = row.departmentRead == IntRead::Ok && m_department && row.department == *m_department;
             if (current || row.departmentRead != IntRead::Ok) {
                 // Named in the order and in a failure text.
-                row.serialNumber = m_texts.id(query.value(2).toString());
-                row.accountCode = m_texts.id(query.value(3).toString());
+                row.serialNumber = m_texts.id(query.text(2));
+                row.accountCode = m_texts.id(query.text(3));
             }
             if (current) {
                 // The data module holds the current department's rows only: only they are applied.
                 for (int i = 0; i < 3; ++i)
-                    row.details[i] = m_texts.id(query.value(5 + i).toString());
+                    row.details[i] = m_texts.id(query.text(5 + i));
                 row.meters = m_stagedMeters.read(query, 8);
             }
             m_staged.push_back(row);
@@ -484,16 +524,13 @@ private:
 
     void loadDevices()
     {
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        db::prepare(query, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"));
-        query.bindValue(QStringLiteral(":DepartmentID"), *m_department);
-        db::exec(query);
+        SelectRows query(m_db, m_sqlite, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"),
+                         {{":DepartmentID", *m_department}});
         m_devices.assign(size_t(m_texts.size()), false);
         m_deviceRows.assign(size_t(m_texts.size()), DeviceRow());
         while (query.next()) {
             // Only the devices that staged rows name matter.
-            const int id = m_texts.find(query.value(0).toString());
+            const int id = m_texts.find(query.text(0));
             if (id > 0)
                 m_devices[size_t(id)] = true;
         }
@@ -511,8 +548,8 @@ private:
         // Only the total rows that staged rows of the department name; when the staged rows name
         // most of the department's rows (a whole collection), reading them all is cheaper than
         // the join. Rows that no staged row names are left out.
-        const qint64 departmentRows =
-            countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DepartmentID = :DepartmentID").arg(m_layout.totalsTable));
+        const qint64 departmentRows = countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DepartmentID = :DepartmentID").arg(m_layout.totalsTable),
+                                              {{":DepartmentID", *m_department}});
         const bool wholeDepartment = qint64(m_staged.size()) * 2 >= departmentRows;
         const QString join = m_layout.perAccountCode
             ? QStringLiteral("S.SerialNumber = T.SerialNumber AND S.AccountCode = T.AccountCode")
@@ -524,20 +561,17 @@ private:
             : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment) S "
                                       "ON %3 WHERE T.DepartmentID = :DepartmentID")
                            .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + m_dialect.lockRows(QStringLiteral("T"));
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        db::prepare(query, sql);
+        SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
         if (!wholeDepartment)
-            query.bindValue(QStringLiteral(":StagedDepartment"), *m_department);
-        query.bindValue(QStringLiteral(":DepartmentID"), *m_department);
-        db::exec(query);
+            bindings.emplace_back(":StagedDepartment", *m_department);
+        SelectRows query(m_db, m_sqlite, sql, bindings);
         const size_t expected = size_t(std::min<qint64>(departmentRows, qint64(m_staged.size())));
         m_totals.reserve(expected);
         m_totalValues.reserve(expected);
         m_totalIndex.reserve(expected);
         while (query.next()) {
-            const int serial = m_texts.find(query.value(0).toString());
-            const int account = m_layout.perAccountCode ? m_texts.find(query.value(1).toString()) : 0;
+            const int serial = m_texts.find(query.text(0));
+            const int account = m_layout.perAccountCode ? m_texts.find(query.text(1)) : 0;
             if (serial <= 0 || account < 0)
                 continue; // no staged row of the department names it
             TotalRow row;
@@ -819,6 +853,7 @@ private:
     QSqlDatabase m_db;
     ProcessingHost &m_host;
     db::SqlDialect m_dialect;
+    sqlite3 *m_sqlite; // SQLite's own connection behind m_db, when reads can go to it directly
     bool m_serialNumberMatched;
     std::vector<QLatin1String> m_totalColumns;
     int m_meterCount;
