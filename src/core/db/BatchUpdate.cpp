@@ -8,20 +8,13 @@ namespace quelt::db {
 
 namespace {
 
-// Bound values per statement through Qt. SQL Server takes at most 2,100. SQLite takes 32,766,
-// but Qt binds only named ones there, and SQLite finds each name by a linear search while it
-// prepares the statement: beyond a few thousand the preparing costs more than the batching saves.
+// Bound values per statement through Qt. SQL Server takes at most 2,100. SQLite takes 32,766, but
+// Qt binds only named ones there, and SQLite finds each name by a linear search while it prepares
+// the statement; PostgreSQL gets each value as a literal of an EXECUTE that it parses again. On
+// both, a few thousand values per statement were quickest.
 int parameterLimit(DbEngine engine)
 {
-    switch (engine) {
-    case DbEngine::SqlServer:
-        return 2000;
-    case DbEngine::Sqlite:
-        return 2500;
-    case DbEngine::PostgreSql:
-        return 20000;
-    }
-    return 2000;
+    return engine == DbEngine::SqlServer ? 2000 : 2500;
 }
 
 QString sqlType(BatchUpdate::Type type)
