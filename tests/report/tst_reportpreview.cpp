@@ -170,7 +170,8 @@ private Q_SLOTS:
         QStringList formats;
         for (QAction *action : dialog.mnuExport->actions())
             formats.append(action->text());
-        QCOMPARE(formats, QStringList({"PDF file"}));
+        QCOMPARE(formats, QStringList({"PDF file", "HTML file", "Spreadsheet (.xlsx; the older binary .xls cannot be written)",
+                                       "CSV file (separator \";\")"}));
 
         QTemporaryDir dir;
         host.fileName = dir.filePath("out.pdf");

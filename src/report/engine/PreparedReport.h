@@ -5,6 +5,7 @@
 // from the paper's top-left corner. Nothing here is a bitmap.
 
 #include "ReportTemplate.h"
+#include "ReportValue.h"
 
 #include <QList>
 #include <QPageLayout>
@@ -13,6 +14,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace quelt::report {
 
@@ -35,6 +38,9 @@ struct PreparedItem
     QString text;
     // The view that produced the item (exports group texts by it); its band's name for fills of bands.
     QString source;
+    // A text that printed exactly one number or date-time and nothing else keeps that value, so
+    // the tabular exports can write a number or a date instead of its text.
+    std::optional<ReportValue> value;
 };
 
 // A drill-down header's area: a click there opens or closes the section.

@@ -99,7 +99,7 @@ private:
     void newPage();
     void showBand(const ReportBand &band, const QString &section = QString());
     void emitView(const ReportView &view, QPointF origin);
-    QString evaluateText(const ReportView &view);
+    QString evaluateText(const ReportView &view, std::optional<ReportValue> *single = nullptr);
     const MemoText &compiled(const ReportView &view);
     ReportValue evaluateExpression(const QString &text, const QString &where);
 
@@ -339,7 +339,8 @@ void Pass::emitView(const ReportView &view, QPointF origin)
     const ReportColor textColour = highlighted && !view.highlightFontColor.isNone() ? view.highlightFontColor : view.font.color;
     if (!fill.isNone())
         add(PreparedItem::Kind::Fill, rect, fill.toQColor());
-    const QString text = evaluateText(view);
+    std::optional<ReportValue> value;
+    const QString text = evaluateText(view, &value);
     if (!text.isEmpty()) {
         PreparedItem *item = add(PreparedItem::Kind::Text, rect.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY),
                                  textColour.isNone() ? QColor(Qt::black) : textColour.toQColor());
@@ -347,6 +348,7 @@ void Pass::emitView(const ReportView &view, QPointF origin)
         item->wordWrap = view.wordWrap;
         item->alignment = quint16(int(view.alignment));
         item->font = quint16(m_result.fontIndex(view.font));
+        item->value = std::move(value);
     }
     if (view.frameLines) {
         const QColor colour = view.frameColor.toQColor();
@@ -374,9 +376,12 @@ const MemoText &Pass::compiled(const ReportView &view)
     return it->second;
 }
 
-QString Pass::evaluateText(const ReportView &view)
+// `single` receives the value when the text is one expression alone whose value is a number or a
+// date-time.
+QString Pass::evaluateText(const ReportView &view, std::optional<ReportValue> *single)
 {
     const MemoText &memo = compiled(view);
+    const bool alone = single && memo.segments().size() == 1;
     QString out;
     for (const MemoText::Segment &segment : memo.segments()) {
         if (!segment.isExpression) {
@@ -388,7 +393,10 @@ QString Pass::evaluateText(const ReportView &view)
             continue;
         }
         try {
-            out += view.displayFormat.format(segment.expression->evaluate(*this));
+            const ReportValue value = segment.expression->evaluate(*this);
+            out += view.displayFormat.format(value);
+            if (alone && (value.isNumeric() || value.type() == ReportValue::Type::DateTime))
+                *single = value;
         } catch (const ExpressionError &e) {
             warn(QStringLiteral("%1: %2").arg(view.name, e.message()));
             out += MemoText::errorMarker();

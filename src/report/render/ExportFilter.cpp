@@ -2,6 +2,10 @@
 
 #include "PdfExport.h"
 
+#include "report/export/CsvExport.h"
+#include "report/export/HtmlExport.h"
+#include "report/export/XlsxExport.h"
+
 #include <vector>
 
 namespace quelt::report {
@@ -13,6 +17,9 @@ std::vector<std::unique_ptr<ExportFilter>> &registry()
     static std::vector<std::unique_ptr<ExportFilter>> filters = [] {
         std::vector<std::unique_ptr<ExportFilter>> list;
         list.push_back(std::make_unique<PdfExport>());
+        list.push_back(std::make_unique<HtmlExport>());
+        list.push_back(std::make_unique<XlsxExport>());
+        list.push_back(std::make_unique<CsvExport>());
         return list;
     }();
     return filters;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "TabularExport.h"
+
+namespace quelt::report {
+
+// One self-contained HTML file (UTF-8, styles inline, no images): a table per page whose columns
+// and rows keep the report's sizes in millimetres, texts in their alignment, weight and style.
+class HtmlExport : public TabularExport
+{
+public:
+    QString id() const override { return QStringLiteral("html"); }
+    QString name() const override;
+    QString pattern() const override { return QStringLiteral("*.html *.htm"); }
+    QString suffix() const override { return QStringLiteral("html"); }
+
+    // The document title (empty: "Report").
+    void setTitle(const QString &title) { m_title = title; }
+
+protected:
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
+
+private:
+    QString m_title;
+};
+
+} // namespace quelt::report

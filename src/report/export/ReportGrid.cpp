@@ -1,0 +1,276 @@
+#include "ReportGrid.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quelt::report {
+
+namespace {
+
+// Sorted coordinates, one per cluster of values closer than the tolerance (its smallest).
+QList<double> distinctEdges(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    QList<double> edges;
+    for (double v : values) {
+        if (edges.isEmpty() || v - edges.last() >= ReportGrid::Tolerance)
+            edges.append(v);
+    }
+    return edges;
+}
+
+// The edge a coordinate belongs to: the last one not beyond it (within the tolerance).
+int edgeIndex(const QList<double> &edges, double v)
+{
+    const auto it = std::upper_bound(edges.cbegin(), edges.cend(), v + ReportGrid::Tolerance / 2);
+    return std::max(0, int(it - edges.cbegin()) - 1);
+}
+
+// How many edges from `first` on start inside [.., end): the columns or rows a text covers.
+int spanTo(const QList<double> &edges, int first, double end)
+{
+    const auto it = std::lower_bound(edges.cbegin() + first, edges.cend(), end - ReportGrid::Tolerance / 2);
+    return std::max(1, int(it - edges.cbegin()) - first);
+}
+
+bool isText(const PreparedItem &item)
+{
+    return item.kind == PreparedItem::Kind::Text && !item.text.isEmpty();
+}
+
+struct Placed
+{
+    int row;
+    GridCell cell;
+};
+
+// Lays one page's texts on the rows of their top edges, cutting spans that would overlap and
+// sharing a cell between texts that start in it.
+GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
+{
+    std::vector<double> tops;
+    for (const PreparedItem &item : page.items) {
+        if (isText(item))
+            tops.push_back(item.rect.top());
+    }
+    const QList<double> rowTops = distinctEdges(std::move(tops));
+    const int rows = int(rowTops.size());
+    const int columns = int(lefts.size());
+
+    std::vector<Placed> placed;
+    std::vector<double> bottoms(rows, 0);
+    for (const PreparedItem &item : page.items) {
+        if (!isText(item))
+            continue;
+        Placed p;
+        p.row = edgeIndex(rowTops, item.rect.top());
+        p.cell.column = edgeIndex(lefts, item.rect.left());
+        p.cell.columnSpan = spanTo(lefts, p.cell.column, item.rect.right());
+        p.cell.rowSpan = spanTo(rowTops, p.row, item.rect.bottom());
+        p.cell.text = item.text;
+        p.cell.value = item.value;
+        p.cell.alignment = item.alignment;
+        p.cell.font = item.font;
+        bottoms[p.row] = std::max(bottoms[p.row], item.rect.bottom());
+        placed.push_back(std::move(p));
+    }
+    // Reading order, so a shared cell keeps its texts top to bottom, left to right.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
+    });
+
+    // Where texts start, so no span covers another text's start.
+    std::vector<int> start(size_t(rows) * size_t(columns), -1);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        int &first = start[size_t(placed[i].row) * size_t(columns) + size_t(placed[i].cell.column)];
+        if (first < 0)
+            first = int(i);
+    }
+    std::vector<int> owner(size_t(rows) * size_t(columns), -1);
+    auto at = [&](int r, int c) -> int & { return owner[size_t(r) * size_t(columns) + size_t(c)]; };
+    auto free = [&](int r, int c) { return at(r, c) < 0 && start[size_t(r) * size_t(columns) + size_t(c)] < 0; };
+    std::vector<bool> kept(placed.size(), true);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        GridCell &cell = placed[i].cell;
+        const int row = placed[i].row;
+        if (const int first = at(row, cell.column); first >= 0) {
+            GridCell &shared = placed[size_t(first)].cell;
+            shared.text += QLatin1Char('\n') + cell.text;
+            shared.value.reset();
+            kept[i] = false;
+            continue;
+        }
+        int span = 1;
+        while (span < cell.columnSpan && free(row, cell.column + span))
+            ++span;
+        cell.columnSpan = span;
+        int down = 1;
+        auto rowFree = [&](int r) {
+            for (int c = cell.column; c < cell.column + cell.columnSpan; ++c) {
+                if (!free(r, c))
+                    return false;
+            }
+            return true;
+        };
+        while (down < cell.rowSpan && row + down < rows && rowFree(row + down))
+            ++down;
+        cell.rowSpan = down;
+        for (int r = row; r < row + down; ++r) {
+            for (int c = cell.column; c < cell.column + span; ++c)
+                at(r, c) = int(i);
+        }
+    }
+
+    GridPage result;
+    result.rows.resize(rows);
+    for (int r = 0; r < rows; ++r) {
+        result.rows[r].top = rowTops[r];
+        result.rows[r].height = (r + 1 < rows ? rowTops[r + 1] : bottoms[size_t(r)]) - rowTops[r];
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (kept[i])
+            result.rows[placed[i].row].cells.append(std::move(placed[i].cell));
+    }
+    return result;
+}
+
+} // namespace
+
+ReportGrid ReportGrid::build(const PreparedReport &report)
+{
+    ReportGrid grid;
+    std::vector<double> lefts;
+    double right = 0;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (!isText(item))
+                continue;
+            lefts.push_back(item.rect.left());
+            right = std::max(right, item.rect.right());
+        }
+    }
+    grid.m_lefts = distinctEdges(std::move(lefts));
+    for (int i = 0; i < grid.m_lefts.size(); ++i) {
+        const double next = i + 1 < grid.m_lefts.size() ? grid.m_lefts.at(i + 1) : right;
+        grid.m_widths.append(std::max(next - grid.m_lefts.at(i), Tolerance));
+    }
+    for (const PreparedPage &page : report.pages)
+        grid.m_pages.append(buildPage(page, grid.m_lefts));
+    return grid;
+}
+
+int ReportGrid::rowCount() const
+{
+    int count = 0;
+    for (const GridPage &page : m_pages)
+        count += int(page.rows.size());
+    return count;
+}
+
+CoveredCells::CoveredCells(const GridPage &page, int columns)
+    : m_columns(columns)
+    , m_covered(size_t(page.rows.size()) * size_t(columns), false)
+{
+    for (int r = 0; r < page.rows.size(); ++r) {
+        for (const GridCell &cell : page.rows.at(r).cells) {
+            for (int dr = 0; dr < cell.rowSpan; ++dr) {
+                for (int dc = 0; dc < cell.columnSpan; ++dc) {
+                    if (dr || dc)
+                        m_covered[size_t(r + dr) * size_t(columns) + size_t(cell.column + dc)] = true;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+std::optional<CellNumber> numberCell(const QString &text, double value)
+{
+    const QLocale locale;
+    qsizetype first = 0;
+    while (first < text.size() && !text.at(first).isDigit())
+        ++first;
+    qsizetype last = text.size() - 1;
+    while (last >= first && !text.at(last).isDigit())
+        --last;
+    if (first > last || !std::isfinite(value))
+        return std::nullopt;
+    CellNumber number;
+    number.number = value;
+    number.prefix = text.left(first);
+    number.suffix = text.mid(last + 1);
+    // The sign comes from the value itself.
+    if (value < 0) {
+        if (!number.prefix.startsWith(locale.negativeSign()))
+            return std::nullopt;
+        number.prefix.remove(0, locale.negativeSign().size());
+    }
+    QString digits;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit()) {
+            digits += c;
+        } else if (QString(c) == locale.groupSeparator() && !digits.contains(QLatin1Char('.'))) {
+            number.grouping = true;
+        } else if (QString(c) == locale.decimalPoint() && !digits.contains(QLatin1Char('.'))) {
+            digits += QLatin1Char('.');
+        } else {
+            return std::nullopt;
+        }
+    }
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    number.decimals = point < 0 ? 0 : int(digits.size() - point - 1);
+    bool ok = false;
+    const double shown = digits.toDouble(&ok);
+    // The text must show the value rounded to its decimals, or it said something else.
+    if (!ok || std::abs(shown - std::abs(value)) > 0.5 * std::pow(10.0, -number.decimals) * (1 + 1e-9) + 1e-12)
+        return std::nullopt;
+    return number;
+}
+
+QString quoted(const QString &literal)
+{
+    if (literal.isEmpty())
+        return {};
+    QString escaped = literal;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace
+
+std::optional<CellNumber> cellNumber(const GridCell &cell)
+{
+    if (!cell.value)
+        return std::nullopt;
+    const ReportValue &value = *cell.value;
+    if (value.isNumeric())
+        return numberCell(cell.text, value.toDouble());
+    if (value.type() != ReportValue::Type::DateTime)
+        return std::nullopt;
+    const QDateTime dateTime = value.toDateTime();
+    // Times of day alone sit on the zero date, which spreadsheets of 1900 cannot hold: keep the text.
+    if (!dateTime.isValid() || dateTime.date() < QDate(1900, 3, 1))
+        return std::nullopt;
+    CellNumber number;
+    number.kind = CellNumber::Kind::DateTime;
+    number.dateTime = dateTime;
+    number.withTime = dateTime.time() != QTime(0, 0);
+    return number;
+}
+
+QString CellNumber::spreadsheetFormat() const
+{
+    if (kind == Kind::DateTime)
+        return withTime ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : QStringLiteral("yyyy-mm-dd");
+    QString format = grouping ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (decimals > 0)
+        format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return quoted(prefix) + format + quoted(suffix);
+}
+
+} // namespace quelt::report

@@ -1,0 +1,137 @@
+#include "XlsxExport.h"
+
+#include "report/engine/ReportTexts.h"
+
+#include <QHash>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <vector>
+
+namespace quelt::report {
+
+namespace {
+
+// A column's width in the spreadsheet's units (characters of its default font, about 1.85 mm).
+constexpr double MmPerCharacter = 1.852;
+constexpr double PointsPerMm = 72.0 / 25.4;
+
+struct WorkbookCloser
+{
+    void operator()(lxw_workbook *workbook) const { workbook_close(workbook); }
+};
+
+class Writer
+{
+public:
+    Writer(const PreparedReport &report, ExportFile &file)
+        : m_report(report)
+        , m_file(file)
+        , m_workbook(workbook_new(QFile::encodeName(file.temporaryPath()).constData()))
+    {
+        if (!m_workbook)
+            m_file.fail(QStringLiteral("out of memory"));
+        m_sheet = workbook_add_worksheet(m_workbook.get(), "Report");
+    }
+
+    void write(const ReportGrid &grid)
+    {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), grid.columnWidths().at(c) / MmPerCharacter, nullptr));
+        lxw_row_t top = 0;
+        std::vector<lxw_row_t> breaks;
+        for (const GridPage &page : grid.pages()) {
+            if (top > 0 && breaks.size() < LXW_BREAKS_MAX)
+                breaks.push_back(top);
+            for (int r = 0; r < page.rows.size(); ++r) {
+                const GridRow &row = page.rows.at(r);
+                check(worksheet_set_row(m_sheet, top + lxw_row_t(r), row.height * PointsPerMm, nullptr));
+                for (const GridCell &cell : row.cells)
+                    writeCell(top + lxw_row_t(r), cell);
+            }
+            top += lxw_row_t(page.rows.size());
+        }
+        if (!breaks.empty()) {
+            breaks.push_back(0);
+            check(worksheet_set_h_pagebreaks(m_sheet, breaks.data()));
+        }
+        const lxw_error closed = workbook_close(m_workbook.release());
+        if (closed != LXW_NO_ERROR)
+            m_file.fail(QString::fromUtf8(lxw_strerror(closed)));
+    }
+
+private:
+    void check(lxw_error error) const
+    {
+        if (error != LXW_NO_ERROR)
+            m_file.fail(QString::fromUtf8(lxw_strerror(error)));
+    }
+
+    void writeCell(lxw_row_t row, const GridCell &cell)
+    {
+        const std::optional<CellNumber> number = cellNumber(cell);
+        lxw_format *format = formatFor(cell, number ? number->spreadsheetFormat() : QString());
+        const lxw_col_t column = lxw_col_t(cell.column);
+        if (cell.columnSpan > 1 || cell.rowSpan > 1)
+            check(worksheet_merge_range(m_sheet, row, column, row + lxw_row_t(cell.rowSpan - 1),
+                                        column + lxw_col_t(cell.columnSpan - 1), "", format));
+        if (!number) {
+            check(worksheet_write_string(m_sheet, row, column, cell.text.toUtf8().constData(), format));
+        } else if (number->kind == CellNumber::Kind::Number) {
+            check(worksheet_write_number(m_sheet, row, column, number->number, format));
+        } else {
+            const QDate date = number->dateTime.date();
+            const QTime time = number->dateTime.time();
+            lxw_datetime value{date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                               time.second() + time.msec() / 1000.0};
+            check(worksheet_write_datetime(m_sheet, row, column, &value, format));
+        }
+    }
+
+    lxw_format *formatFor(const GridCell &cell, const QString &numberFormat)
+    {
+        const ReportFont &font = cellFont(m_report, cell);
+        const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
+        const int horizontal = alignment & Qt::AlignRight ? LXW_ALIGN_RIGHT
+            : alignment & Qt::AlignHCenter                ? LXW_ALIGN_CENTER
+                                                          : LXW_ALIGN_LEFT;
+        const bool wrap = cell.text.contains(QLatin1Char('\n'));
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(font.bold).arg(font.italic).arg(horizontal).arg(wrap).arg(numberFormat);
+        lxw_format *&format = m_formats[key];
+        if (format)
+            return format;
+        format = workbook_add_format(m_workbook.get());
+        if (font.bold)
+            format_set_bold(format);
+        if (font.italic)
+            format_set_italic(format);
+        format_set_align(format, uint8_t(horizontal));
+        format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+        if (wrap)
+            format_set_text_wrap(format);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(format, numberFormat.toUtf8().constData());
+        return format;
+    }
+
+    const PreparedReport &m_report;
+    ExportFile &m_file;
+    std::unique_ptr<lxw_workbook, WorkbookCloser> m_workbook;
+    lxw_worksheet *m_sheet = nullptr;
+    QHash<QString, lxw_format *> m_formats;
+};
+
+} // namespace
+
+QString XlsxExport::name() const
+{
+    return ReportTexts::text(ReportTexts::ExportXlsx);
+}
+
+void XlsxExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+{
+    Writer(report, file).write(grid);
+}
+
+} // namespace quelt::report

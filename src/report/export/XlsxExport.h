@@ -1,0 +1,22 @@
+#pragma once
+
+#include "TabularExport.h"
+
+namespace quelt::report {
+
+// The grid as an Office Open XML workbook (.xlsx) through libxlsxwriter: one sheet, the pages one
+// below the other with a page break between them, spans merged, numbers and dates typed and shown
+// with the report's decimals, prefix and suffix. The older binary workbook format is not written.
+class XlsxExport : public TabularExport
+{
+public:
+    QString id() const override { return QStringLiteral("xlsx"); }
+    QString name() const override;
+    QString pattern() const override { return QStringLiteral("*.xlsx"); }
+    QString suffix() const override { return QStringLiteral("xlsx"); }
+
+protected:
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
+};
+
+} // namespace quelt::report

@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Reads an exported report with readers that know nothing of Quelt and prints what it holds as
+JSON: {"pages": n, "rows": [[cell, ...], ...]}. Only cells with content are listed, in column
+order; a number prints as "#" and six decimals, a date-time as "@" and its ISO form, a text as it
+is. `pages` counts the tables (HTML, ODT), the page breaks plus one (spreadsheets), the TIFF
+directories, or is null where the format has no pages (CSV)."""
+
+import csv
+import datetime
+import json
+import re
+import subprocess
+import sys
+import zipfile
+import xml.etree.ElementTree as ET
+from html.parser import HTMLParser
+
+
+def number(value):
+    return "#%.6f" % float(value)
+
+
+def stamp(value):
+    if isinstance(value, datetime.datetime):
+        return "@" + value.strftime("%Y-%m-%dT%H:%M:%S")
+    return "@" + value
+
+
+def read_csv(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        raw = f.read()
+    rows = [[c for c in row if c] for row in csv.reader(raw.splitlines(keepends=True), delimiter=";")]
+    # Every value quoted: with the quoted values taken out, only separators and line ends remain.
+    rest = re.sub(r'"(?:[^"]|"")*"', "", raw)
+    assert re.fullmatch(r"[;\r\n]*", rest), rest[:80]
+    return {"pages": None, "rows": rows}
+
+
+class Tables(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.tables = 0
+        self.rows = []
+        self.cell = None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "table":
+            self.tables += 1
+        elif tag == "tr":
+            self.rows.append([])
+        elif tag == "td":
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag == "td":
+            if self.cell:
+                self.rows[-1].append(self.cell)
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def read_html(path):
+    subprocess.run(["xmllint", "--html", "--noout", "--nowarning", path], check=True)
+    # Well-formed as XML too, so any strict reader takes it.
+    subprocess.run(["xmllint", "--noout", path], check=True)
+    parser = Tables()
+    with open(path, encoding="utf-8") as f:
+        parser.feed(f.read())
+    return {"pages": parser.tables, "rows": parser.rows}
+
+
+def read_xlsx(path):
+    import openpyxl
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    rows = []
+    for row in sheet.iter_rows():
+        cells = []
+        for cell in row:
+            v = cell.value
+            if v is None or v == "":
+                continue
+            if isinstance(v, bool):
+                cells.append(str(v))
+            elif isinstance(v, (int, float)):
+                cells.append(number(v))
+            elif isinstance(v, datetime.datetime):
+                cells.append(stamp(v))
+            else:
+                cells.append(v)
+        rows.append(cells)
+    return {"pages": len(sheet.row_breaks.brk) + 1, "rows": rows}
+
+
+SS = "{urn:schemas-microsoft-com:office:spreadsheet}"
+
+
+def read_xml(path):
+    subprocess.run(["xmllint", "--noout", path], check=True)
+    root = ET.parse(path).getroot()
+    table = root.find(SS + "Worksheet").find(SS + "Table")
+    rows = []
+    for row in table.findall(SS + "Row"):
+        cells = []
+        for cell in row.findall(SS + "Cell"):
+            data = cell.find(SS + "Data")
+            if data is None or not data.text:
+                continue
+            kind = data.get(SS + "Type")
+            cells.append(number(data.text) if kind == "Number" else stamp(data.text[:19]) if kind == "DateTime" else data.text)
+        rows.append(cells)
+    breaks = root.findall(".//{urn:schemas-microsoft-com:office:excel}RowBreak")
+    return {"pages": len(breaks) + 1, "rows": rows}
+
+
+OT = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+TB = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+TX = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+MF = "{urn:oasis:names:tc:opendocument:xmlns:manifest:1.0}"
+
+
+def paragraph_text(p):
+    out = p.text or ""
+    for child in p:
+        if child.tag == TX + "line-break":
+            out += "\n"
+        elif child.tag == TX + "s":
+            out += " " * int(child.get(TX + "c", "1"))
+        elif child.tag == TX + "tab":
+            out += "\t"
+        else:
+            out += paragraph_text(child)
+        out += child.tail or ""
+    return out
+
+
+def read_odf(path, mimetype):
+    subprocess.run(["unzip", "-tq", path], check=True, stdout=subprocess.DEVNULL)
+    with zipfile.ZipFile(path) as z:
+        first = z.infolist()[0]
+        assert first.filename == "mimetype" and first.compress_type == zipfile.ZIP_STORED, first
+        assert z.read("mimetype").decode() == mimetype
+        manifest = ET.fromstring(z.read("META-INF/manifest.xml"))
+        listed = {e.get(MF + "full-path"): e.get(MF + "media-type") for e in manifest.findall(MF + "file-entry")}
+        assert listed.get("/") == mimetype, listed
+        for name in ("content.xml", "styles.xml"):
+            assert listed.get(name) == "text/xml", listed
+            ET.fromstring(z.read(name))
+        content = ET.fromstring(z.read("content.xml"))
+    tables = content.findall(".//" + TB + "table")
+    rows = []
+    for table in tables:
+        for row in table.iter(TB + "table-row"):
+            cells = []
+            for cell in row.findall(TB + "table-cell"):
+                kind = cell.get(OT + "value-type")
+                if kind == "float":
+                    cells.append(number(cell.get(OT + "value")))
+                elif kind == "date":
+                    value = cell.get(OT + "date-value")[:19]
+                    cells.append(stamp(value if "T" in value else value + "T00:00:00"))
+                else:
+                    text = "\n".join(paragraph_text(p) for p in cell.findall(TX + "p"))
+                    if text:
+                        cells.append(text)
+            rows.append(cells)
+    return {"pages": len(tables), "rows": rows}
+
+
+def rtf_text(path):
+    """A small RTF reader: the text of each \\cell, rows ended by \\row; groups that hold
+    destinations (\\*, fonttbl, colortbl, stylesheet, info) are skipped."""
+    with open(path, "rb") as f:
+        data = f.read().decode("latin-1")
+    assert data.startswith("{\\rtf1"), data[:20]
+    rows, row, cell = [], [], ""
+    stack, skip, uc, pending_skip = [], False, 1, 0
+    i = 0
+    token = re.compile(r"\\([a-z]+)(-?\d+)? ?|\\'([0-9a-f]{2})|\\(.)|([{}])|([^\\{}\r\n]+)|[\r\n]+", re.I | re.S)
+    pages = 1
+    while i < len(data):
+        m = token.match(data, i)
+        i = m.end()
+        word, arg, hexa, symbol, brace, text = m.groups()
+        if brace == "{":
+            stack.append(skip)
+            continue
+        if brace == "}":
+            skip = stack.pop()
+            continue
+        if skip:
+            continue
+        if pending_skip and (text or hexa):
+            if text:
+                drop = min(pending_skip, len(text))
+                text = text[drop:]
+                pending_skip -= drop
+            else:
+                pending_skip -= 1
+                continue
+        if word:
+            if word in ("fonttbl", "colortbl", "stylesheet", "info"):
+                skip = True
+            elif word == "u":
+                cell += chr(int(arg) % 65536)
+                pending_skip = uc
+            elif word == "uc":
+                uc = int(arg)
+            elif word == "line" or (word == "par" and cell):
+                cell += "\n"
+            elif word == "tab":
+                cell += "\t"
+            elif word == "cell":
+                if cell.strip("\n"):
+                    row.append(cell.strip("\n"))
+                cell = ""
+            elif word == "row":
+                rows.append(row)
+                row = []
+            elif word == "page":
+                pages += 1
+        elif symbol:
+            if symbol == "*":
+                skip = True
+            elif symbol in "\\{}":
+                cell += symbol
+        elif hexa:
+            cell += bytes([int(hexa, 16)]).decode("cp1252")
+        elif text:
+            cell += text
+    return {"pages": pages, "rows": rows}
+
+
+def read_tiff(path):
+    info = subprocess.run(["tiffinfo", path], check=True, capture_output=True, text=True).stdout
+    sizes = re.findall(r"Image Width: (\d+) Image Length: (\d+)", info)
+    return {"pages": len(sizes), "rows": [], "sizes": [[int(w), int(h)] for w, h in sizes]}
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    readers = {
+        "csv": read_csv,
+        "html": read_html,
+        "xlsx": read_xlsx,
+        "xml": read_xml,
+        "ods": lambda p: read_odf(p, "application/vnd.oasis.opendocument.spreadsheet"),
+        "odt": lambda p: read_odf(p, "application/vnd.oasis.opendocument.text"),
+        "rtf": rtf_text,
+        "tiff": read_tiff,
+    }
+    print(json.dumps(readers[kind](path)))
+
+
+if __name__ == "__main__":
+    main()

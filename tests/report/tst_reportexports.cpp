@@ -1,0 +1,281 @@
+// The grid the tabular exports share, and one fixture report through every export format, each file
+// read back by a reader that knows nothing of ours (read_export.py: csv, html.parser, openpyxl,
+// ElementTree, zipfile, tiffinfo, xmllint, unzip and a small RTF reader).
+
+#include "ReportTestSupport.h"
+
+#include "report/export/ReportGrid.h"
+#include "report/render/ExportFilter.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quelt::report;
+using namespace quelt::test;
+
+namespace {
+
+struct Text
+{
+    QRectF rect;
+    QString text;
+};
+
+PreparedReport reportOf(const QList<QList<Text>> &pages)
+{
+    PreparedReport report;
+    for (const QList<Text> &texts : pages) {
+        PreparedPage page;
+        for (const Text &t : texts) {
+            PreparedItem item;
+            item.rect = t.rect;
+            item.text = t.text;
+            page.items.append(item);
+        }
+        report.pages.append(page);
+    }
+    return report;
+}
+
+// "row,column,columns x rows:text" for every cell, page after page.
+QStringList describe(const ReportGrid &grid)
+{
+    QStringList out;
+    int top = 0;
+    for (const GridPage &page : grid.pages()) {
+        for (int r = 0; r < page.rows.size(); ++r) {
+            for (const GridCell &cell : page.rows.at(r).cells)
+                out << QStringLiteral("%1,%2,%3x%4:%5").arg(top + r).arg(cell.column).arg(cell.columnSpan).arg(cell.rowSpan).arg(cell.text);
+        }
+        top += int(page.rows.size());
+    }
+    return out;
+}
+
+// What an independent reader finds in a cell: the typed value where the format keeps one.
+QString expectedCell(const GridCell &cell, bool typed)
+{
+    const std::optional<CellNumber> number = typed ? cellNumber(cell) : std::nullopt;
+    if (!number)
+        return cell.text;
+    if (number->kind == CellNumber::Kind::Number)
+        return QLatin1Char('#') + QString::number(number->number, 'f', 6);
+    return QLatin1Char('@') + number->dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QJsonObject readExport(const QString &kind, const QString &path)
+{
+    QProcess process;
+    // Debian's own interpreter, which has the readers the setup installs.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    process.start(python, {QStringLiteral(QUELT_SOURCE_DIR "/tests/report/read_export.py"), kind, path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning().noquote() << process.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+class TestReportExports : public QObject
+{
+    Q_OBJECT
+
+    FixedClock m_clock;
+    std::unique_ptr<Report> m_report;
+
+    const PreparedReport &prepared() const { return m_report->prepared(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_report = std::make_unique<Report>(m_clock);
+        QVERIFY(m_report->loadFromFile(reportFixture("accounts.fr3")));
+        m_report->reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
+        const QDateTime billed(QDate(2024, 2, 29), QTime(0, 0));
+        addAccounts(*m_report, {{"Sales; \"East\" <b>&", "A1", "Printer 1", 1234567, 12.5, billed},
+                                {"Sales; \"East\" <b>&", "A1", "Copier 2", 40, -3.25, billed},
+                                {"Sales; \"East\" <b>&", "A2", "Printer 1", 0, 0.1},
+                                {"Admin", "B1", "Télécopieur", 5, 0.5, billed}});
+        QCOMPARE(m_report->prepare().pages.size(), 2);
+    }
+
+    void gridLaysOutTexts_data()
+    {
+        QTest::addColumn<QList<Text>>("texts");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("texts sharing a row") << QList<Text>{{{10, 10, 20, 5}, "a"}, {{40, 10, 20, 5}, "b"}, {{10, 20, 20, 5}, "c"}}
+                                             << QStringList{"0,0,1x1:a", "0,1,1x1:b", "1,0,1x1:c"};
+        QTest::newRow("heading over two columns") << QList<Text>{{{10, 10, 50, 5}, "head"}, {{10, 20, 20, 5}, "a"}, {{40, 20, 20, 5}, "b"}}
+                                                   << QStringList{"0,0,2x1:head", "1,0,1x1:a", "1,1,1x1:b"};
+        QTest::newRow("edges closer than the tolerance") << QList<Text>{{{10, 10, 20, 5}, "a"}, {{10.3, 20.2, 20, 5}, "b"}}
+                                                         << QStringList{"0,0,1x1:a", "1,0,1x1:b"};
+        QTest::newRow("texts starting in one cell share it") << QList<Text>{{{10, 10, 20, 5}, "a"}, {{10, 10, 20, 5}, "b"}}
+                                                             << QStringList{"0,0,1x1:a\nb"};
+        QTest::newRow("a span stops at the next text") << QList<Text>{{{10, 10, 50, 5}, "wide"}, {{40, 10, 20, 5}, "b"}}
+                                                       << QStringList{"0,0,1x1:wide", "0,1,1x1:b"};
+        QTest::newRow("a tall text covers the rows beside it")
+            << QList<Text>{{{10, 10, 20, 15}, "tall"}, {{40, 10, 20, 5}, "a"}, {{40, 17, 20, 5}, "b"}}
+            << QStringList{"0,0,1x2:tall", "0,1,1x1:a", "1,1,1x1:b"};
+        QTest::newRow("a tall text under a wide one") << QList<Text>{{{10, 10, 20, 15}, "tall"}, {{5, 17, 40, 5}, "wide"}}
+                                                      << QStringList{"0,1,1x2:tall", "1,0,1x1:wide"};
+    }
+
+    void gridLaysOutTexts()
+    {
+        QFETCH(QList<Text>, texts);
+        QFETCH(QStringList, cells);
+        QCOMPARE(describe(ReportGrid::build(reportOf({texts}))), cells);
+    }
+
+    void gridKeepsEveryTextOfTheReport()
+    {
+        const ReportGrid grid = ReportGrid::build(prepared());
+        QCOMPARE(grid.pages().size(), prepared().pages.size());
+        for (int p = 0; p < grid.pages().size(); ++p) {
+            QStringList texts;
+            for (const GridRow &row : grid.pages().at(p).rows) {
+                for (const GridCell &cell : row.cells)
+                    texts << cell.text.split(QLatin1Char('\n'));
+            }
+            QStringList visible = pageTexts(prepared().pages.at(p));
+            texts.sort();
+            visible.sort();
+            QCOMPARE(texts, visible);
+        }
+    }
+
+    void typedCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format"); // empty: written as text
+        QTest::newRow("plain decimals") << "12.5" << QVariant(12.5) << "0.0";
+        QTest::newRow("currency grouped") << "$1,234.50" << QVariant(1234.5) << "\"$\"#,##0.00";
+        QTest::newRow("negative currency") << "-$5.00" << QVariant(-5.0) << "\"$\"0.00";
+        QTest::newRow("whole number") << "12" << QVariant(12) << "0";
+        QTest::newRow("a percentage shows another amount") << "50%" << QVariant(0.5) << "";
+        QTest::newRow("a word") << "True" << QVariant(1) << "";
+        QTest::newRow("rounded away") << "3" << QVariant(3.7) << "";
+        QTest::newRow("a date") << "29 Feb 2024" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << "yyyy-mm-dd";
+        QTest::newRow("a date and time") << "29/02/2024 10:15" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(10, 15))) << "yyyy-mm-dd hh:mm:ss";
+        QTest::newRow("a time of day alone") << "10:15" << QVariant(QDateTime(QDate(1899, 12, 30), QTime(10, 15))) << "";
+    }
+
+    void typedCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        GridCell cell;
+        cell.text = text;
+        cell.value = ReportValue::fromVariant(value);
+        const std::optional<CellNumber> number = cellNumber(cell);
+        QCOMPARE(number ? number->spreadsheetFormat() : QString(), format);
+    }
+
+    void everyFormatHoldsTheReport_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("paged");
+        QTest::newRow("csv") << "csv" << "report.csv" << false << false;
+        QTest::newRow("html") << "html" << "report.html" << false << true;
+        QTest::newRow("xlsx") << "xlsx" << "report.xlsx" << true << true;
+    }
+
+    void everyFormatHoldsTheReport()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, file);
+        QFETCH(bool, typed);
+        QFETCH(bool, paged);
+        const ExportFilter *filter = ExportFilters::find(id);
+        QVERIFY(filter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        filter->write(prepared(), path);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+
+        const QJsonObject read = readExport(id, path);
+        QVERIFY(!read.isEmpty());
+        const ReportGrid grid = ReportGrid::build(prepared());
+        QStringList expected;
+        int typedCells = 0;
+        for (const GridPage &page : grid.pages()) {
+            for (const GridRow &row : page.rows) {
+                QStringList cells;
+                for (const GridCell &cell : row.cells) {
+                    cells << expectedCell(cell, typed);
+                    typedCells += cells.last() != cell.text;
+                }
+                expected << cells.join(QLatin1Char('|'));
+            }
+        }
+        QStringList found;
+        for (const QJsonValue &row : read.value("rows").toArray()) {
+            QStringList cells;
+            for (const QJsonValue &cell : row.toArray())
+                cells << cell.toString();
+            found << cells.join(QLatin1Char('|'));
+        }
+        QCOMPARE(found, expected);
+        if (typed) // numbers, money and the dates stay typed
+            QVERIFY2(typedCells >= 10, qPrintable(QString::number(typedCells)));
+        if (paged)
+            QCOMPARE(read.value("pages").toInt(), int(prepared().pages.size()));
+    }
+
+    void aFailedWriteLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const ExportFilter *filter : ExportFilters::all())
+            QTest::newRow(qPrintable(filter->id())) << filter->id();
+    }
+
+    void aFailedWriteLeavesNoFile()
+    {
+        QFETCH(QString, id);
+        const ExportFilter *filter = ExportFilters::find(id);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("no-such-folder/report.out");
+        try {
+            filter->write(prepared(), missing);
+            QFAIL("no error");
+        } catch (const ExportError &e) {
+            QVERIFY2(e.message().contains(missing), qPrintable(e.message()));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    void aFailureInsideKeepsTheOldFile()
+    {
+        // A text longer than a spreadsheet cell holds fails the workbook after it was begun.
+        PreparedReport report = reportOf({{{{10, 10, 20, 5}, QString(40000, QLatin1Char('x'))}}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.xlsx");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QVERIFY_THROWS_EXCEPTION(ExportError, ExportFilters::find("xlsx")->write(report, path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+};
+
+QTEST_MAIN(TestReportExports)
+#include "tst_reportexports.moc"
