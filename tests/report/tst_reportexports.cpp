@@ -194,6 +194,10 @@ private Q_SLOTS:
         QTest::newRow("csv") << "csv" << "report.csv" << false << false;
         QTest::newRow("html") << "html" << "report.html" << false << true;
         QTest::newRow("xlsx") << "xlsx" << "report.xlsx" << true << true;
+        QTest::newRow("xml") << "xml" << "report.xml" << true << true;
+        QTest::newRow("rtf") << "rtf" << "report.rtf" << false << true;
+        QTest::newRow("ods") << "ods" << "report.ods" << true << false;
+        QTest::newRow("odt") << "odt" << "report.odt" << true << true;
     }
 
     void everyFormatHoldsTheReport()
@@ -236,6 +240,22 @@ private Q_SLOTS:
             QVERIFY2(typedCells >= 10, qPrintable(QString::number(typedCells)));
         if (paged)
             QCOMPARE(read.value("pages").toInt(), int(prepared().pages.size()));
+    }
+
+    void tiffHoldsEveryPage()
+    {
+        const ExportFilter *filter = ExportFilters::find("tiff");
+        QVERIFY(filter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.tiff");
+        filter->write(prepared(), path);
+        const QJsonObject read = readExport("tiff", path);
+        QCOMPARE(read.value("pages").toInt(), 2);
+        // A4 landscape at the default resolution.
+        for (const QJsonValue &size : read.value("sizes").toArray()) {
+            QVERIFY(qAbs(size.toArray().at(0).toInt() - 2339) <= 1);
+            QVERIFY(qAbs(size.toArray().at(1).toInt() - 1654) <= 1);
+        }
     }
 
     void aFailedWriteLeavesNoFile_data()

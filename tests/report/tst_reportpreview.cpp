@@ -171,7 +171,8 @@ private Q_SLOTS:
         for (QAction *action : dialog.mnuExport->actions())
             formats.append(action->text());
         QCOMPARE(formats, QStringList({"PDF file", "HTML file", "Spreadsheet (.xlsx; the older binary .xls cannot be written)",
-                                       "CSV file (separator \";\")"}));
+                                       "XML spreadsheet (2003)", "RTF document", "TIFF image (all pages)", "CSV file (separator \";\")",
+                                       "OpenDocument spreadsheet", "OpenDocument text"}));
 
         QTemporaryDir dir;
         host.fileName = dir.filePath("out.pdf");

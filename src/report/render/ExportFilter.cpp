@@ -4,7 +4,11 @@
 
 #include "report/export/CsvExport.h"
 #include "report/export/HtmlExport.h"
+#include "report/export/OdfExport.h"
+#include "report/export/RtfExport.h"
+#include "report/export/TiffExport.h"
 #include "report/export/XlsxExport.h"
+#include "report/export/XmlSpreadsheetExport.h"
 
 #include <vector>
 
@@ -19,7 +23,12 @@ std::vector<std::unique_ptr<ExportFilter>> &registry()
         list.push_back(std::make_unique<PdfExport>());
         list.push_back(std::make_unique<HtmlExport>());
         list.push_back(std::make_unique<XlsxExport>());
+        list.push_back(std::make_unique<XmlSpreadsheetExport>());
+        list.push_back(std::make_unique<RtfExport>());
+        list.push_back(std::make_unique<TiffExport>());
         list.push_back(std::make_unique<CsvExport>());
+        list.push_back(std::make_unique<OdfExport>(OdfTables::Document::Spreadsheet));
+        list.push_back(std::make_unique<OdfExport>(OdfTables::Document::Text));
         return list;
     }();
     return filters;

@@ -3,6 +3,7 @@
 #include "PageRenderer.h"
 
 #include "report/engine/ReportTexts.h"
+#include "report/export/ExportFile.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -19,13 +20,9 @@ QString PdfExport::name() const
 
 void PdfExport::write(const PreparedReport &report, const QString &path) const
 {
-    {
-        // QPdfWriter reports no failure to create its file: find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw ExportError(QStringLiteral("cannot write %1: %2").arg(path, probe.errorString()));
-    }
-    QPdfWriter writer(path);
+    // QPdfWriter reports no failure to create its file: the export file finds out first.
+    ExportFile file(path);
+    QPdfWriter writer(file.temporaryPath());
     writer.setResolution(Resolution);
     writer.setCreator(QStringLiteral("Quelt"));
     if (!m_title.isEmpty())
@@ -34,7 +31,7 @@ void PdfExport::write(const PreparedReport &report, const QString &path) const
         writer.setPageLayout(report.pages.first().pageLayout());
     QPainter painter;
     if (!painter.begin(&writer))
-        throw ExportError(QStringLiteral("cannot write %1").arg(path));
+        file.fail(QStringLiteral("the PDF cannot be started"));
     const PageRenderer renderer(report);
     const double scale = Resolution / 25.4;
     for (int i = 0; i < report.pages.size(); ++i) {
@@ -45,7 +42,8 @@ void PdfExport::write(const PreparedReport &report, const QString &path) const
         renderer.paint(painter, i, scale);
     }
     if (!painter.end())
-        throw ExportError(QStringLiteral("cannot write %1").arg(path));
+        file.fail(QStringLiteral("the PDF cannot be completed"));
+    file.commit();
 }
 
 } // namespace quelt::report

@@ -1,0 +1,24 @@
+#include "OdfExport.h"
+
+#include "OdfPackage.h"
+
+#include "report/engine/ReportTexts.h"
+
+namespace quelt::report {
+
+QString OdfExport::name() const
+{
+    return ReportTexts::text(isText() ? ReportTexts::ExportOdt : ReportTexts::ExportOds);
+}
+
+void OdfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+{
+    OdfPackage package;
+    package.mimeType = isText() ? QStringLiteral("application/vnd.oasis.opendocument.text")
+                                : QStringLiteral("application/vnd.oasis.opendocument.spreadsheet");
+    package.content = OdfTables::content(report, grid, m_document);
+    package.styles = OdfTables::styles(report, m_document);
+    package.write(file);
+}
+
+} // namespace quelt::report

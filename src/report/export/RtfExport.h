@@ -1,0 +1,25 @@
+#pragma once
+
+#include "TabularExport.h"
+
+namespace quelt::report {
+
+// The grid as an RTF document written by hand: a table per page on paper of the report's size,
+// spans as wider or vertically merged cells, a page break between pages.
+class RtfExport : public TabularExport
+{
+public:
+    QString id() const override { return QStringLiteral("rtf"); }
+    QString name() const override;
+    QString pattern() const override { return QStringLiteral("*.rtf"); }
+    QString suffix() const override { return QStringLiteral("rtf"); }
+
+    // A text in RTF: control characters escaped, lines broken with \line, characters outside
+    // ASCII as \u with "?" for readers that cannot show them.
+    static QString escaped(const QString &text);
+
+protected:
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
+};
+
+} // namespace quelt::report
