@@ -9,9 +9,16 @@
 // its own; the best of the rounds is compared, in processor time (the work itself, steady on a
 // shared machine) and in wall-clock time.
 //
+// Then the tabular exports of the same prepared pages, in this process, against writing the same
+// cells as quoted CSV lines with QFile: the baseline takes the report's grid already built, each
+// export builds it itself from the pages, so its time holds all the baseline's work and more. The
+// best of the rounds of each, in processor time.
+//
 //   bench_report [--rows N] [--sections N] [--rounds N]
 
 #include "report/engine/Report.h"
+#include "report/export/ReportGrid.h"
+#include "report/render/ExportFilter.h"
 #include "report/render/PageRenderer.h"
 #include "report/render/PdfExport.h"
 #include "report/render/ReportFonts.h"
@@ -19,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -28,6 +36,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 using namespace quelt::report;
 
@@ -165,6 +174,70 @@ Measure runChild(const QString &mode, const QStringList &arguments)
     return m;
 }
 
+// The grid's cells as CSV with QFile: what every tabular export does at the least.
+void writePlainCsv(const ReportGrid &grid, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QString line;
+    for (const GridPage &page : grid.pages()) {
+        for (const GridRow &row : page.rows) {
+            line.clear();
+            int column = 0;
+            for (const GridCell &cell : row.cells) {
+                for (; column < cell.column; ++column)
+                    line += QLatin1String("\"\";");
+                QString text = cell.text;
+                line += QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1String("\";");
+                ++column;
+            }
+            for (; column < grid.columnCount(); ++column)
+                line += QLatin1String("\"\";");
+            line.chop(1);
+            line += QLatin1String("\r\n");
+            file.write(line.toUtf8());
+        }
+    }
+}
+
+// The least processor time of the rounds, in milliseconds.
+qint64 bestCpuMs(int rounds, const std::function<void()> &work)
+{
+    qint64 best = -1;
+    for (int i = 0; i < rounds; ++i) {
+        const qint64 start = cpuMs();
+        work();
+        const qint64 spent = cpuMs() - start;
+        if (best < 0 || spent < best)
+            best = spent;
+    }
+    return best;
+}
+
+void runTabular(int rows, int sections, int rounds)
+{
+    auto report = loadReport(rows, sections);
+    const PreparedReport &prepared = report->prepare();
+    QTemporaryDir dir;
+    const ReportGrid grid = ReportGrid::build(prepared);
+    out << "tabular exports: grid of " << grid.rowCount() << " rows x " << grid.columnCount() << " columns" << Qt::endl;
+    const QString plain = dir.filePath(QStringLiteral("plain.csv"));
+    const qint64 baseline = bestCpuMs(rounds, [&] { writePlainCsv(grid, plain); });
+    out << "baseline (grid cells as CSV with QFile): " << baseline << " ms processor" << Qt::endl;
+    for (const char *id : {"csv", "html", "xlsx", "xml", "rtf", "ods", "odt"}) {
+        const ExportFilter *filter = ExportFilters::find(QLatin1String(id));
+        const QString path = dir.filePath(QStringLiteral("report.") + filter->suffix());
+        const qint64 spent = bestCpuMs(rounds, [&] { filter->write(prepared, path); });
+        out << QStringLiteral("%1 %2 ms processor, %3 KB, ratio %4 (target at most 3.00)")
+                   .arg(QLatin1String(id), -5)
+                   .arg(spent, 6)
+                   .arg(QFileInfo(path).size() / 1024, 6)
+                   .arg(double(spent) / std::max<qint64>(1, baseline), 0, 'f', 2)
+            << Qt::endl;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -213,5 +286,6 @@ int main(int argc, char **argv)
         << " ms wall, peak " << program.peakKb / 1024 << " MB" << Qt::endl;
     out << "ratio: " << ratio(program.cpu, baseline.cpu) << " processor, " << ratio(program.ms, baseline.ms)
         << " wall (target at most 2.00)" << Qt::endl;
+    runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()));
     return 0;
 }

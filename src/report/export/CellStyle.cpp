@@ -19,8 +19,12 @@ CellStyle CellStyle::of(const PreparedReport &report, const GridCell &cell)
 
 QString CellStyle::key() const
 {
-    return QStringLiteral("%1%2%3%4|").arg(int(bold)).arg(int(italic)).arg(int(align)).arg(int(wrap))
-        + (number ? number->spreadsheetFormat() : QString());
+    // One character for the flags, then the number format: cheap to build for every cell.
+    const char16_t flags = char16_t(0x40 | int(bold) | int(italic) << 1 | int(align) << 2 | int(wrap) << 4 | int(bool(number)) << 5);
+    QString key(1, QChar(flags));
+    if (number)
+        key += number->spreadsheetFormat();
+    return key;
 }
 
 } // namespace quelt::report

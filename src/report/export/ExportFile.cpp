@@ -48,7 +48,7 @@ void ExportFile::flushBuffer()
         fail(m_file.errorString());
     if (m_file.write(m_buffer) != m_buffer.size())
         fail(m_file.errorString());
-    m_buffer.clear();
+    m_buffer.truncate(0); // keeps its capacity for the next chunk
 }
 
 void ExportFile::commit()

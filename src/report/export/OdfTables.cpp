@@ -23,36 +23,32 @@ QString mm(double value)
     return QString::number(value, 'f', 2) + QLatin1String("mm");
 }
 
-// One line of a text as a paragraph: runs of spaces and tabs kept as ODF spells them.
+// One line of a text as a paragraph: runs of spaces and tabs kept as ODF spells them (one space
+// between words stays a space; more, or at the start or end, become <text:s/>).
 QString paragraph(const QString &line)
 {
     QString out = QStringLiteral("<text:p>");
-    int spaces = 0;
-    auto flushSpaces = [&](bool atStart) {
-        if (spaces == 0)
-            return;
-        // One space between words stays a space; more, or at the start, become <text:s/>.
-        if (spaces == 1 && !atStart)
-            out += QLatin1Char(' ');
-        else
-            out += QStringLiteral("<text:s text:c=\"%1\"/>").arg(spaces);
-        spaces = 0;
-    };
-    bool atStart = true;
-    for (const QChar c : line) {
-        if (c == QLatin1Char(' ')) {
-            ++spaces;
-            continue;
-        }
-        flushSpaces(atStart);
-        atStart = false;
-        if (c == QLatin1Char('\t'))
+    qsizetype i = 0;
+    while (i < line.size()) {
+        qsizetype end = i;
+        if (line.at(i) == QLatin1Char(' ')) {
+            while (end < line.size() && line.at(end) == QLatin1Char(' '))
+                ++end;
+            const qsizetype spaces = end - i;
+            if (spaces == 1 && i > 0 && end < line.size())
+                out += QLatin1Char(' ');
+            else
+                out += QStringLiteral("<text:s text:c=\"%1\"/>").arg(spaces);
+        } else if (line.at(i) == QLatin1Char('\t')) {
+            ++end;
             out += QLatin1String("<text:tab/>");
-        else
-            out += xmlText(QString(c));
+        } else {
+            while (end < line.size() && line.at(end) != QLatin1Char(' ') && line.at(end) != QLatin1Char('\t'))
+                ++end;
+            out += xmlText(line.mid(i, end - i));
+        }
+        i = end;
     }
-    if (spaces > 0) // trailing spaces
-        out += QStringLiteral("<text:s text:c=\"%1\"/>").arg(spaces);
     return out + QLatin1String("</text:p>");
 }
 
@@ -220,6 +216,8 @@ QByteArray OdfTables::content(const PreparedReport &report, const ReportGrid &gr
     Styles styles(report);
     const QString columns = columnsXml(styles, grid);
     QString body;
+    // Roughly what a row of cells takes, so the text grows without being moved again and again.
+    body.reserve(qsizetype(grid.rowCount()) * (64 + 48 * qsizetype(grid.columnCount())) + 4096);
     if (document == Document::Spreadsheet) {
         body = QStringLiteral("<office:spreadsheet>\n<table:table table:name=\"Report\">\n") + columns;
         for (int p = 0; p < grid.pages().size(); ++p)
@@ -251,10 +249,19 @@ QByteArray OdfTables::content(const PreparedReport &report, const ReportGrid &gr
         }
         body += QLatin1String("</office:text>\n");
     }
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content") + QLatin1String(Namespaces)
-            + QStringLiteral(">\n<office:automatic-styles>\n") + styles.xml() + QStringLiteral("</office:automatic-styles>\n<office:body>\n")
-            + body + QStringLiteral("</office:body>\n</office:document-content>\n"))
-        .toUtf8();
+    // The styles were named while the body was written, but come first.
+    const QByteArray utf8Body = body.toUtf8();
+    body.clear();
+    QByteArray xml;
+    xml.reserve(utf8Body.size() + styles.xml().size() + 1024);
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content";
+    xml += Namespaces;
+    xml += ">\n<office:automatic-styles>\n";
+    xml += styles.xml().toUtf8();
+    xml += "</office:automatic-styles>\n<office:body>\n";
+    xml += utf8Body;
+    xml += "</office:body>\n</office:document-content>\n";
+    return xml;
 }
 
 QByteArray OdfTables::styles(const PreparedReport &report, Document document)

@@ -209,21 +209,23 @@ std::optional<CellNumber> numberCell(const QString &text, double value)
             return std::nullopt;
         number.prefix.remove(0, locale.negativeSign().size());
     }
+    const QString group = locale.groupSeparator();
+    const QString point = locale.decimalPoint();
     QString digits;
     for (qsizetype i = first; i <= last; ++i) {
         const QChar c = text.at(i);
         if (c.isDigit()) {
             digits += c;
-        } else if (QString(c) == locale.groupSeparator() && !digits.contains(QLatin1Char('.'))) {
+        } else if (group.size() == 1 && c == group.at(0) && !digits.contains(QLatin1Char('.'))) {
             number.grouping = true;
-        } else if (QString(c) == locale.decimalPoint() && !digits.contains(QLatin1Char('.'))) {
+        } else if (point.size() == 1 && c == point.at(0) && !digits.contains(QLatin1Char('.'))) {
             digits += QLatin1Char('.');
         } else {
             return std::nullopt;
         }
     }
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    number.decimals = point < 0 ? 0 : int(digits.size() - point - 1);
+    const qsizetype decimalAt = digits.indexOf(QLatin1Char('.'));
+    number.decimals = decimalAt < 0 ? 0 : int(digits.size() - decimalAt - 1);
     bool ok = false;
     const double shown = digits.toDouble(&ok);
     // The text must show the value rounded to its decimals, or it said something else.

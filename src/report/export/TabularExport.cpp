@@ -1,5 +1,7 @@
 #include "TabularExport.h"
 
+#include <algorithm>
+
 namespace quelt::report {
 
 void TabularExport::write(const PreparedReport &report, const QString &path) const
@@ -11,6 +13,12 @@ void TabularExport::write(const PreparedReport &report, const QString &path) con
 
 QString xmlText(const QString &text)
 {
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\t')) && c != QLatin1Char('&') && c != QLatin1Char('<')
+            && c != QLatin1Char('>') && c != QLatin1Char('"') && c.unicode() < 0xFFFE;
+    });
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {

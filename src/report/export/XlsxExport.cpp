@@ -1,5 +1,7 @@
 #include "XlsxExport.h"
 
+#include "CellStyle.h"
+
 #include "report/engine/ReportTexts.h"
 
 #include <QHash>
@@ -70,8 +72,9 @@ private:
 
     void writeCell(lxw_row_t row, const GridCell &cell)
     {
-        const std::optional<CellNumber> number = cellNumber(cell);
-        lxw_format *format = formatFor(cell, number ? number->spreadsheetFormat() : QString());
+        const CellStyle style = CellStyle::of(m_report, cell);
+        const std::optional<CellNumber> &number = style.number;
+        lxw_format *format = formatFor(style);
         const lxw_col_t column = lxw_col_t(cell.column);
         if (cell.columnSpan > 1 || cell.rowSpan > 1)
             check(worksheet_merge_range(m_sheet, row, column, row + lxw_row_t(cell.rowSpan - 1),
@@ -89,29 +92,23 @@ private:
         }
     }
 
-    lxw_format *formatFor(const GridCell &cell, const QString &numberFormat)
+    lxw_format *formatFor(const CellStyle &style)
     {
-        const ReportFont &font = cellFont(m_report, cell);
-        const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
-        const int horizontal = alignment & Qt::AlignRight ? LXW_ALIGN_RIGHT
-            : alignment & Qt::AlignHCenter                ? LXW_ALIGN_CENTER
-                                                          : LXW_ALIGN_LEFT;
-        const bool wrap = cell.text.contains(QLatin1Char('\n'));
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(font.bold).arg(font.italic).arg(horizontal).arg(wrap).arg(numberFormat);
-        lxw_format *&format = m_formats[key];
+        lxw_format *&format = m_formats[style.key()];
         if (format)
             return format;
         format = workbook_add_format(m_workbook.get());
-        if (font.bold)
+        if (style.bold)
             format_set_bold(format);
-        if (font.italic)
+        if (style.italic)
             format_set_italic(format);
-        format_set_align(format, uint8_t(horizontal));
+        static const uint8_t horizontal[] = {LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
+        format_set_align(format, horizontal[int(style.align)]);
         format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
-        if (wrap)
+        if (style.wrap)
             format_set_text_wrap(format);
-        if (!numberFormat.isEmpty())
-            format_set_num_format(format, numberFormat.toUtf8().constData());
+        if (style.number)
+            format_set_num_format(format, style.number->spreadsheetFormat().toUtf8().constData());
         return format;
     }
 
