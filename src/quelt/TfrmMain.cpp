@@ -3,6 +3,11 @@
 #include "TfrmAbout.h"
 #include "TfrmAddGroup.h"
 #include "TfrmEditGroup.h"
+#include "TfrmAccountCodes.h"
+#include "TfrmAddDepartment.h"
+#include "TfrmAddStandAloneMachine.h"
+#include "TfrmMachines.h"
+#include "TfrmSelectCustomer.h"
 #include "BillingHistoryGrid.h"
 #include "DbGrid.h"
 #include "DbEdit.h"
@@ -23,8 +28,10 @@
 #include "WorkingFolders.h"
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
+#include "core/db/DataSet.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/groups/GroupNames.h"
+#include "core/processing/DataModuleProcessing.h"
 #include "core/log/LogFile.h"
 #include "core/manualentry/ManualEntry.h"
 #include "core/manualentry/ManualEntryCommand.h"
@@ -49,6 +56,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -209,6 +217,13 @@ void TfrmMain::buildMenus()
     GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
     GuardedCommand::onTriggered(mnuReportType, this, &TfrmMain::mnuReportTypeClick);
     GuardedCommand::onTriggered(mnuMachineReports, this, &TfrmMain::mnuMachineReportsClick);
+    GuardedCommand::onTriggered(mnuSelectDepartment, this, &TfrmMain::mnuSelectDepartmentClick);
+    GuardedCommand::onTriggered(mnuEditDepartment, this, &TfrmMain::mnuEditDepartmentClick);
+    GuardedCommand::onTriggered(mnuAddDepartment, this, &TfrmMain::mnuAddDepartmentClick);
+    GuardedCommand::onTriggered(mnuEditMachines, this, &TfrmMain::mnuEditMachinesClick);
+    GuardedCommand::onTriggered(mnuAddStandAloneMachine, this, &TfrmMain::mnuAddStandAloneMachineClick);
+    GuardedCommand::onTriggered(mnuEditAccounts, this, &TfrmMain::mnuEditAccountsClick);
+    GuardedCommand::onTriggered(mnuMarkAsBilled, this, &TfrmMain::mnuMarkAsBilledClick);
 }
 
 void TfrmMain::buildToolBar(QWidget *parent)
@@ -581,6 +596,59 @@ void TfrmMain::mnuMachineReportsClick()
 {
     if (frmDeviceReports)
         frmDeviceReports->exec();
+}
+
+void TfrmMain::mnuSelectDepartmentClick()
+{
+    if (m_dm)
+        TfrmSelectCustomer::mnuSelectDepartmentClick(*m_dm, this);
+}
+
+void TfrmMain::mnuEditDepartmentClick()
+{
+    if (m_dm)
+        TfrmAddDepartment::mnuEditDepartmentClick(*m_dm, m_services, this);
+}
+
+void TfrmMain::mnuAddDepartmentClick()
+{
+    if (m_dm)
+        TfrmAddDepartment::mnuAddDepartmentClick(*m_dm, m_services, this);
+}
+
+void TfrmMain::mnuEditMachinesClick()
+{
+    if (m_dm)
+        TfrmMachines::mnuEditMachinesClick(*m_dm, m_services, this);
+}
+
+void TfrmMain::mnuAddStandAloneMachineClick()
+{
+    if (m_dm)
+        TfrmAddStandAloneMachine::mnuAddStandAloneMachineClick(*m_dm, m_services, this);
+}
+
+void TfrmMain::mnuEditAccountsClick()
+{
+    if (m_dm)
+        TfrmAccountCodes::mnuEditAccountsClick(*m_dm, m_services, this);
+}
+
+void TfrmMain::mnuMarkAsBilledClick()
+{
+    if (!m_dm)
+        return;
+    MessageSink &messages = *m_services.messages;
+    if (messages.message(tx(67), MsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    // The hourglass goes however the billing ends.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    DataModuleProcessing processing(*m_dm, messages);
+    processing.billing().MarkAsBilled();
+    processing.run().RefreshMasters();
+    if (m_dm->aqryBillingHistory->isOpen())
+        m_dm->aqryBillingHistory->refresh();
 }
 
 void TfrmMain::connectionFailed(const QString &message)

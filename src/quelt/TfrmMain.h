@@ -161,6 +161,13 @@ public Q_SLOTS:
     void mnuEditGroupClick();
     void mnuReportTypeClick();
     void mnuMachineReportsClick();
+    void mnuSelectDepartmentClick();
+    void mnuEditDepartmentClick();
+    void mnuAddDepartmentClick();
+    void mnuEditMachinesClick();
+    void mnuAddStandAloneMachineClick();
+    void mnuEditAccountsClick();
+    void mnuMarkAsBilledClick();
     void FormResize();
     void PageControl2Change(int index);
 

@@ -4,10 +4,24 @@
 #include "core/texts/TextCatalogue.h"
 #include "report/engine/Report.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 
 namespace quelt::test {
+
+void onNextModal(const std::function<void(QWidget *)> &check)
+{
+    QTimer::singleShot(0, [check] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        check(modal);
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+}
 
 QueltTestEnvironment::QueltTestEnvironment()
 {

@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class QWidget;
+
 namespace quelt::test {
 
 // Records the messages the windows show and answers with a scripted result.
@@ -38,6 +42,10 @@ public:
     QList<Shown> shown;
     int answer = mrOk;
 };
+
+// Runs the check on the next modal dialog as soon as it shows; a dialog the check left open (a
+// failed check) is closed, so that the test goes on.
+void onNextModal(const std::function<void(QWidget *)> &check);
 
 class FixedClock : public Clock
 {

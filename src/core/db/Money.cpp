@@ -87,6 +87,16 @@ QString Money::toString() const
         .arg(magnitude % Scale, 4, 10, QLatin1Char('0'));
 }
 
+QString Money::toShortString() const
+{
+    QString text = toString();
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 Money Money::operator+(Money other) const
 {
     qint64 result = 0;

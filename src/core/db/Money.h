@@ -31,6 +31,8 @@ public:
     double toDouble() const { return double(m_units) / Scale; }
     // "-12.3400": always four decimals, "." as the separator.
     QString toString() const;
+    // As an edit shows it: no trailing zeros, no lone separator ("0.01", "12", "-0.5").
+    QString toShortString() const;
     // The value to bind to a DECIMAL(19,4) parameter (its exact text).
     QVariant toVariant() const { return toString(); }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DepartmentTableModel.h"
+
+namespace quelt::db {
+
+// A department's devices for the device editor: the location, both click charges and the
+// stand-alone flag can be changed. Charges show and are typed as amounts ("0.01"); a NULL or
+// negative charge is stored as 0. The stand-alone flag is a check state (NULL unticked).
+class MachinesTableModel : public DepartmentTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit MachinesTableModel(QSqlDatabase db, QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    bool isChargeColumn(int column) const;
+    bool isStandAloneColumn(int column) const;
+    // The stand-alone flag of a row as the check box shows it.
+    bool standAlone(int row) const;
+
+protected:
+    QSqlRecord valuesToStore(int row) const override;
+};
+
+} // namespace quelt::db
