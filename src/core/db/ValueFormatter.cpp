@@ -1,0 +1,136 @@
+#include "ValueFormatter.h"
+
+#include "NaiveDateTime.h"
+
+namespace quelt::db {
+
+namespace {
+
+// The locale's long time format without its time-zone part: the values are naive wall-clock times.
+QString longTimeWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result += c;
+    }
+    return result.simplified();
+}
+
+QString flagText(const QVariant &value)
+{
+    bool flag = value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        flag = text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    return flag ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+ValueFormatter::ValueFormatter(const QLocale &locale)
+    : m_locale(locale)
+    , m_shortDate(locale.dateFormat(QLocale::ShortFormat))
+    , m_longTime(longTimeWithoutZone(locale))
+    , m_decimalPoint(locale.decimalPoint())
+{
+    m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+}
+
+QString ValueFormatter::text(const QVariant &value, const QString &column) const
+{
+    return text(value, schema::kindOfColumn(column));
+}
+
+QString ValueFormatter::text(const QVariant &value, std::optional<schema::ColumnKind> kind) const
+{
+    if (value.isNull())
+        return QString();
+    if (!kind)
+        return untypedText(value);
+    switch (*kind) {
+    case schema::ColumnKind::Generated:
+    case schema::ColumnKind::Integer:
+    case schema::ColumnKind::Counter:
+        return numberText(value);
+    case schema::ColumnKind::Money:
+        if (const std::optional<Money> amount = Money::fromVariant(value))
+            return moneyText(*amount);
+        return value.toString();
+    case schema::ColumnKind::DateTime: {
+        const QDateTime dateTime = readDateTime(value);
+        return dateTime.isValid() ? dateTimeText(dateTime) : value.toString();
+    }
+    case schema::ColumnKind::Flag:
+        return flagText(value);
+    case schema::ColumnKind::Text:
+        break;
+    }
+    return value.toString();
+}
+
+QString ValueFormatter::untypedText(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return flagText(value);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return floatText(value.toDouble());
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return dateTimeText(readDateTime(value));
+    default:
+        return value.toString();
+    }
+}
+
+QString ValueFormatter::numberText(const QVariant &value) const
+{
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    return ok ? QString::number(number) : value.toString();
+}
+
+QString ValueFormatter::dateTimeText(const QDateTime &dateTime) const
+{
+    const QString date = m_locale.toString(dateTime.date(), m_shortDate);
+    if (dateTime.time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + m_locale.toString(dateTime.time(), m_longTime);
+}
+
+QString ValueFormatter::moneyText(Money amount) const
+{
+    // Exact: the four decimals of the amount without the zeros at their end.
+    const qint64 units = amount.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    QString text = QString::number(magnitude / Money::Scale);
+    QString fraction = QStringLiteral("%1").arg(magnitude % Money::Scale, 4, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += m_decimalPoint + fraction;
+    return units < 0 ? m_locale.negativeSign() + text : text;
+}
+
+QString ValueFormatter::floatText(double value) const
+{
+    return m_locale.toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString ValueFormatter::monthName(const QVariant &value) const
+{
+    if (value.isNull())
+        return QString();
+    const QDateTime dateTime = readDateTime(value);
+    return dateTime.isValid() ? m_locale.monthName(dateTime.date().month(), QLocale::LongFormat) : QString();
+}
+
+} // namespace quelt::db

@@ -1,0 +1,242 @@
+// The export run on a database: the statement from a set file, the output file byte for byte,
+// and names or values from the file that try to reach the statement.
+
+#include "core/common/ProgressSink.h"
+#include "core/db/DbError.h"
+#include "core/exchange/ExchangeError.h"
+#include "core/exchange/ExportRun.h"
+#include "core/processing/ProcessingFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quelt;
+using namespace quelt::exchange;
+using quelt::test::at;
+using quelt::test::RecordingProgress;
+using quelt::test::Rows;
+
+namespace {
+
+// Two departments; the first has the devices ABCDEFGHIJ (10 characters) and SHORT008 and the
+// account codes 100 (O'Brien) and 200 (Lefèvre), the second the device ABCDEFGHIJ and code 100.
+struct Sample
+{
+    int first = 0;
+    int second = 0;
+};
+
+Sample populate(const Rows &rows)
+{
+    Sample s;
+    s.first = rows.addDepartment(QStringLiteral("First"));
+    s.second = rows.addDepartment(QStringLiteral("Second"));
+    rows.addMachine(s.first, QStringLiteral("ABCDEFGHIJ"), {{"ModelName", "MX-1"}, {"ClickChargeBW", "0.0125"}});
+    rows.addMachine(s.first, QStringLiteral("SHORT008"), {{"ModelName", "MX-2"}, {"ClickChargeBW", "0.0100"}});
+    rows.addMachine(s.second, QStringLiteral("ABCDEFGHIJ"), {{"ModelName", "MX-1"}, {"ClickChargeBW", "0.0100"}});
+    rows.insert("AccountCodes", {{"DepartmentID", s.first}, {"AccountCode", "100"}, {"UserName", "O'Brien"}});
+    rows.insert("AccountCodes", {{"DepartmentID", s.first}, {"AccountCode", "200"}, {"UserName", QStringLiteral("Lefèvre")}});
+    rows.insert("AccountCodes", {{"DepartmentID", s.second}, {"AccountCode", "100"}, {"UserName", "Other"}});
+    rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "ABCDEFGHIJ"}, {"AccountCode", "100"},
+                           {"CumulativeTotalBW", 1000}, {"BillingAmountDate", at("2024-03-15 14:05:09")},
+                           {"DateLastCollected", at("2024-03-01 00:00:00")}});
+    rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "ABCDEFGHIJ"}, {"AccountCode", "200"}});
+    rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"AccountCode", "100"},
+                           {"CumulativeTotalBW", 3}});
+    rows.insert("Clicks", {{"DepartmentID", s.second}, {"SerialNumber", "ABCDEFGHIJ"}, {"AccountCode", "100"}});
+    rows.insert("MachineClicks", {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"TotalCopies", 7}});
+    return s;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+void addRows(const char *name, const QByteArray &setFile, const QByteArray &expected)
+{
+    for (const char *engine : {"QSQLITE", "QPSQL"})
+        QTest::addRow("%s %s", engine == QByteArray("QSQLITE") ? "sqlite" : "postgresql", name) << engine << setFile << expected;
+}
+
+ExportOptions usOptions()
+{
+    ExportOptions options;
+    options.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return options;
+}
+
+} // namespace
+
+class tst_ExportRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanupTestCase() { quelt::test::releaseSharedDatabases(); }
+
+    // The set file ($D1 stands for the first department's key) and the whole output file.
+    void output_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("setFile");
+        QTest::addColumn<QByteArray>("expected");
+        addRows("values of every kind",
+                "SELECT SerialNumber,AccountCode,UserName,CumulativeTotalBW,TotalCostBW,BillingAmountMonthName,"
+                "BillingAmountDate,DateLastCollected\r\nFROM ExportClicks\r\nWHERE DepartmentID = $D1\r\n"
+                "ORDER BY DepartmentID,SerialNumber,AccountCode ASC\r\n",
+                "SerialNumber,AccountCode,UserName,CumulativeTotalBW,TotalCostBW,BillingAmountMonthName,"
+                "BillingAmountDate,DateLastCollected\r\n"
+                "\"ABCDEFGHIJ\",\"100\",\"O'Brien\",\"1000\",\"12.5\",\"March\",\"3/15/24 2:05:09 PM\",\"3/1/24\"\r\n"
+                "\"ABCDEFGHIJ\",\"200\",\"Lef\xe8vre\",\"0\",\"0\",\"\",\"\",\"\"\r\n"
+                "\"SHORT008\",\"100\",\"O'Brien\",\"3\",\"0.03\",\"\",\"\",\"\"\r\n");
+        addRows("composite ordering descending applies to the last column",
+                "SELECT DepartmentID,SerialNumber,AccountCode\r\nFROM ExportClicks\r\n"
+                "ORDER BY DepartmentID,SerialNumber,AccountCode DESC\r\n",
+                "DepartmentID,SerialNumber,AccountCode\r\n"
+                "\"$D1\",\"ABCDEFGHIJ\",\"200\"\r\n\"$D1\",\"ABCDEFGHIJ\",\"100\"\r\n\"$D1\",\"SHORT008\",\"100\"\r\n"
+                "\"$D2\",\"ABCDEFGHIJ\",\"100\"\r\n");
+        addRows("quote in the value matches that exact text",
+                "SELECT AccountCode,SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = 'O'Brien'\r\nORDER BY SerialNumber ASC\r\n",
+                "AccountCode,SerialNumber\r\n\"100\",\"ABCDEFGHIJ\"\r\n\"100\",\"SHORT008\"\r\n");
+        addRows("names in any case, header as stored",
+                "SELECT serialnumber,ACCOUNTCODE\r\nFROM ExportClicks\r\nWHERE username = 'Other'\r\n",
+                "serialnumber,ACCOUNTCODE\r\n\"ABCDEFGHIJ\",\"100\"\r\n");
+        addRows("device source",
+                "SELECT SerialNumber,TotalCopies\r\nFROM ExportMachineClicks\r\nWHERE SerialNumber = 'SHORT008'\r\n",
+                "SerialNumber,TotalCopies\r\n\"SHORT008\",\"7\"\r\n");
+    }
+    void output()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, setFile);
+        QFETCH(QByteArray, expected);
+        QUELT_SHARED_DATABASE(tdb, engine);
+        const Sample s = populate(Rows(tdb.db()));
+        setFile.replace("$D1", QByteArray::number(s.first));
+        expected.replace("$D1", QByteArray::number(s.first)).replace("$D2", QByteArray::number(s.second));
+
+        QTemporaryDir dir;
+        writeFile(dir.filePath("set.qes"), setFile);
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+        QCOMPARE(run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions()), ExportRun::Outcome::Written);
+        QCOMPARE(readFile(dir.filePath("out.csv")), expected);
+        const int rows = int(expected.count("\r\n")) - 1;
+        QCOMPARE(progress.ranges.last(), qMakePair(0, rows));
+        QCOMPARE(progress.positions.last(), rows);
+        QCOMPARE(progress.positions.size(), rows + 1); // 0, then one per row
+    }
+
+    void separatorAndEightCharacters()
+    {
+        QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
+        populate(Rows(tdb.db()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("set.qes"), "SELECT SerialNumber,AccountCode\r\nFROM ExportClicks\r\n"
+                                           "WHERE AccountCode = 200\r\n");
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+        ExportOptions options = usOptions();
+        options.separator = QLatin1Char(';');
+        options.eightCharacterSerials = true;
+        run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), options);
+        QCOMPARE(readFile(dir.filePath("out.csv")), QByteArray("SerialNumber,AccountCode\r\n\"ABCDEFGH\";\"200\"\r\n"));
+    }
+
+    // Names that are no column of the source never reach a statement; nothing is written.
+    void refusesNames_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("setFile");
+        QTest::addColumn<QByteArray>("expected"); // the name the message reports
+        addRows("unknown column", "SELECT SerialNumber,Nope\r\nFROM ExportClicks\r\n", "\"Nope\"");
+        addRows("statement as column", "SELECT SerialNumber;DELETE FROM Clicks\r\nFROM ExportClicks\r\n",
+                "\"SerialNumber;DELETE\"");
+        addRows("condition as filter column", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE 1=1 OR UserName = 'x'\r\n",
+                "\"1\"");
+        addRows("subquery as ordering", "SELECT SerialNumber\r\nFROM ExportClicks\r\nORDER BY (SELECT 1) ASC\r\n",
+                "\"(SELECT\"");
+        addRows("composite ordering on devices",
+                "SELECT SerialNumber\r\nFROM ExportMachineClicks\r\nORDER BY DepartmentID,SerialNumber,AccountCode ASC\r\n",
+                "\"DepartmentID,SerialNumber,AccountCode\"");
+        addRows("account column on devices", "SELECT AccountCode\r\nFROM ExportMachineClicks\r\n", "\"AccountCode\"");
+        addRows("no column", "SELECT \r\nFROM ExportClicks\r\n", "no column");
+    }
+    void refusesNames()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, setFile);
+        QFETCH(QByteArray, expected);
+        QUELT_SHARED_DATABASE(tdb, engine);
+        const Rows rows(tdb.db());
+        populate(rows);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("set.qes"), setFile);
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+        try {
+            run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions());
+            QFAIL("the set ran");
+        } catch (const ExchangeError &e) {
+            QVERIFY2(e.message().contains(QString::fromUtf8(expected)), qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(dir.filePath("out.csv")));
+        QCOMPARE(rows.count("Clicks"), 4);
+    }
+
+    // A value that reads like SQL is compared as text: no row matches, and the existing output
+    // file keeps its bytes.
+    void valueIsNeverStatementText_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("setFile");
+        QTest::addColumn<QByteArray>("expected");
+        addRows("quoted", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = 'x' OR '1'='1'\r\n", {});
+        addRows("bare", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE AccountCode = 1 OR 1=1\r\n", {});
+        addRows("bare on a counter", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE CumulativeTotalBW = 3 OR 1=1\r\n", {});
+    }
+    void valueIsNeverStatementText()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, setFile);
+        QUELT_SHARED_DATABASE(tdb, engine);
+        populate(Rows(tdb.db()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("set.qes"), setFile);
+        writeFile(dir.filePath("out.csv"), "earlier export\r\n");
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+        try {
+            QCOMPARE(run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions()), ExportRun::Outcome::NoRows);
+        } catch (const db::DbError &) {
+            // The server may refuse the text as a number for the counter; that is no row either.
+        }
+        QCOMPARE(readFile(dir.filePath("out.csv")), QByteArray("earlier export\r\n"));
+    }
+
+    void unwritableOutput()
+    {
+        QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
+        populate(Rows(tdb.db()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath("set.qes"), "SELECT SerialNumber\r\nFROM ExportClicks\r\n");
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+        QVERIFY_THROWS_EXCEPTION(ExchangeError, run.run(dir.filePath("set.qes"), dir.filePath("no/such/folder.csv"), usOptions()));
+        QVERIFY_THROWS_EXCEPTION(ExchangeError, run.run(dir.filePath("missing.qes"), dir.filePath("out.csv"), usOptions()));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ExportRun)
+#include "tst_exportrun.moc"
