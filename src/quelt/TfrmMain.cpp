@@ -12,6 +12,7 @@
 #include "DbGrid.h"
 #include "DbEdit.h"
 #include "TfrmEmailCollect.h"
+#include "TfrmExportToFile.h"
 #include "MachineDetailsTab.h"
 #include "MainGridColumns.h"
 #include "TfrmPreview.h"
@@ -212,6 +213,7 @@ void TfrmMain::buildMenus()
     GuardedCommand::onTriggered(mnuPrint, this, &TfrmMain::mnuPrintClick);
     GuardedCommand::onTriggered(mnuPreview, this, &TfrmMain::mnuPreviewClick);
     GuardedCommand::onTriggered(mnuRefreshData, this, &TfrmMain::mnuRefreshDataClick);
+    GuardedCommand::onTriggered(mnuExportData, this, &TfrmMain::mnuExportDataClick);
     GuardedCommand::onTriggered(mnuExit, this, &TfrmMain::mnuExitClick);
     GuardedCommand::onTriggered(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
     GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
@@ -501,6 +503,13 @@ void TfrmMain::mnuRefreshDataClick()
     // shown and ends the program, as at start.
     if (m_dm && !m_dm->ReconnectDatabase())
         close();
+}
+
+void TfrmMain::mnuExportDataClick()
+{
+    if (m_dm)
+        TfrmExportToFile::mnuExportDataClick(m_dm->database(), *m_services.messages,
+                                             m_services.values.appPath, this);
 }
 
 void TfrmMain::mnuExitClick()

@@ -152,6 +152,7 @@ public Q_SLOTS:
     void mnuPrintClick();
     void mnuPreviewClick();
     void mnuRefreshDataClick();
+    void mnuExportDataClick();
     void mnuExitClick();
     void mnuContentsClick();
     void mnuIndexClick();

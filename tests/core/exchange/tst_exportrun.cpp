@@ -8,6 +8,8 @@
 #include "core/processing/ProcessingFixture.h"
 #include "support/TestDatabase.h"
 
+#include "support/FileBytes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +19,9 @@ using namespace quelt::exchange;
 using quelt::test::at;
 using quelt::test::RecordingProgress;
 using quelt::test::Rows;
+
+using quelt::test::readFileBytes;
+using quelt::test::writeFileBytes;
 
 namespace {
 
@@ -50,18 +55,7 @@ Sample populate(const Rows &rows)
     return s;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
 
 void addRows(const char *name, const QByteArray &setFile, const QByteArray &expected)
 {
@@ -127,11 +121,11 @@ private Q_SLOTS:
         expected.replace("$D1", QByteArray::number(s.first)).replace("$D2", QByteArray::number(s.second));
 
         QTemporaryDir dir;
-        writeFile(dir.filePath("set.qes"), setFile);
+        writeFileBytes(dir.filePath("set.qes"), setFile);
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
         QCOMPARE(run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions()), ExportRun::Outcome::Written);
-        QCOMPARE(readFile(dir.filePath("out.csv")), expected);
+        QCOMPARE(readFileBytes(dir.filePath("out.csv")), expected);
         const int rows = int(expected.count("\r\n")) - 1;
         QCOMPARE(progress.ranges.last(), qMakePair(0, rows));
         QCOMPARE(progress.positions.last(), rows);
@@ -143,7 +137,7 @@ private Q_SLOTS:
         QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
         populate(Rows(tdb.db()));
         QTemporaryDir dir;
-        writeFile(dir.filePath("set.qes"), "SELECT SerialNumber,AccountCode\r\nFROM ExportClicks\r\n"
+        writeFileBytes(dir.filePath("set.qes"), "SELECT SerialNumber,AccountCode\r\nFROM ExportClicks\r\n"
                                            "WHERE AccountCode = 200\r\n");
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
@@ -151,7 +145,7 @@ private Q_SLOTS:
         options.separator = QLatin1Char(';');
         options.eightCharacterSerials = true;
         run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), options);
-        QCOMPARE(readFile(dir.filePath("out.csv")), QByteArray("SerialNumber,AccountCode\r\n\"ABCDEFGH\";\"200\"\r\n"));
+        QCOMPARE(readFileBytes(dir.filePath("out.csv")), QByteArray("SerialNumber,AccountCode\r\n\"ABCDEFGH\";\"200\"\r\n"));
     }
 
     // Names that are no column of the source never reach a statement; nothing is written.
@@ -182,7 +176,7 @@ private Q_SLOTS:
         const Rows rows(tdb.db());
         populate(rows);
         QTemporaryDir dir;
-        writeFile(dir.filePath("set.qes"), setFile);
+        writeFileBytes(dir.filePath("set.qes"), setFile);
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
         try {
@@ -213,8 +207,8 @@ private Q_SLOTS:
         QUELT_SHARED_DATABASE(tdb, engine);
         populate(Rows(tdb.db()));
         QTemporaryDir dir;
-        writeFile(dir.filePath("set.qes"), setFile);
-        writeFile(dir.filePath("out.csv"), "earlier export\r\n");
+        writeFileBytes(dir.filePath("set.qes"), setFile);
+        writeFileBytes(dir.filePath("out.csv"), "earlier export\r\n");
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
         try {
@@ -222,7 +216,7 @@ private Q_SLOTS:
         } catch (const db::DbError &) {
             // The server may refuse the text as a number for the counter; that is no row either.
         }
-        QCOMPARE(readFile(dir.filePath("out.csv")), QByteArray("earlier export\r\n"));
+        QCOMPARE(readFileBytes(dir.filePath("out.csv")), QByteArray("earlier export\r\n"));
     }
 
     void unwritableOutput()
@@ -230,7 +224,7 @@ private Q_SLOTS:
         QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
         populate(Rows(tdb.db()));
         QTemporaryDir dir;
-        writeFile(dir.filePath("set.qes"), "SELECT SerialNumber\r\nFROM ExportClicks\r\n");
+        writeFileBytes(dir.filePath("set.qes"), "SELECT SerialNumber\r\nFROM ExportClicks\r\n");
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
         QVERIFY_THROWS_EXCEPTION(ExchangeError, run.run(dir.filePath("set.qes"), dir.filePath("no/such/folder.csv"), usOptions()));

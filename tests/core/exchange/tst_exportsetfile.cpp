@@ -4,6 +4,8 @@
 #include "core/exchange/ExportSetFile.h"
 #include "core/exchange/ExportSetFolder.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +14,9 @@
 using namespace quelt::exchange;
 
 Q_DECLARE_METATYPE(ExportSet)
+
+using quelt::test::readFileBytes;
+using quelt::test::writeFileBytes;
 
 namespace {
 
@@ -28,12 +33,6 @@ ExportSet makeSet(ExportSource source, const QStringList &columns, const QString
     return set;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -144,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkpath("ExportSets"));
         const ExportSetFolder folder(dir.path());
         for (const char *name : {"b.qes", "A.QES", "c.txt", "a2.qes"})
-            writeFile(folder.filePath(name), "SELECT A\r\nFROM ExportClicks\r\n");
+            writeFileBytes(folder.filePath(name), "SELECT A\r\nFROM ExportClicks\r\n");
         QVERIFY(QDir(folder.path()).mkdir("d.qes"));
         QCOMPARE(folder.names(), QStringList({"A.QES", "a2.qes", "b.qes"}));
 

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace quelt {
+
+class MessageSink;
+class TfrmExtractor;
+
+// The export dialog (frmExportToFile, File > Export Data...): lists the export sets of the folder
+// "ExportSets", creates, edits and deletes them through the editor, and runs the highlighted set
+// into the chosen output file.
+class TfrmExportToFile : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Shows the editor modally and returns its result; tests replace it.
+    using EditorRunner = std::function<int(TfrmExtractor &editor)>;
+
+    TfrmExportToFile(QSqlDatabase db, MessageSink &messages, const QString &appPath, QWidget *parent = nullptr);
+
+    // Refills the list with the sets' file names and highlights the first.
+    void RefreshExportSets();
+    void setEditorRunner(EditorRunner runner) { m_runEditor = std::move(runner); }
+    // The separator of the chosen entry: the entry text's first character.
+    QChar separator() const;
+
+    // The main window's command: creates the dialog, shows it modally, frees it.
+    static void mnuExportDataClick(QSqlDatabase db, MessageSink &messages, const QString &appPath, QWidget *parent);
+    // The dialog while one exists (the program's frmExportToFile), else nullptr.
+    static TfrmExportToFile *frmExportToFile();
+
+    QFrame *pnlTop = nullptr;
+    QLabel *lblExportSet = nullptr;
+    QListWidget *lbExportSet = nullptr;
+    QPushButton *btnCreateSet = nullptr;
+    QPushButton *btnEditSet = nullptr;
+    QPushButton *btnDeleteSet = nullptr;
+    QGroupBox *gbOutputFile = nullptr;
+    QLabel *lblFieldSeparator = nullptr;
+    QComboBox *cmbFieldSeparator = nullptr;
+    QCheckBox *cb8Char = nullptr;
+    QLabel *lblFileName = nullptr;
+    QLineEdit *ebFileName = nullptr;
+    QToolButton *sbtnBrowse = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QPushButton *btnProcessSet = nullptr;
+    QPushButton *btnClose = nullptr;
+
+public Q_SLOTS:
+    void btnCreateSetClick();
+    void btnEditSetClick();
+    // Asks text 284 and deletes the highlighted set only on Yes; a failed delete is reported.
+    void btnDeleteSetClick();
+    void btnProcessSetClick();
+    void sbtnBrowseClick();
+
+private:
+    void buildControls();
+    void FormCreate();
+    // Text 280 or 281 when no set can be edited or deleted; false then.
+    bool setHighlightedForChange();
+
+    QSqlDatabase m_db;
+    MessageSink &m_messages;
+    QString m_appPath;
+    QString m_dialogFilter;
+    EditorRunner m_runEditor;
+};
+
+} // namespace quelt
