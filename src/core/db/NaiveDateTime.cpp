@@ -29,6 +29,14 @@ QDateTime readDateTime(const QVariant &value)
     text.replace(QLatin1Char(' '), QLatin1Char('T'));
     if (text.endsWith(QLatin1Char('Z')))
         text.chop(1);
+    // The form SQLite stores, read without a detour through local time (which reads the zone
+    // files for every value).
+    if (text.size() > 10 && text.at(10) == QLatin1Char('T')) {
+        const QDate date = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+        const QTime time = QTime::fromString(QStringView(text).mid(11), Qt::ISODateWithMs);
+        if (date.isValid() && time.isValid())
+            return naiveDateTime(date, time);
+    }
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (parsed.date().isValid())
         return toNaive(parsed);
