@@ -100,10 +100,16 @@ QString ValueFormatter::numberText(const QVariant &value) const
 
 QString ValueFormatter::dateTimeText(const QDateTime &dateTime) const
 {
-    const QString date = m_locale.toString(dateTime.date(), m_shortDate);
-    if (dateTime.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + m_locale.toString(dateTime.time(), m_longTime);
+    constexpr qsizetype RememberedTexts = 4096;
+    if (const auto known = m_dateTimeTexts.constFind(dateTime); known != m_dateTimeTexts.constEnd())
+        return *known;
+    QString text = m_locale.toString(dateTime.date(), m_shortDate);
+    if (dateTime.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + m_locale.toString(dateTime.time(), m_longTime);
+    if (m_dateTimeTexts.size() >= RememberedTexts)
+        m_dateTimeTexts.clear();
+    m_dateTimeTexts.insert(dateTime, text);
+    return text;
 }
 
 QString ValueFormatter::moneyText(Money amount) const

@@ -4,6 +4,7 @@
 #include "Schema.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
@@ -47,6 +48,9 @@ private:
     QString m_shortDate;
     QString m_longTime;
     QString m_decimalPoint;
+    // Exports repeat the same few dates (billing runs) on many rows; formatting one in the
+    // locale's pattern costs far more than looking it up.
+    mutable QHash<QDateTime, QString> m_dateTimeTexts;
 };
 
 } // namespace quelt::db

@@ -13,33 +13,6 @@
 
 namespace quelt::exchange {
 
-namespace {
-
-// Every row of the statement, read to its end before anything is written (one active result per
-// connection, and the count is needed first for the progress).
-QList<QVariantList> readRows(QSqlDatabase db, const ExportStatement &statement)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    db::prepare(query, statement.sql);
-    if (statement.hasFilter)
-        db::SqlDialect::forDatabase(db).bind(query, ExportStatement::FilterPlaceholder, statement.filterValue);
-    db::exec(query);
-    QList<QVariantList> rows;
-    const int columns = int(statement.columns.size());
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(query.value(i));
-        rows.append(std::move(row));
-    }
-    query.finish();
-    return rows;
-}
-
-} // namespace
-
 ExportRun::ExportRun(QSqlDatabase db, ProgressSink &progress)
     : m_db(std::move(db))
     , m_progress(progress)
@@ -55,22 +28,38 @@ ExportRun::Outcome ExportRun::run(const QString &setFile, const QString &outputF
     const QStringList lines = ExportSetFile::readLines(setFile);
     const ExportSet set = ExportSetFile::parse(lines);
     const ExportStatement statement = ExportStatement::build(set, sourceColumns(m_db, set.source), *m_db.driver());
-    const QList<QVariantList> rows = readRows(m_db, statement);
-    m_rowCount = int(rows.size());
-    if (rows.isEmpty())
+
+    // Every row is read and formatted before the file is touched: the result is read to its end
+    // before anything else happens on the connection, a set without rows leaves the file as it
+    // was, and the number of rows is known for the progress.
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    db::prepare(query, statement.sql);
+    if (statement.hasFilter)
+        db::SqlDialect::forDatabase(m_db).bind(query, ExportStatement::FilterPlaceholder, statement.filterValue);
+    db::exec(query);
+    ExportWriter writer(statement.columns, options);
+    writer.writeHeader(ExportSetFile::columnList(lines));
+    while (query.next()) {
+        writer.writeRow(query);
+        ++m_rowCount;
+    }
+    query.finish();
+    writer.finish();
+    if (m_rowCount == 0)
         return Outcome::NoRows;
 
     m_progress.setRange(0, m_rowCount);
     QFile file(outputFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ExchangeError(QStringLiteral("Cannot create the output file %1: %2").arg(outputFile, file.errorString()));
-    ExportWriter writer(file, statement.columns, options);
-    writer.writeHeader(ExportSetFile::columnList(lines));
-    for (int row = 0; row < m_rowCount; ++row) {
-        m_progress.setPosition(row + 1);
-        writer.writeRow(rows.at(row));
+    int written = 0;
+    for (const ExportWriter::Block &block : writer.blocks()) {
+        for (int row = 0; row < block.rows; ++row)
+            m_progress.setPosition(++written);
+        if (file.write(block.bytes) != block.bytes.size())
+            throw ExchangeError(QStringLiteral("Cannot write the output file %1: %2").arg(outputFile, file.errorString()));
     }
-    writer.flush();
     return Outcome::Written;
 }
 

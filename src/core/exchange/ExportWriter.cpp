@@ -1,24 +1,21 @@
 #include "ExportWriter.h"
 
-#include "ExchangeError.h"
-
 #include "core/common/LegacyCodePage.h"
 
-#include <QIODevice>
+#include <QSqlQuery>
 
 namespace quelt::exchange {
 
 namespace {
 
-// Lines are converted and written in blocks of about this many characters.
+// Lines are converted to the code page in blocks of about this many characters.
 constexpr qsizetype BlockSize = 64 * 1024;
 const QString LineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
-ExportWriter::ExportWriter(QIODevice &device, const QStringList &columns, const ExportOptions &options)
-    : m_device(device)
-    , m_formatter(options.locale)
+ExportWriter::ExportWriter(const QStringList &columns, const ExportOptions &options)
+    : m_formatter(options.locale)
     , m_separator(options.separator)
     , m_cutSerials(options.eightCharacterSerials)
 {
@@ -29,17 +26,7 @@ ExportWriter::ExportWriter(QIODevice &device, const QStringList &columns, const 
         column.serialNumber = name.toUpper() == QLatin1String("SERIALNUMBER");
         m_columns << column;
     }
-    m_buffer.reserve(BlockSize + 1024);
-}
-
-ExportWriter::~ExportWriter()
-{
-    // What a failed run had written stays in the file; a failure here has been reported already
-    // or cannot be reported from a destructor.
-    try {
-        flush();
-    } catch (const ExchangeError &) {
-    }
+    m_pending.reserve(BlockSize + 1024);
 }
 
 QString ExportWriter::valueText(int index, const QVariant &value) const
@@ -53,32 +40,48 @@ QString ExportWriter::valueText(int index, const QVariant &value) const
 
 void ExportWriter::writeHeader(const QString &columnList)
 {
-    m_buffer += columnList;
-    m_buffer += LineEnd;
+    m_pending += columnList;
+    m_pending += LineEnd;
+}
+
+template<typename ValueAt>
+void ExportWriter::appendRow(ValueAt valueAt)
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (i > 0)
+            m_pending += m_separator;
+        m_pending += QLatin1Char('"');
+        m_pending += valueText(i, valueAt(i));
+        m_pending += QLatin1Char('"');
+    }
+    m_pending += LineEnd;
+    ++m_pendingRows;
+    if (m_pending.size() >= BlockSize)
+        convert();
+}
+
+void ExportWriter::writeRow(const QSqlQuery &query)
+{
+    appendRow([&query](int i) { return query.value(i); });
 }
 
 void ExportWriter::writeRow(const QVariantList &values)
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (i > 0)
-            m_buffer += m_separator;
-        m_buffer += QLatin1Char('"');
-        m_buffer += valueText(i, values.value(i));
-        m_buffer += QLatin1Char('"');
-    }
-    m_buffer += LineEnd;
-    if (m_buffer.size() >= BlockSize)
-        flush();
+    appendRow([&values](int i) { return values.value(i); });
 }
 
-void ExportWriter::flush()
+void ExportWriter::finish()
 {
-    if (m_buffer.isEmpty())
+    convert();
+}
+
+void ExportWriter::convert()
+{
+    if (m_pending.isEmpty())
         return;
-    const QByteArray bytes = LegacyCodePage::current().encode(m_buffer);
-    m_buffer.clear();
-    if (m_device.write(bytes) != bytes.size())
-        throw ExchangeError(QStringLiteral("Cannot write the output file: %1").arg(m_device.errorString()));
+    m_blocks.append({LegacyCodePage::current().encode(m_pending), m_pendingRows});
+    m_pending.clear();
+    m_pendingRows = 0;
 }
 
 } // namespace quelt::exchange

@@ -3,6 +3,7 @@
 #include "core/db/Schema.h"
 #include "core/db/ValueFormatter.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-class QIODevice;
+class QSqlQuery;
 
 namespace quelt::exchange {
 
@@ -25,7 +26,7 @@ struct ExportOptions
     QLocale locale;
 };
 
-// Writes the output file of an export, in the legacy code page, each line ended by CR LF:
+// The bytes of an export's output file, in the legacy code page, each line ended by CR LF:
 //   the header, the set's column list exactly as stored (always comma-separated, no quotes);
 //   then one line per row: every value in double quotes, the chosen separator between values.
 // Characters inside a value, quotes and separators included, are written unchanged. A value's text
@@ -34,14 +35,22 @@ struct ExportOptions
 class ExportWriter
 {
 public:
-    ExportWriter(QIODevice &device, const QStringList &columns, const ExportOptions &options);
-    ~ExportWriter();
+    ExportWriter(const QStringList &columns, const ExportOptions &options);
 
-    // Each throws ExchangeError when the device refuses the bytes.
     void writeHeader(const QString &columnList);
+    // The query's current row, its columns in the order given.
+    void writeRow(const QSqlQuery &query);
     void writeRow(const QVariantList &values);
-    // Writes what is still buffered.
-    void flush();
+
+    // The output in blocks of whole lines, each with the number of rows it holds (the header
+    // counts none). finish() converts the lines not yet in a block.
+    struct Block
+    {
+        QByteArray bytes;
+        int rows = 0;
+    };
+    void finish();
+    const QList<Block> &blocks() const { return m_blocks; }
 
     // The text of one value of column `index`.
     QString valueText(int index, const QVariant &value) const;
@@ -54,12 +63,17 @@ private:
         bool serialNumber = false;
     };
 
-    QIODevice &m_device;
+    template<typename ValueAt>
+    void appendRow(ValueAt valueAt);
+    void convert();
+
     QList<Column> m_columns;
     db::ValueFormatter m_formatter;
     QChar m_separator;
     bool m_cutSerials;
-    QString m_buffer;
+    QString m_pending;
+    int m_pendingRows = 0;
+    QList<Block> m_blocks;
 };
 
 } // namespace quelt::exchange
