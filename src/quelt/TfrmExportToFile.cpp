@@ -2,6 +2,8 @@
 
 #include "TfrmExtractor.h"
 #include "WindowPlacement.h"
+#include "core/common/ExceptionText.h"
+#include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
 #include "core/common/ProgressSink.h"
 #include "core/exchange/ExportRun.h"
@@ -41,7 +43,6 @@ constexpr int NoSetsToProcess = 283;
 constexpr int NoOutputFile = 263;
 constexpr int NoRowsSelected = 261;
 
-const QString RunFailure = QStringLiteral("Error in frmExtractor.btnProcessClick.\n");
 
 QPointer<TfrmExportToFile> &liveForm()
 {
@@ -144,14 +145,11 @@ void TfrmExportToFile::buildControls()
     layout->addLayout(buttons);
 
     // Failures that no message covers are shown by the command guard.
-    const auto guarded = [this](QAbstractButton *button, void (TfrmExportToFile::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] { GuardedCommand::run([this, handler] { (this->*handler)(); }); });
-    };
-    guarded(btnCreateSet, &TfrmExportToFile::btnCreateSetClick);
-    guarded(btnEditSet, &TfrmExportToFile::btnEditSetClick);
-    guarded(btnDeleteSet, &TfrmExportToFile::btnDeleteSetClick);
-    guarded(btnProcessSet, &TfrmExportToFile::btnProcessSetClick);
-    guarded(sbtnBrowse, &TfrmExportToFile::sbtnBrowseClick);
+    GuardedCommand::onClicked(btnCreateSet, this, &TfrmExportToFile::btnCreateSetClick);
+    GuardedCommand::onClicked(btnEditSet, this, &TfrmExportToFile::btnEditSetClick);
+    GuardedCommand::onClicked(btnDeleteSet, this, &TfrmExportToFile::btnDeleteSetClick);
+    GuardedCommand::onClicked(btnProcessSet, this, &TfrmExportToFile::btnProcessSetClick);
+    GuardedCommand::onClicked(sbtnBrowse, this, &TfrmExportToFile::sbtnBrowseClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -289,7 +287,7 @@ void TfrmExportToFile::btnProcessSetClick()
         if (run.run(setFile, QDir::fromNativeSeparators(ebFileName->text()), options) == exchange::ExportRun::Outcome::NoRows)
             m_messages.information(tx(NoRowsSelected));
     } catch (const std::exception &e) {
-        m_messages.error(RunFailure + QString::fromUtf8(e.what()));
+        m_messages.error(failureText(QStringLiteral("frmExtractor"), QStringLiteral("btnProcessClick"), exceptionText(e)));
     }
 }
 

@@ -209,7 +209,7 @@ void TfrmExtractor::buildControls()
     connect(sbtnFieldUp, &QToolButton::clicked, this, &TfrmExtractor::sbtnFieldUpClick);
     connect(sbtnFieldDn, &QToolButton::clicked, this, &TfrmExtractor::sbtnFieldDnClick);
     connect(sbtnBrowse, &QToolButton::clicked, this, &TfrmExtractor::sbtnBrowseClick);
-    connect(btnSave, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnSaveClick(); }); });
+    GuardedCommand::onClicked(btnSave, this, &TfrmExtractor::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
