@@ -76,7 +76,8 @@ QString LegacyCodePage::decode(QByteArrayView bytes) const
 
 int LegacyCodePage::byteFor(char16_t c) const
 {
-    if (c < 0x80 && m_characters[c] == c)
+    // Most characters sit at their own byte (ASCII, and Latin-1 in windows-1252).
+    if (c < 0x100 && m_characters[c] == c)
         return c;
     for (int b = 0; b < 256; ++b) {
         if (m_characters[b] == c)
