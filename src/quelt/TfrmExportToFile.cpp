@@ -5,11 +5,12 @@
 #include "core/common/ExceptionText.h"
 #include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
-#include "core/common/ProgressSink.h"
 #include "core/exchange/ExportRun.h"
 #include "core/exchange/ExportSetFolder.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
+#include "widgets/NamedWidget.h"
+#include "widgets/ProgressBarSink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,32 +44,11 @@ constexpr int NoSetsToProcess = 283;
 constexpr int NoOutputFile = 263;
 constexpr int NoRowsSelected = 261;
 
-
 QPointer<TfrmExportToFile> &liveForm()
 {
     static QPointer<TfrmExportToFile> form;
     return form;
 }
-
-template<typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-// The progress bar, moved row by row; the run lets no window message through in between. An empty
-// range would make the bar show a busy animation: it stays an empty bar instead.
-class BarProgress : public ProgressSink
-{
-public:
-    explicit BarProgress(QProgressBar *bar) : m_bar(bar) {}
-    void setRange(int minimum, int maximum) override { m_bar->setRange(minimum, qMax(minimum + 1, maximum)); }
-    void setPosition(int position) override { m_bar->setValue(position); }
-
-private:
-    QProgressBar *m_bar;
-};
 
 } // namespace
 
@@ -280,7 +260,8 @@ void TfrmExportToFile::btnProcessSetClick()
     options.separator = separator();
     options.eightCharacterSerials = cb8Char->isChecked();
     options.locale = QLocale::system();
-    BarProgress progress(ProgressBar);
+    // The run lets no window message through between rows.
+    ProgressBarSink progress(ProgressBar);
     exchange::ExportRun run(m_db, progress);
     try {
         const QString setFile = exchange::ExportSetFolder(m_appPath).filePath(lbExportSet->currentItem()->text());

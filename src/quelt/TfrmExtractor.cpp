@@ -8,6 +8,7 @@
 #include "core/exchange/ExportStatement.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
+#include "widgets/NamedWidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -37,13 +38,6 @@ constexpr int DropDownRows = 16;
 constexpr int NoColumnChosen = 262;
 constexpr int NoFilterValue = 279;
 constexpr int NoFileName = 263;
-
-template<typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QToolButton *pictureButton(QWidget *parent, const char *name, QStyle::StandardPixmap picture)
 {
