@@ -13,6 +13,7 @@
 #include "DbEdit.h"
 #include "TfrmEmailCollect.h"
 #include "TfrmExportToFile.h"
+#include "TfrmImportAliases.h"
 #include "MachineDetailsTab.h"
 #include "MainGridColumns.h"
 #include "TfrmPreview.h"
@@ -214,6 +215,7 @@ void TfrmMain::buildMenus()
     GuardedCommand::onTriggered(mnuPreview, this, &TfrmMain::mnuPreviewClick);
     GuardedCommand::onTriggered(mnuRefreshData, this, &TfrmMain::mnuRefreshDataClick);
     GuardedCommand::onTriggered(mnuExportData, this, &TfrmMain::mnuExportDataClick);
+    GuardedCommand::onTriggered(mnuImportAliases, this, &TfrmMain::mnuImportAliasesClick);
     GuardedCommand::onTriggered(mnuExit, this, &TfrmMain::mnuExitClick);
     GuardedCommand::onTriggered(mnuAddGroup, this, &TfrmMain::mnuAddGroupClick);
     GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
@@ -510,6 +512,17 @@ void TfrmMain::mnuExportDataClick()
     if (m_dm)
         TfrmExportToFile::mnuExportDataClick(m_dm->database(), *m_services.messages,
                                              m_services.values.appPath, this);
+}
+
+void TfrmMain::mnuImportAliasesClick()
+{
+    if (!m_dm)
+        return;
+    const bool connected = m_dm->isConnected();
+    TfrmImportAliases::mnuImportAliasesClick(*m_dm, *m_services.messages, m_services.values.appPath, this);
+    // The import ends with a reconnect; a failed connection has been shown and ends the program.
+    if (connected && !m_dm->isConnected())
+        close();
 }
 
 void TfrmMain::mnuExitClick()

@@ -153,6 +153,7 @@ public Q_SLOTS:
     void mnuPreviewClick();
     void mnuRefreshDataClick();
     void mnuExportDataClick();
+    void mnuImportAliasesClick();
     void mnuExitClick();
     void mnuContentsClick();
     void mnuIndexClick();

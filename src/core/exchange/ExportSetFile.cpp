@@ -1,6 +1,7 @@
 #include "ExportSetFile.h"
 
 #include "ExchangeError.h"
+#include "LegacyTextFile.h"
 
 #include "core/common/LegacyCodePage.h"
 
@@ -95,20 +96,7 @@ ExportSet ExportSetFile::parse(const QStringList &lines)
 
 QStringList ExportSetFile::splitLines(const QString &text)
 {
-    QStringList result;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        result << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        result << text.mid(start);
-    return result;
+    return LegacyTextFile::splitLines(text);
 }
 
 QString ExportSetFile::columnList(const QStringList &lines)
@@ -128,10 +116,7 @@ void ExportSetFile::save(const QString &path, const ExportSet &set)
 
 QStringList ExportSetFile::readLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ExchangeError(QStringLiteral("Cannot read the export set %1: %2").arg(path, file.errorString()));
-    return splitLines(LegacyCodePage::current().decode(file.readAll()));
+    return LegacyTextFile::readLines(path, QStringLiteral("export set"));
 }
 
 QStringList ExportSetFile::fromCommaText(const QString &text)
