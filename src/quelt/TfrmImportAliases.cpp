@@ -172,8 +172,11 @@ void TfrmImportAliases::import(const QString &file)
     QStringList accountCodes;
     for (int row = 0; row < codes->count(); ++row)
         accountCodes << codes->recordAt(row).value(QStringLiteral("AccountCode")).toString();
-    exchange::AliasImport run(m_dm.database(), progress);
-    run.run(m_dm.currentDepartmentId(), accountCodes, aliases, [this] { return m_running; });
+    {
+        // Holds the connection, which the reconnect below replaces.
+        exchange::AliasImport run(m_dm.database(), progress);
+        run.run(m_dm.currentDepartmentId(), accountCodes, aliases, [this] { return m_running; });
+    }
 
     // Every list shows the new names after the reconnect, which returns to the department. A
     // failed connection has been shown and ends the program.
