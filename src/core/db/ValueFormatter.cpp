@@ -114,16 +114,25 @@ QString ValueFormatter::dateTimeText(const QDateTime &dateTime) const
 
 QString ValueFormatter::moneyText(Money amount) const
 {
-    // Exact: the four decimals of the amount without the zeros at their end.
+    // Exact: the whole part, then the four decimals without the zeros at their end.
     const qint64 units = amount.units();
     const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-    QString text = QString::number(magnitude / Money::Scale);
-    QString fraction = QStringLiteral("%1").arg(magnitude % Money::Scale, 4, 10, QLatin1Char('0'));
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        text += m_decimalPoint + fraction;
-    return units < 0 ? m_locale.negativeSign() + text : text;
+    QString text = units < 0 ? m_locale.negativeSign() : QString();
+    text += QString::number(magnitude / Money::Scale);
+    quint64 fraction = magnitude % Money::Scale;
+    if (fraction == 0)
+        return text;
+    int places = 4;
+    for (; fraction % 10 == 0; fraction /= 10)
+        --places;
+    text += m_decimalPoint;
+    for (int place = places - 1; place >= 0; --place) {
+        quint64 divisor = 1;
+        for (int i = 0; i < place; ++i)
+            divisor *= 10;
+        text += QLatin1Char(char('0' + fraction / divisor % 10));
+    }
+    return text;
 }
 
 QString ValueFormatter::floatText(double value) const
