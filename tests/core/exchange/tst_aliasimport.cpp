@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ExchangeError, AliasList::fromFile(dir.filePath("missing.csv")));
     }
 
-    void importIntoOneDepartment_data() { quelt::test::addEngineRows(); }
+    void importIntoOneDepartment_data() { quelt::test::addEngineRows(true); }
     void importIntoOneDepartment()
     {
         QFETCH(QString, engine);

@@ -59,8 +59,9 @@ Sample populate(const Rows &rows)
 
 void addRows(const char *name, const QByteArray &setFile, const QByteArray &expected)
 {
-    for (const char *engine : {"QSQLITE", "QPSQL"})
-        QTest::addRow("%s %s", engine == QByteArray("QSQLITE") ? "sqlite" : "postgresql", name) << engine << setFile << expected;
+    // ODBC is the way to SQL Server; here it reaches PostgreSQL through its ODBC driver.
+    for (const auto &[engine, label] : {std::pair{"QSQLITE", "sqlite"}, std::pair{"QPSQL", "postgresql"}, std::pair{"QODBC", "odbc"}})
+        QTest::addRow("%s %s", label, name) << engine << setFile << expected;
 }
 
 ExportOptions usOptions()
