@@ -3,6 +3,7 @@
 #include "TfrmAbout.h"
 #include "TfrmAddGroup.h"
 #include "TfrmEditGroup.h"
+#include "CustomReports.h"
 #include "TfrmAccountCodes.h"
 #include "TfrmAddDepartment.h"
 #include "TfrmAddStandAloneMachine.h"
@@ -221,6 +222,9 @@ void TfrmMain::buildMenus()
     GuardedCommand::onTriggered(mnuEditGroup, this, &TfrmMain::mnuEditGroupClick);
     GuardedCommand::onTriggered(mnuReportType, this, &TfrmMain::mnuReportTypeClick);
     GuardedCommand::onTriggered(mnuMachineReports, this, &TfrmMain::mnuMachineReportsClick);
+    GuardedCommand::onTriggered(mnuPreviewReport, this, &TfrmMain::mnuPreviewReportClick);
+    GuardedCommand::onTriggered(mnuLoadExistingReport, this, &TfrmMain::mnuLoadExistingReportClick);
+    GuardedCommand::onTriggered(mnuCreateNewReport, this, &TfrmMain::mnuCreateNewReportClick);
     GuardedCommand::onTriggered(mnuSelectDepartment, this, &TfrmMain::mnuSelectDepartmentClick);
     GuardedCommand::onTriggered(mnuEditDepartment, this, &TfrmMain::mnuEditDepartmentClick);
     GuardedCommand::onTriggered(mnuAddDepartment, this, &TfrmMain::mnuAddDepartmentClick);
@@ -692,6 +696,25 @@ void TfrmMain::bindData(db::TdmADOQuelt *dm)
     dbgMachinesDetail->setDataSet(dm->aqryMachinesDetail);
     Panel7->setModel(dm->aqryAccountTotals);
     dbgBillingHistory->setBillingDataSet(dm->aqryBillingHistory);
+    m_customReports = std::make_unique<CustomReports>(*dm);
+}
+
+void TfrmMain::mnuPreviewReportClick()
+{
+    if (m_customReports)
+        m_customReports->mnuPreviewReportClick(this);
+}
+
+void TfrmMain::mnuLoadExistingReportClick()
+{
+    if (m_customReports)
+        m_customReports->mnuLoadExistingReportClick(this);
+}
+
+void TfrmMain::mnuCreateNewReportClick()
+{
+    if (m_customReports)
+        m_customReports->mnuCreateNewReportClick(this);
 }
 
 } // namespace quelt

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -19,6 +21,7 @@ class QTabWidget;
 namespace quelt {
 
 class BillingHistoryGrid;
+class CustomReports;
 class DbEdit;
 class DbGrid;
 class MachineDetailsTab;
@@ -54,6 +57,8 @@ public:
     // Shows the data module's data sets and becomes its observer; called once the module exists.
     void bindData(db::TdmADOQuelt *dm);
     db::TdmADOQuelt *dataModule() const { return m_dm; }
+    // The custom-report commands with the window's report and designer (once the data is bound).
+    CustomReports *customReports() const { return m_customReports.get(); }
 
     // Appends one line to the log file; throws when it cannot be written.
     void LogMessage(const QString &line);
@@ -163,6 +168,9 @@ public Q_SLOTS:
     void mnuEditGroupClick();
     void mnuReportTypeClick();
     void mnuMachineReportsClick();
+    void mnuPreviewReportClick();
+    void mnuLoadExistingReportClick();
+    void mnuCreateNewReportClick();
     void mnuSelectDepartmentClick();
     void mnuEditDepartmentClick();
     void mnuAddDepartmentClick();
@@ -191,6 +199,7 @@ private:
 
     QueltServices &m_services;
     db::TdmADOQuelt *m_dm = nullptr;
+    std::unique_ptr<CustomReports> m_customReports;
     ProgressSink *m_processProgress = nullptr;
 };
 

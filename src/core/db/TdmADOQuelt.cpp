@@ -144,6 +144,19 @@ void TdmADOQuelt::buildDataSets()
     aqryRptMultiMachine = ReportQuery(make(QStringLiteral("aqryRptMultiMachine"), {}, nullptr), ReportQueryLines::machine());
     aqryRptMultiGroup = ReportQuery(make(QStringLiteral("aqryRptMultiGroup"), {}, nullptr), ReportQueryLines::group());
     qryRptDevicetotals = ReportQuery(make(QStringLiteral("qryRptDevicetotals"), {}, nullptr), ReportQueryLines::deviceTotals());
+    qryReportUserGroupClicks = make(QStringLiteral("qryReportUserGroupClicks"), QStringList{
+        QStringLiteral("SELECT Clicks.DepartmentID, AccountCodes.AccountCode, AccountCodes.UserName, Clicks.CumulativeTotalBW, Clicks.CumulativeTotalColour,"),
+        QStringLiteral("Clicks.CumulativeTotal, Clicks.CumulativePrintsBW, Clicks.CumulativePrintsColour, Clicks.CumulativeCopiesBW, Clicks.CumulativeCopiesColour,"),
+        QStringLiteral("Clicks.CumulativeCopiesTwoColour, Clicks.CumulativeCopiesSingleColour, Clicks.CumulativeFilingPrintsBW, Clicks.CumulativeFilingPrintsColour,"),
+        QStringLiteral("Clicks.CumulativeFilingPrintsTwoColour, Clicks.CumulativeFilingPrintsSingleColour, Clicks.CumulativeOtherPrintsBW,"),
+        QStringLiteral("Clicks.CumulativeOtherPrintsColour, Groups.Name, Departments.Name AS DepartmentName"),
+        QStringLiteral("FROM Departments INNER JOIN"),
+        QStringLiteral("Clicks ON Departments.DepartmentID = Clicks.DepartmentID INNER JOIN"),
+        QStringLiteral("AccountCodes ON Clicks.DepartmentID = AccountCodes.DepartmentID AND Clicks.AccountCode = AccountCodes.AccountCode AND"),
+        QStringLiteral("Departments.DepartmentID = AccountCodes.DepartmentID INNER JOIN"),
+        QStringLiteral("GroupMembers ON Clicks.AccountCode = GroupMembers.AccountCode INNER JOIN"),
+        QStringLiteral("Groups ON GroupMembers.GroupID = Groups.GroupID AND Departments.DepartmentID = Groups.DepartmentID"),
+        QStringLiteral("WHERE (Departments.DepartmentID = :DepartmentID)")}.join(QLatin1Char('\n')), nullptr);
 
     // Large tables that no window shows read their rows when first used, not at every re-scoping.
     for (DataSet *ds : {atblAccountCodesFast, atblClicks, atblInputData, atblMachineInputData, atblStandAloneData,

@@ -146,6 +146,9 @@ public:
     ReportQuery aqryRptMultiMachine;
     ReportQuery aqryRptMultiGroup;
     ReportQuery qryRptDevicetotals;
+    // The user reports' data set "UserGroupClicks": per-account totals of a department with the
+    // groups of their account codes, one row per group. No master: the caller sets DepartmentID.
+    DataSet *qryReportUserGroupClicks;
 
     // Every data set, and those open after ConnectDatabase in the order they are opened.
     QList<DataSet *> dataSets() const { return m_all; }

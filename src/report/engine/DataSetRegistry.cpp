@@ -74,7 +74,8 @@ void ReportDataSet::appendRow(QList<ReportValue> row)
     m_rows.append(std::move(row));
 }
 
-void DataSetRegistry::addRows(const QString &name, const QStringList &fields, const QList<QVariantList> &rows)
+std::unique_ptr<ReportDataSet> DataSetRegistry::typedRows(const QString &name, const QStringList &fields,
+                                                         const QList<QVariantList> &rows)
 {
     auto set = std::make_unique<ReportDataSet>(name, fields);
     for (const QVariantList &row : rows) {
@@ -86,10 +87,16 @@ void DataSetRegistry::addRows(const QString &name, const QStringList &fields, co
         }
         set->appendRow(std::move(values));
     }
+    return set;
+}
+
+void DataSetRegistry::addRows(const QString &name, const QStringList &fields, const QList<QVariantList> &rows)
+{
     Entry &entry = m_entries[name.toLower()];
     entry.name = name;
-    entry.rows = std::move(set);
+    entry.rows = typedRows(name, fields, rows);
     entry.query.reset();
+    entry.reader = nullptr;
 }
 
 void DataSetRegistry::bind(const QString &name, QSqlQuery query)
@@ -98,6 +105,16 @@ void DataSetRegistry::bind(const QString &name, QSqlQuery query)
     entry.name = name;
     entry.rows.reset();
     entry.query = std::move(query);
+    entry.reader = nullptr;
+}
+
+void DataSetRegistry::bindReader(const QString &name, Reader reader)
+{
+    Entry &entry = m_entries[name.toLower()];
+    entry.name = name;
+    entry.rows.reset();
+    entry.query.reset();
+    entry.reader = std::move(reader);
 }
 
 void DataSetRegistry::remove(const QString &name)
@@ -132,6 +149,10 @@ const ReportDataSet *DataSetRegistry::dataSet(const QString &name)
     if (!entry.rows && entry.query) {
         entry.rows = read(entry.name, *entry.query);
         entry.query.reset();
+    } else if (!entry.rows && entry.reader) {
+        const Rows read = entry.reader();
+        entry.rows = typedRows(entry.name, read.fields, read.rows);
+        entry.reader = nullptr;
     }
     return entry.rows.get();
 }

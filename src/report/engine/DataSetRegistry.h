@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,11 +46,21 @@ private:
 class DataSetRegistry
 {
 public:
+    // Rows that a reader hands over: the field names and each row in their order.
+    struct Rows
+    {
+        QStringList fields;
+        QList<QVariantList> rows;
+    };
+    using Reader = std::function<Rows()>;
+
     // A data set of rows the caller has read (each row in the order of `fields`).
     void addRows(const QString &name, const QStringList &fields, const QList<QVariantList> &rows);
     // A query that is read when a report first uses the name: executed when it is not active yet,
     // every row read, then finished. Throws db::DbError when the query fails.
     void bind(const QString &name, QSqlQuery query);
+    // Rows that the reader supplies when a report first uses the name; the reader may throw.
+    void bindReader(const QString &name, Reader reader);
     void remove(const QString &name);
     void clear();
 
@@ -65,7 +76,10 @@ private:
         QString name;
         std::unique_ptr<ReportDataSet> rows;
         std::optional<QSqlQuery> query;
+        Reader reader;
     };
+    static std::unique_ptr<ReportDataSet> typedRows(const QString &name, const QStringList &fields,
+                                                    const QList<QVariantList> &rows);
     static std::unique_ptr<ReportDataSet> read(const QString &name, QSqlQuery &query);
 
     std::map<QString, Entry> m_entries; // by lower-case name

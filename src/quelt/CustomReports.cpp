@@ -1,0 +1,139 @@
+#include "CustomReports.h"
+
+#include "ProgramValues.h"
+
+#include "core/db/TdmADOQuelt.h"
+#include "core/texts/TextCatalogue.h"
+#include "report/widgets/ReportDesigner.h"
+#include "report/widgets/ReportLanguage.h"
+#include "report/widgets/ReportPreviewDialog.h"
+
+#include <QFileDialog>
+
+namespace quelt {
+
+namespace {
+
+struct VariableText
+{
+    const char *name;
+    int text;
+};
+
+// The texts that users' templates receive as variables.
+const VariableText Variables[] = {
+    {"ReportTitle", 322}, {"ModelName", 56}, {"SerialNumber", 55}, {"GroupName", 367},
+    {"Of", 377},          {"Copies", 354},   {"Prints", 353},       {"Scans", 378},
+    {"Faxes", 379},       {"Printed", 100},  {"DeviceTotal", 352},  {"TotalClicks", 95},
+    {"BW", 370},          {"Colour", 236},   {"SingleColour", 308}, {"TwoColour", 309},
+};
+
+} // namespace
+
+QString DialogCustomReportHost::chooseFile(QWidget *parent, const QString &filter)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name that does not exist is accepted: it opens as an empty report.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("fr3"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void DialogCustomReportHost::preview(report::Report &report, QWidget *parent)
+{
+    report::ReportPreviewDialog::showReport(report, parent);
+}
+
+void DialogCustomReportHost::design(report::Report &report, const report::DesignerDataSource &data, QWidget *parent)
+{
+    report::ReportDesigner designer(report, data, parent);
+    designer.exec();
+}
+
+DialogCustomReportHost &DialogCustomReportHost::instance()
+{
+    static DialogCustomReportHost host;
+    return host;
+}
+
+CustomReports::CustomReports(db::TdmADOQuelt &dm, CustomReportHost &host)
+    : m_dm(dm)
+    , m_host(&host)
+    , m_dataSets(dm)
+{
+}
+
+QString CustomReports::previewFilter()
+{
+    return QStringLiteral("Report Template (*.fr3);;Any File (*)");
+}
+
+QString CustomReports::designFilter()
+{
+    return QStringLiteral("Report Design (*.fr3);;Any File (*)");
+}
+
+void CustomReports::localiseReport(report::ReportTemplate &reportTemplate)
+{
+    for (const VariableText &v : Variables)
+        reportTemplate.setVariable(QString::fromLatin1(v.name), report::ReportTemplate::quotedText(tx(v.text)));
+}
+
+void CustomReports::LocaliseReport()
+{
+    localiseReport(m_report.reportTemplate());
+}
+
+void CustomReports::frenchTexts()
+{
+    const ProgramValues &values = ProgramValues::instance();
+    report::ReportLanguage::apply(values.language, values.appPath);
+}
+
+void CustomReports::resetData()
+{
+    m_report.dataSets().clear();
+    m_dataSets.bind(m_report.dataSets());
+}
+
+bool CustomReports::loadChosenFile(QWidget *parent, const QString &filter)
+{
+    const QString file = m_host->chooseFile(parent, filter);
+    if (file.isEmpty())
+        return false;
+    m_dataSets.loadUserDataSet();
+    frenchTexts();
+    // A name that does not exist leaves the report empty, without a message.
+    m_report.loadFromFile(file);
+    resetData();
+    LocaliseReport();
+    return true;
+}
+
+void CustomReports::mnuPreviewReportClick(QWidget *parent)
+{
+    if (loadChosenFile(parent, previewFilter()))
+        m_host->preview(m_report, parent);
+}
+
+void CustomReports::mnuLoadExistingReportClick(QWidget *parent)
+{
+    if (loadChosenFile(parent, designFilter()))
+        m_host->design(m_report, m_dataSets, parent);
+}
+
+void CustomReports::mnuCreateNewReportClick(QWidget *parent)
+{
+    frenchTexts();
+    m_dataSets.loadUserDataSet();
+    m_report.loadFromFile(QString()); // no file: empties the report
+    resetData();
+    m_host->design(m_report, m_dataSets, parent);
+}
+
+} // namespace quelt

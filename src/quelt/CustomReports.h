@@ -1,0 +1,81 @@
+#pragma once
+
+#include "UserReportDataSets.h"
+
+#include "report/engine/Report.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace quelt {
+
+namespace db {
+class TdmADOQuelt;
+}
+
+// What the custom-report commands show: the file-open dialog, the report preview and the report
+// designer, all modal. The program uses the real dialogs; tests script them.
+class CustomReportHost
+{
+public:
+    virtual ~CustomReportHost() = default;
+    // The file the user chose with the filter ("Name (*.fr3);;Name (*)"); empty when cancelled.
+    virtual QString chooseFile(QWidget *parent, const QString &filter) = 0;
+    // Prepares the report and previews it; returns when the preview closes.
+    virtual void preview(report::Report &report, QWidget *parent) = 0;
+    // Opens the designer on the report's template; returns when the designer closes.
+    virtual void design(report::Report &report, const report::DesignerDataSource &data, QWidget *parent) = 0;
+};
+
+// The main window's file-open dialog (OpenDialog1), the report preview and the report designer.
+class DialogCustomReportHost : public CustomReportHost
+{
+public:
+    QString chooseFile(QWidget *parent, const QString &filter) override;
+    void preview(report::Report &report, QWidget *parent) override;
+    void design(report::Report &report, const report::DesignerDataSource &data, QWidget *parent) override;
+    static DialogCustomReportHost &instance();
+};
+
+// The three commands of Reports > Custom Reports on the main window's one report (frxReport1):
+// users' own templates over the eight data sets of UserReportDataSets.
+class CustomReports
+{
+public:
+    CustomReports(db::TdmADOQuelt &dm, CustomReportHost &host = DialogCustomReportHost::instance());
+
+    // Choose a file, load it, fill the variables, preview / open the designer.
+    void mnuPreviewReportClick(QWidget *parent);
+    void mnuLoadExistingReportClick(QWidget *parent);
+    // Empties the report and opens the designer on it; the variables are not filled.
+    void mnuCreateNewReportClick(QWidget *parent);
+
+    // Gives the report the program's sixteen texts as variables (matched without regard to letter
+    // case, added when missing).
+    void LocaliseReport();
+    static void localiseReport(report::ReportTemplate &reportTemplate);
+
+    // The dialogs the commands show (the real ones unless a test replaces them).
+    void setHost(CustomReportHost &host) { m_host = &host; }
+
+    report::Report &frxReport1() { return m_report; }
+    const UserReportDataSets &dataSets() const { return m_dataSets; }
+
+    static QString previewFilter();
+    static QString designFilter();
+
+private:
+    // Steps shared by the two commands that open a file; false when the dialog was cancelled.
+    bool loadChosenFile(QWidget *parent, const QString &filter);
+    void frenchTexts();
+    // Empties the report and binds the data sets to it.
+    void resetData();
+
+    db::TdmADOQuelt &m_dm;
+    CustomReportHost *m_host;
+    UserReportDataSets m_dataSets;
+    report::Report m_report;
+};
+
+} // namespace quelt
