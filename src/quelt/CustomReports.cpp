@@ -49,9 +49,11 @@ void DialogCustomReportHost::preview(report::Report &report, QWidget *parent)
     report::ReportPreviewDialog::showReport(report, parent);
 }
 
-void DialogCustomReportHost::design(report::Report &report, const report::DesignerDataSource &data, QWidget *parent)
+void DialogCustomReportHost::design(report::Report &report, const report::DesignerDataSource &data,
+                                    const QString &fileName, QWidget *parent)
 {
     report::ReportDesigner designer(report, data, parent);
+    designer.setFileName(fileName);
     designer.exec();
 }
 
@@ -101,30 +103,31 @@ void CustomReports::resetData()
     m_dataSets.bind(m_report.dataSets());
 }
 
-bool CustomReports::loadChosenFile(QWidget *parent, const QString &filter)
+QString CustomReports::loadChosenFile(QWidget *parent, const QString &filter)
 {
     const QString file = m_host->chooseFile(parent, filter);
     if (file.isEmpty())
-        return false;
+        return {};
     m_dataSets.loadUserDataSet();
     frenchTexts();
     // A name that does not exist leaves the report empty, without a message.
     m_report.loadFromFile(file);
     resetData();
     LocaliseReport();
-    return true;
+    return file;
 }
 
 void CustomReports::mnuPreviewReportClick(QWidget *parent)
 {
-    if (loadChosenFile(parent, previewFilter()))
+    if (!loadChosenFile(parent, previewFilter()).isEmpty())
         m_host->preview(m_report, parent);
 }
 
 void CustomReports::mnuLoadExistingReportClick(QWidget *parent)
 {
-    if (loadChosenFile(parent, designFilter()))
-        m_host->design(m_report, m_dataSets, parent);
+    const QString file = loadChosenFile(parent, designFilter());
+    if (!file.isEmpty())
+        m_host->design(m_report, m_dataSets, file, parent);
 }
 
 void CustomReports::mnuCreateNewReportClick(QWidget *parent)
@@ -133,7 +136,7 @@ void CustomReports::mnuCreateNewReportClick(QWidget *parent)
     m_dataSets.loadUserDataSet();
     m_report.loadFromFile(QString()); // no file: empties the report
     resetData();
-    m_host->design(m_report, m_dataSets, parent);
+    m_host->design(m_report, m_dataSets, QString(), parent);
 }
 
 } // namespace quelt

@@ -24,8 +24,10 @@ public:
     virtual QString chooseFile(QWidget *parent, const QString &filter) = 0;
     // Prepares the report and previews it; returns when the preview closes.
     virtual void preview(report::Report &report, QWidget *parent) = 0;
-    // Opens the designer on the report's template; returns when the designer closes.
-    virtual void design(report::Report &report, const report::DesignerDataSource &data, QWidget *parent) = 0;
+    // Opens the designer on the report's template, saving to `fileName` unless the user chooses
+    // another (an empty name for a new report); returns when the designer closes.
+    virtual void design(report::Report &report, const report::DesignerDataSource &data, const QString &fileName,
+                        QWidget *parent) = 0;
 };
 
 // The main window's file-open dialog (OpenDialog1), the report preview and the report designer.
@@ -34,7 +36,8 @@ class DialogCustomReportHost : public CustomReportHost
 public:
     QString chooseFile(QWidget *parent, const QString &filter) override;
     void preview(report::Report &report, QWidget *parent) override;
-    void design(report::Report &report, const report::DesignerDataSource &data, QWidget *parent) override;
+    void design(report::Report &report, const report::DesignerDataSource &data, const QString &fileName,
+                QWidget *parent) override;
     static DialogCustomReportHost &instance();
 };
 
@@ -66,8 +69,8 @@ public:
     static QString designFilter();
 
 private:
-    // Steps shared by the two commands that open a file; false when the dialog was cancelled.
-    bool loadChosenFile(QWidget *parent, const QString &filter);
+    // Steps shared by the two commands that open a file; the file, or empty when the dialog was cancelled.
+    QString loadChosenFile(QWidget *parent, const QString &filter);
     void frenchTexts();
     // Empties the report and binds the data sets to it.
     void resetData();

@@ -32,9 +32,10 @@ public:
         pages = int(report.prepare().pages.size());
         capture(report);
     }
-    void design(report::Report &report, const report::DesignerDataSource &, QWidget *) override
+    void design(report::Report &report, const report::DesignerDataSource &, const QString &fileName, QWidget *) override
     {
         shown << QStringLiteral("design");
+        designedFile = fileName;
         capture(report);
     }
 
@@ -45,6 +46,7 @@ public:
     }
 
     QString file;
+    QString designedFile;
     QStringList filters;
     QStringList shown;
     int pages = -1;
@@ -174,6 +176,7 @@ private Q_SLOTS:
         p.r.form->mnuLoadExistingReport->trigger();
 
         QCOMPARE(p.host.shown, QStringList{"design"});
+        QCOMPARE(p.host.designedFile, p.host.file);
         QCOMPARE(p.host.filters, QStringList{CustomReports::designFilter()});
         const report::ReportTemplate &d = p.host.designed;
         QCOMPARE(d.variables.size(), 4 + 14);

@@ -1,0 +1,339 @@
+#include "DesignerDocument.h"
+
+#include "report/engine/Fr3File.h"
+
+#include <QUndoCommand>
+
+#include <algorithm>
+
+namespace quelt::report {
+
+// One change of the template: the template before and after it.
+class TemplateStep : public QUndoCommand
+{
+public:
+    TemplateStep(DesignerDocument &document, const QString &text, ReportTemplate before, ReportTemplate after)
+        : QUndoCommand(text)
+        , m_document(document)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+    void undo() override { m_document.restore(m_before); }
+    void redo() override
+    {
+        if (m_first)
+            m_first = false; // the change is in the template already
+        else
+            m_document.restore(m_after);
+    }
+
+private:
+    DesignerDocument &m_document;
+    ReportTemplate m_before;
+    ReportTemplate m_after;
+    bool m_first = true;
+};
+
+namespace {
+
+// The order the designer gives new bands on a page.
+int bandRank(BandType type)
+{
+    switch (type) {
+    case BandType::ReportTitle: return 0;
+    case BandType::PageHeader: return 1;
+    case BandType::GroupHeader: return 2;
+    case BandType::MasterData: return 3;
+    case BandType::GroupFooter: return 4;
+    case BandType::ReportSummary: return 5;
+    case BandType::PageFooter: return 6;
+    }
+    return 3;
+}
+
+double defaultBandHeight(BandType type)
+{
+    return type == BandType::MasterData || type == BandType::PageFooter ? 6 : 10;
+}
+
+} // namespace
+
+DesignerDocument::DesignerDocument(ReportTemplate &reportTemplate, QObject *parent)
+    : QObject(parent)
+    , m_template(reportTemplate)
+{
+    connect(&m_undo, &QUndoStack::indexChanged, this, [this] {
+        dropMissingFromSelection();
+        Q_EMIT changed();
+    });
+}
+
+DesignerDocument::~DesignerDocument()
+{
+    // The stack empties itself as it goes: nobody is to hear of that.
+    m_undo.blockSignals(true);
+}
+
+ReportPage *DesignerDocument::page()
+{
+    if (m_template.pages.empty())
+        m_template.addPage(QStringLiteral("Page1")); // the model's defaults: A4 portrait, 10 mm, Arial 10
+    return m_template.pages.front().get();
+}
+
+void DesignerDocument::reset()
+{
+    m_undo.clear();
+    page();
+    m_selection.clear();
+    Q_EMIT changed();
+    Q_EMIT selectionChanged();
+}
+
+void DesignerDocument::edit(const QString &text, const std::function<void(ReportTemplate &)> &change)
+{
+    ReportTemplate before = m_template;
+    change(m_template);
+    if (Fr3File::write(before) == Fr3File::write(m_template))
+        return;
+    m_undo.push(new TemplateStep(*this, text, std::move(before), m_template));
+}
+
+void DesignerDocument::restore(const ReportTemplate &state)
+{
+    m_template = state;
+}
+
+void DesignerDocument::dropMissingFromSelection()
+{
+    QStringList kept;
+    for (const QString &name : std::as_const(m_selection)) {
+        if (m_template.findObject(name))
+            kept << name;
+    }
+    if (kept != m_selection) {
+        m_selection = kept;
+        Q_EMIT selectionChanged();
+    }
+}
+
+void DesignerDocument::select(const QStringList &names)
+{
+    if (names == m_selection)
+        return;
+    m_selection = names;
+    Q_EMIT selectionChanged();
+}
+
+std::vector<ReportView *> DesignerDocument::selectedViews() const
+{
+    std::vector<ReportView *> views;
+    for (const QString &name : m_selection) {
+        ReportObject *object = m_template.findObject(name);
+        if (object && object->objectType() == ObjectType::View)
+            views.push_back(static_cast<ReportView *>(object));
+    }
+    return views;
+}
+
+ReportBand *DesignerDocument::bandOf(const ReportView *view) const
+{
+    for (const auto &p : m_template.pages) {
+        for (const auto &band : p->bands) {
+            for (const auto &v : band->views) {
+                if (v.get() == view)
+                    return band.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+ReportBand *DesignerDocument::currentBand() const
+{
+    for (const QString &name : m_selection) {
+        ReportObject *object = m_template.findObject(name);
+        if (!object)
+            continue;
+        if (object->objectType() == ObjectType::Band)
+            return static_cast<ReportBand *>(object);
+        if (object->objectType() == ObjectType::View)
+            return bandOf(static_cast<ReportView *>(object));
+    }
+    return nullptr;
+}
+
+QString DesignerDocument::uniqueName(const QString &prefix) const
+{
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!m_template.findObject(name))
+            return name;
+    }
+}
+
+QString DesignerDocument::bandPrefix(BandType type)
+{
+    switch (type) {
+    case BandType::ReportTitle: return QStringLiteral("ReportTitle");
+    case BandType::PageHeader: return QStringLiteral("PageHeader");
+    case BandType::GroupHeader: return QStringLiteral("GroupHeader");
+    case BandType::MasterData: return QStringLiteral("MasterData");
+    case BandType::GroupFooter: return QStringLiteral("GroupFooter");
+    case BandType::ReportSummary: return QStringLiteral("ReportSummary");
+    case BandType::PageFooter: return QStringLiteral("PageFooter");
+    }
+    return QStringLiteral("Band");
+}
+
+void DesignerDocument::stackBands(ReportPage &page)
+{
+    stackInOrder(page.orderedBands());
+}
+
+void DesignerDocument::stackInOrder(const std::vector<ReportBand *> &bands)
+{
+    double top = 0;
+    for (ReportBand *band : bands) {
+        band->top = top;
+        top += band->height + BandGap;
+    }
+}
+
+QString DesignerDocument::addBand(BandType type)
+{
+    const QString name = uniqueName(bandPrefix(type));
+    const QString pageName = page()->name;
+    edit(tr("Insert band"), [&](ReportTemplate &t) {
+        ReportPage *p = static_cast<ReportPage *>(t.findObject(pageName));
+        std::vector<ReportBand *> ordered = p->orderedBands();
+        // After the last band that comes before it in the usual order.
+        auto at = std::find_if(ordered.begin(), ordered.end(),
+                               [&](const ReportBand *b) { return bandRank(b->type) > bandRank(type); });
+        ReportBand *band = p->addBand(type, name);
+        band->height = defaultBandHeight(type);
+        ordered.insert(at, band);
+        stackInOrder(ordered);
+    });
+    select({name});
+    return name;
+}
+
+QString DesignerDocument::addView(ReportView::Kind kind, const QString &bandName, const QRectF &geometry, const QString &text)
+{
+    if (!m_template.findBand(bandName))
+        return {};
+    const QString prefix = kind == ReportView::Kind::Text ? QStringLiteral("Memo")
+                         : kind == ReportView::Kind::Line ? QStringLiteral("Line")
+                                                          : QStringLiteral("Shape");
+    const QString name = uniqueName(prefix);
+    edit(tr("Insert object"), [&](ReportTemplate &t) {
+        ReportView *view = t.findBand(bandName)->addView(kind, name);
+        view->geometry = geometry;
+        view->text = text;
+    });
+    select({name});
+    return name;
+}
+
+void DesignerDocument::removeSelection()
+{
+    const QStringList names = m_selection;
+    edit(tr("Delete"), [&](ReportTemplate &t) {
+        for (const QString &name : names) {
+            for (const auto &p : t.pages) {
+                std::erase_if(p->bands, [&](const auto &band) { return band->name == name; });
+                for (const auto &band : p->bands)
+                    std::erase_if(band->views, [&](const auto &view) { return view->name == name; });
+            }
+        }
+    });
+    dropMissingFromSelection();
+}
+
+void DesignerDocument::moveSelection(QPointF delta)
+{
+    edit(tr("Move"), [&](ReportTemplate &) {
+        for (ReportView *view : selectedViews())
+            view->geometry.translate(delta);
+    });
+}
+
+void DesignerDocument::resizeSelection(QSizeF delta)
+{
+    edit(tr("Resize"), [&](ReportTemplate &) {
+        for (ReportView *view : selectedViews()) {
+            const double minimum = view->kind == ReportView::Kind::Line ? 0 : 1;
+            view->geometry.setWidth(qMax(minimum, view->geometry.width() + delta.width()));
+            view->geometry.setHeight(qMax(minimum, view->geometry.height() + delta.height()));
+        }
+    });
+}
+
+void DesignerDocument::setViewGeometries(const QList<std::pair<QString, QRectF>> &geometries)
+{
+    edit(tr("Move"), [&](ReportTemplate &t) {
+        for (const auto &[name, geometry] : geometries) {
+            ReportObject *object = t.findObject(name);
+            if (object && object->objectType() == ObjectType::View)
+                static_cast<ReportView *>(object)->geometry = geometry;
+        }
+    });
+}
+
+void DesignerDocument::moveBand(const QString &bandName, int direction)
+{
+    edit(tr("Move band"), [&](ReportTemplate &t) {
+        for (const auto &p : t.pages) {
+            std::vector<ReportBand *> ordered = p->orderedBands();
+            const auto it = std::find_if(ordered.begin(), ordered.end(), [&](const ReportBand *b) { return b->name == bandName; });
+            if (it == ordered.end())
+                continue;
+            const auto other = it + direction;
+            if (other < ordered.begin() || other >= ordered.end())
+                return;
+            std::iter_swap(it, other);
+            stackInOrder(ordered);
+        }
+    });
+}
+
+void DesignerDocument::copySelection()
+{
+    const std::vector<ReportView *> views = selectedViews();
+    if (views.empty())
+        return;
+    m_clipboard.clear();
+    for (ReportView *view : views)
+        m_clipboard.push_back(view->clone());
+    m_clipboardBand = bandOf(views.front())->name;
+}
+
+void DesignerDocument::paste()
+{
+    if (m_clipboard.empty())
+        return;
+    ReportBand *target = currentBand();
+    const QString bandName = target ? target->name : m_clipboardBand;
+    if (!m_template.findBand(bandName))
+        return;
+    QStringList pasted;
+    edit(tr("Paste"), [&](ReportTemplate &t) {
+        ReportBand *band = t.findBand(bandName);
+        for (const auto &copy : m_clipboard) {
+            auto view = copy->clone();
+            QString prefix = view->name;
+            while (!prefix.isEmpty() && prefix.back().isDigit())
+                prefix.chop(1);
+            view->name = uniqueName(prefix.isEmpty() ? QStringLiteral("Memo") : prefix);
+            // Beside the original, so that both can be seen.
+            view->geometry.translate(2, 2);
+            pasted << view->name;
+            band->views.push_back(std::move(view));
+        }
+    });
+    select(pasted);
+}
+
+} // namespace quelt::report

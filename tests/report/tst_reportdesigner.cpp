@@ -1,0 +1,307 @@
+#include "ReportTestSupport.h"
+
+#include "report/engine/Fr3File.h"
+#include "report/widgets/DesignerCanvas.h"
+#include "report/widgets/DesignerDataSource.h"
+#include "report/widgets/DesignerDataTree.h"
+#include "report/widgets/DesignerDocument.h"
+#include "report/widgets/DesignerHost.h"
+#include "report/widgets/DesignerItems.h"
+#include "report/widgets/ReportDesigner.h"
+
+#include <QAction>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quelt;
+using namespace quelt::report;
+using namespace quelt::test;
+
+namespace {
+
+// Two data sets of fixed rows.
+class FixedData : public DesignerDataSource
+{
+public:
+    QStringList dataSetNames() const override { return {"Machines", "Account Codes"}; }
+    QStringList fields(const QString &dataSet) const override
+    {
+        return dataSet == QLatin1String("Machines") ? QStringList{"SerialNumber", "ModelName"}
+                                                    : QStringList{"AccountCode", "UserName"};
+    }
+    void bind(DataSetRegistry &registry) const override
+    {
+        ++binds;
+        registry.addRows(QStringLiteral("Machines"), fields(QStringLiteral("Machines")),
+                         {{"35012345", "MX-3570N"}, {"35054321", "MX-4070N"}, {"27000111", "AR-M207"}});
+        registry.addRows(QStringLiteral("Account Codes"), fields(QStringLiteral("Account Codes")), {{"1001", "Alice"}});
+    }
+    mutable int binds = 0;
+};
+
+class ScriptedDesignerHost : public DesignerHost
+{
+public:
+    QString openFileName(QWidget *) override { return openName; }
+    QString saveFileName(QWidget *, const QString &) override { return saveName; }
+    SaveAnswer askSaveChanges(QWidget *, const QString &name) override
+    {
+        asked << name;
+        return answer;
+    }
+    bool pageSetup(QWidget *, ReportPage &page) override
+    {
+        page.orientation = QPageLayout::Landscape;
+        page.margins = QMarginsF(15, 12, 15, 12);
+        return true;
+    }
+    void preview(QWidget *, Report &report) override { previewed = pageTexts(report.prepare().pages.value(0)); }
+    void showError(QWidget *, const QString &message) override { errors << message; }
+
+    QString openName;
+    QString saveName;
+    SaveAnswer answer = SaveAnswer::Cancel;
+    QStringList asked;
+    QStringList errors;
+    QStringList previewed;
+};
+
+// Every item of every page as one line, for comparing prepared reports.
+QStringList dump(const PreparedReport &prepared)
+{
+    QStringList lines;
+    for (const PreparedPage &page : prepared.pages) {
+        lines << QStringLiteral("page %1x%2").arg(page.size.width()).arg(page.size.height());
+        for (const PreparedItem &item : page.items) {
+            const ReportFont &font = prepared.fonts.value(item.font);
+            lines << QStringLiteral("%1 %2,%3 %4x%5 %6 %7 %8 %9 %10")
+                         .arg(int(item.kind)).arg(item.rect.x()).arg(item.rect.y()).arg(item.rect.width())
+                         .arg(item.rect.height()).arg(item.text).arg(item.color, 0, 16).arg(item.alignment)
+                         .arg(font.family).arg(font.pointSize);
+        }
+    }
+    return lines;
+}
+
+void dropExpression(DesignerCanvas *canvas, const QString &bandName, QPointF mm, const QString &expression)
+{
+    QMimeData mime;
+    mime.setData(DesignerCanvas::expressionMimeType(), expression.toUtf8());
+    const QPoint at = canvas->viewportPoint(bandName, mm);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas->viewport(), &drop);
+}
+
+ReportView *view(Report &report, const QString &name)
+{
+    ReportObject *object = report.reportTemplate().findObject(name);
+    return object && object->objectType() == ObjectType::View ? static_cast<ReportView *>(object) : nullptr;
+}
+
+} // namespace
+
+class TestReportDesigner : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // An empty report opens on A4 portrait with 10 mm margins and Arial 10, and that page is not a change.
+    void newReportDefaults()
+    {
+        Report report;
+        FixedData data;
+        ScriptedDesignerHost host;
+        ReportDesigner designer(report, data, host);
+        QCOMPARE(report.reportTemplate().pages.size(), size_t(1));
+        const ReportPage &page = *report.reportTemplate().pages.front();
+        QCOMPARE(page.pageSize(), QSizeF(210, 297));
+        QCOMPARE(page.margins, QMarginsF(10, 10, 10, 10));
+        QCOMPARE(page.font.family, QStringLiteral("Arial"));
+        QCOMPARE(page.font.pointSize, 10.0);
+        QVERIFY(designer.document().undoStack()->isClean());
+        // The data tree lists the data sets with their columns and the system variables.
+        QVERIFY(designer.tree->itemFor(QStringLiteral("[Machines.\"ModelName\"]")));
+        QVERIFY(designer.tree->itemFor(QStringLiteral("[Account Codes.\"UserName\"]")));
+        QVERIFY(designer.tree->itemFor(QStringLiteral("[Page#]")));
+    }
+
+    // Bands, dropped fields, mouse and keys: the template follows, and the preview prints the rows.
+    void buildByMouseAndKeyboard()
+    {
+        Report report;
+        FixedData data;
+        ScriptedDesignerHost host;
+        ReportDesigner designer(report, data, host);
+        designer.resize(1200, 900);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        DesignerDocument &doc = designer.document();
+
+        designer.actInsertBand.at(3)->trigger(); // master data
+        designer.actInsertBand.at(0)->trigger(); // report title: goes above it
+        const std::vector<ReportBand *> bands = report.reportTemplate().pages.front()->orderedBands();
+        QCOMPARE(bands.size(), size_t(2));
+        QCOMPARE(bands.at(0)->name, QStringLiteral("ReportTitle1"));
+        QCOMPARE(bands.at(1)->name, QStringLiteral("MasterData1"));
+        report.reportTemplate().findBand(QStringLiteral("MasterData1"))->dataSetName = QStringLiteral("Machines");
+        doc.reset();
+
+        dropExpression(designer.canvas, QStringLiteral("MasterData1"), {5.3, 0.4}, QStringLiteral("[Machines.\"SerialNumber\"]"));
+        dropExpression(designer.canvas, QStringLiteral("MasterData1"), {60, 0.2}, QStringLiteral("[Machines.\"ModelName\"]"));
+        ReportBand *master = report.reportTemplate().findBand(QStringLiteral("MasterData1"));
+        QCOMPARE(master->views.size(), size_t(2));
+        QCOMPARE(master->views.at(0)->text, QStringLiteral("[Machines.\"SerialNumber\"]"));
+        QCOMPARE(master->views.at(0)->geometry.topLeft(), QPointF(5, 0)); // on the millimetre grid
+        QCOMPARE(doc.selection(), QStringList{"Memo2"});
+
+        // A click selects; the arrow keys move by a millimetre, Shift resizes.
+        QTest::mouseClick(designer.canvas->viewport(), Qt::LeftButton, {},
+                          designer.canvas->viewportPoint(QStringLiteral("MasterData1"), {10, 2.5}));
+        QCOMPARE(doc.selection(), QStringList{"Memo1"});
+        QTest::keyClick(designer.canvas, Qt::Key_Right);
+        QTest::keyClick(designer.canvas, Qt::Key_Right);
+        QTest::keyClick(designer.canvas, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(view(report, "Memo1")->geometry, QRectF(7, 0, 35, 6));
+
+        // Dragging with the mouse snaps to whole millimetres.
+        const QPoint from = designer.canvas->viewportPoint(QStringLiteral("MasterData1"), {20, 2.5});
+        const QPoint to = designer.canvas->viewportPoint(QStringLiteral("MasterData1"), {23.4, 2.5});
+        QTest::mousePress(designer.canvas->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), designer.canvas->viewport()->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(designer.canvas->viewport(), &move);
+        QTest::mouseRelease(designer.canvas->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(view(report, "Memo1")->geometry, QRectF(10, 0, 35, 6));
+
+        // Undo walks back through the move, the resize and the key moves; redo forward again.
+        designer.actUndo->trigger();
+        QCOMPARE(view(report, "Memo1")->geometry, QRectF(7, 0, 35, 6));
+        designer.actUndo->trigger();
+        QCOMPARE(view(report, "Memo1")->geometry, QRectF(7, 0, 35, 5));
+        designer.actRedo->trigger();
+        designer.actRedo->trigger();
+        QCOMPARE(view(report, "Memo1")->geometry, QRectF(10, 0, 35, 6));
+
+        // Copy and paste make a new object beside the first; delete removes it, undo brings it back.
+        doc.select({"Memo1"});
+        designer.actCopy->trigger();
+        designer.actPaste->trigger();
+        QCOMPARE(doc.selection(), QStringList{"Memo3"});
+        QCOMPARE(view(report, "Memo3")->geometry, QRectF(12, 2, 35, 6));
+        QCOMPARE(view(report, "Memo3")->text, view(report, "Memo1")->text);
+        QTest::keyClick(designer.canvas, Qt::Key_Delete);
+        QVERIFY(!view(report, "Memo3"));
+        designer.actUndo->trigger();
+        QVERIFY(view(report, "Memo3"));
+        doc.select({"Memo3"});
+        designer.actDelete->trigger();
+        QVERIFY(!view(report, "Memo3"));
+
+        designer.actPreview->trigger();
+        QCOMPARE(host.previewed, (QStringList{"35012345", "MX-3570N", "35054321", "MX-4070N", "27000111", "AR-M207"}));
+        QCOMPARE(data.binds, 1);
+    }
+
+    // A template built in code, saved by the designer and loaded again prepares the same pages.
+    void savedTemplatePreparesTheSamePages()
+    {
+        QTemporaryDir dir;
+        FixedClock clock;
+        Report report(clock);
+        FixedData data;
+        ScriptedDesignerHost host;
+        ReportDesigner designer(report, data, host);
+        DesignerDocument &doc = designer.document();
+        doc.addBand(BandType::PageHeader);
+        const QString master = doc.addBand(BandType::MasterData);
+        doc.addBand(BandType::PageFooter);
+        doc.edit(QStringLiteral("set up"), [&](ReportTemplate &t) {
+            t.findBand(master)->dataSetName = QStringLiteral("Machines");
+            t.setVariable(QStringLiteral("Title"), ReportTemplate::quotedText(QStringLiteral("Devices 'all'")));
+        });
+        doc.addView(ReportView::Kind::Text, QStringLiteral("PageHeader1"), QRectF(0, 0, 100, 8), QStringLiteral("[Title]"));
+        view(report, "Memo1")->font.bold = true;
+        view(report, "Memo1")->font.pointSize = 14;
+        view(report, "Memo1")->parentFont = false;
+        doc.addView(ReportView::Kind::Line, QStringLiteral("PageHeader1"), QRectF(0, 9, 190, 0));
+        doc.addView(ReportView::Kind::Text, master, QRectF(0, 0, 40, 5), QStringLiteral("[Machines.\"SerialNumber\"]"));
+        doc.addView(ReportView::Kind::Rectangle, master, QRectF(45, 0, 60, 5));
+        doc.addView(ReportView::Kind::Text, master, QRectF(45, 0, 60, 5), QStringLiteral("[Machines.\"ModelName\"]"));
+        view(report, "Memo3")->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        view(report, "Memo3")->frameLines = FrameAll;
+        view(report, "Memo3")->fill = ReportColor::rgb(QColor(0xEE, 0xEE, 0xFF));
+        doc.addView(ReportView::Kind::Text, QStringLiteral("PageFooter1"), QRectF(150, 0, 40, 5),
+                    QStringLiteral("Page [Page#] of [TotalPages#]"));
+        host.answer = DesignerHost::SaveAnswer::Save;
+        host.saveName = dir.filePath(QStringLiteral("devices")); // the extension is added
+        QVERIFY(designer.saveAs());
+        QCOMPARE(designer.fileName(), dir.filePath(QStringLiteral("devices.fr3")));
+        QVERIFY(doc.undoStack()->isClean());
+
+        data.bind(report.dataSets());
+        const QStringList designed = dump(report.prepare());
+        Report reloaded(clock);
+        QVERIFY(reloaded.loadFromFile(designer.fileName()));
+        QVERIFY(reloaded.loadWarnings().isEmpty());
+        data.bind(reloaded.dataSets());
+        QCOMPARE(dump(reloaded.prepare()), designed);
+        QVERIFY(designed.join('\n').contains(QStringLiteral("Devices 'all'")));
+        QVERIFY(designed.join('\n').contains(QStringLiteral("Page 1 of 1")));
+    }
+
+    // Unsaved changes: Cancel keeps the designer open; Discard closes it; a failed save is reported.
+    void unsavedChangesAreAskedFor()
+    {
+        Report report;
+        FixedData data;
+        ScriptedDesignerHost host;
+        ReportDesigner designer(report, data, host);
+        designer.show();
+        designer.actPageSetup->trigger();
+        QCOMPARE(report.reportTemplate().pages.front()->pageSize(), QSizeF(297, 210));
+        QCOMPARE(report.reportTemplate().pages.front()->margins, QMarginsF(15, 12, 15, 12));
+        designer.actClose->trigger();
+        QCOMPARE(host.asked.size(), 1);
+        QVERIFY(designer.isVisible());
+
+        host.answer = DesignerHost::SaveAnswer::Save;
+        host.saveName = QStringLiteral("/nonexistent-folder/x.fr3");
+        designer.actClose->trigger();
+        QCOMPARE(host.errors.size(), 1);
+        QVERIFY(designer.isVisible());
+        QVERIFY(designer.fileName().isEmpty());
+
+        host.answer = DesignerHost::SaveAnswer::Discard;
+        designer.actClose->trigger();
+        QVERIFY(!designer.isVisible());
+    }
+
+    // Opening a file that is not a template reports it and keeps the report as it was.
+    void openingABadFileKeepsTheReport()
+    {
+        QTemporaryDir dir;
+        QFile bad(dir.filePath(QStringLiteral("bad.fr3")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a report");
+        bad.close();
+        Report report;
+        FixedData data;
+        ScriptedDesignerHost host;
+        ReportDesigner designer(report, data, host);
+        designer.document().addBand(BandType::MasterData);
+        host.answer = DesignerHost::SaveAnswer::Discard;
+        host.openName = bad.fileName();
+        designer.actOpen->trigger();
+        QCOMPARE(host.errors.size(), 1);
+        QVERIFY(report.reportTemplate().findBand(QStringLiteral("MasterData1")));
+    }
+};
+
+QTEST_MAIN(TestReportDesigner)
+#include "tst_reportdesigner.moc"
