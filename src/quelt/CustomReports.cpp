@@ -63,8 +63,9 @@ DialogCustomReportHost &DialogCustomReportHost::instance()
     return host;
 }
 
-CustomReports::CustomReports(db::TdmADOQuelt &dm, CustomReportHost &host)
+CustomReports::CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values, CustomReportHost &host)
     : m_dm(dm)
+    , m_values(values)
     , m_host(&host)
     , m_dataSets(dm)
 {
@@ -93,8 +94,7 @@ void CustomReports::LocaliseReport()
 
 void CustomReports::frenchTexts()
 {
-    const ProgramValues &values = ProgramValues::instance();
-    report::ReportLanguage::apply(values.language, values.appPath);
+    report::ReportLanguage::apply(m_values.language, m_values.appPath);
 }
 
 void CustomReports::resetData()

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace quelt {
 
+struct ProgramValues;
+
 namespace db {
 class TdmADOQuelt;
 }
@@ -46,7 +48,8 @@ public:
 class CustomReports
 {
 public:
-    CustomReports(db::TdmADOQuelt &dm, CustomReportHost &host = DialogCustomReportHost::instance());
+    CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values,
+                  CustomReportHost &host = DialogCustomReportHost::instance());
 
     // Choose a file, load it, fill the variables, preview / open the designer.
     void mnuPreviewReportClick(QWidget *parent);
@@ -76,6 +79,7 @@ private:
     void resetData();
 
     db::TdmADOQuelt &m_dm;
+    const ProgramValues &m_values;
     CustomReportHost *m_host;
     UserReportDataSets m_dataSets;
     report::Report m_report;
