@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +100,58 @@ void dropExpression(DesignerCanvas *canvas, const QString &bandName, QPointF mm,
     QCoreApplication::sendEvent(canvas->viewport(), &drop);
 }
 
+// Presses the left button at one point of the canvas, moves to the other and lets go.
+void dragOnCanvas(DesignerCanvas *canvas, QPoint from, QPoint to)
+{
+    QWidget *viewport = canvas->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (const QPoint at : {(from + to) / 2, to}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+void turnWheel(DesignerCanvas *canvas, QPoint at, int angle, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(QPointF(at), canvas->viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas->viewport(), &wheel);
+}
+
+// A shown designer on a report title of 10 mm with one text and a master data band of 20 mm.
+struct TwoBandDesigner
+{
+    TwoBandDesigner()
+        : designer(report, data, host)
+    {
+        DesignerDocument &doc = designer.document();
+        doc.addBand(BandType::ReportTitle);
+        doc.addBand(BandType::MasterData);
+        doc.setBandHeight(QStringLiteral("MasterData1"), 20);
+        doc.addView(ReportView::Kind::Text, QStringLiteral("ReportTitle1"), QRectF(5, 2, 35, 5), QStringLiteral("Title"));
+        doc.select({});
+        designer.resize(1200, 900);
+        designer.show();
+    }
+    bool shown() { return QTest::qWaitForWindowExposed(&designer); }
+    // The template as a file would hold it, read back.
+    ReportTemplate saved()
+    {
+        host.saveName = dir.filePath(QStringLiteral("saved.fr3"));
+        if (!designer.saveAs())
+            return {};
+        return Fr3File::load(designer.fileName()).report;
+    }
+
+    QTemporaryDir dir;
+    Report report;
+    FixedData data;
+    ScriptedDesignerHost host;
+    ReportDesigner designer;
+};
+
 ReportView *view(Report &report, const QString &name)
 {
     ReportObject *object = report.reportTemplate().findObject(name);
@@ -172,11 +226,7 @@ private Q_SLOTS:
         // Dragging with the mouse snaps to whole millimetres.
         const QPoint from = designer.canvas->viewportPoint(QStringLiteral("MasterData1"), {20, 2.5});
         const QPoint to = designer.canvas->viewportPoint(QStringLiteral("MasterData1"), {23.4, 2.5});
-        QTest::mousePress(designer.canvas->viewport(), Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), designer.canvas->viewport()->mapToGlobal(QPointF(to)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(designer.canvas->viewport(), &move);
-        QTest::mouseRelease(designer.canvas->viewport(), Qt::LeftButton, {}, to);
+        dragOnCanvas(designer.canvas, from, to);
         QCOMPARE(view(report, "Memo1")->geometry, QRectF(10, 0, 35, 6));
 
         // Undo walks back through the move, the resize and the key moves; redo forward again.
@@ -206,6 +256,145 @@ private Q_SLOTS:
         designer.actPreview->trigger();
         QCOMPARE(host.previewed, (QStringList{"35012345", "MX-3570N", "35054321", "MX-4070N", "27000111", "AR-M207"}));
         QCOMPARE(data.binds, 1);
+    }
+
+    // The canvas opens fitting the page's width; Ctrl and the wheel or the keys zoom in steps, the
+    // wheel around the point under the mouse; "Fit page width" fits again, also as the window grows.
+    void zoom()
+    {
+        TwoBandDesigner fixture;
+        QVERIFY(fixture.shown());
+        ReportDesigner &designer = fixture.designer;
+        DesignerCanvas *canvas = designer.canvas;
+        const auto paperPixels = [canvas] { return 210 * canvas->zoom() * DesignerCanvas::ScreenPixelsPerMm; };
+        QVERIFY(canvas->fitsPageWidth());
+        QCOMPARE(canvas->horizontalScrollBar()->maximum(), 0); // nothing to scroll sideways
+        QVERIFY(paperPixels() <= canvas->viewport()->width());
+        QVERIFY(paperPixels() > 0.9 * canvas->viewport()->width());
+        QCOMPARE(designer.cbZoom->currentData().toInt(), 0);
+
+        const double fitted = canvas->zoom();
+        const QPoint at = canvas->viewportPoint(QStringLiteral("MasterData1"), {170, 10});
+        const QPointF held = canvas->mapToScene(at);
+        turnWheel(canvas, at, 60, Qt::ControlModifier); // half a notch: nothing yet
+        QCOMPARE(canvas->zoom(), fitted);
+        turnWheel(canvas, at, 60, Qt::ControlModifier);
+        QVERIFY(!canvas->fitsPageWidth());
+        const QList<int> &steps = DesignerCanvas::zoomPercentages();
+        const int next = int(std::upper_bound(steps.begin(), steps.end(), int(fitted * 100)) - steps.begin());
+        QCOMPARE(canvas->zoom(), steps.at(next) / 100.0);
+        QCOMPARE(designer.cbZoom->currentText(), QStringLiteral("%1%").arg(steps.at(next)));
+        QVERIFY(QLineF(canvas->mapToScene(at), held).length() < 0.5); // millimetres
+        while (canvas->zoom() < 1.5)
+            turnWheel(canvas, at, 120, Qt::ControlModifier);
+        QCOMPARE(canvas->zoom(), 1.5);
+        QVERIFY(canvas->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(QLineF(canvas->mapToScene(at), held).length() < 0.5);
+        const int scrolled = canvas->verticalScrollBar()->value();
+        turnWheel(canvas, at, -120, Qt::NoModifier); // without Ctrl the wheel scrolls
+        QCOMPARE(canvas->zoom(), 1.5);
+        QVERIFY(canvas->verticalScrollBar()->value() > scrolled);
+
+        designer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&designer));
+        QTest::keyClick(canvas, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(canvas->zoom(), 1.25);
+        QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(canvas->zoom(), 1.5);
+        for (int i = 0; i < 12; ++i)
+            designer.actZoomOut->trigger();
+        QCOMPARE(canvas->zoom(), DesignerCanvas::MinZoom);
+
+        designer.actFitPageWidth->trigger();
+        QVERIFY(canvas->fitsPageWidth());
+        QCOMPARE(canvas->zoom(), fitted);
+        designer.resize(1500, 900);
+        QTRY_VERIFY(canvas->zoom() > fitted);
+        QCOMPARE(canvas->horizontalScrollBar()->maximum(), 0); // nothing to scroll sideways
+        QCOMPARE(designer.cbZoom->currentData().toInt(), 0);
+    }
+
+    // Dragging a band's lower edge sets its height on the grid, never below nothing, and moves the
+    // bands under it; each drag is one undo step, and the file keeps the height.
+    void bandHeightByDraggingItsEdge_data()
+    {
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("height");
+        QTest::newRow("taller, snapped") << 17.4 << 17.0;
+        QTest::newRow("shorter") << 4.0 << 4.0;
+        QTest::newRow("above its top") << -3.0 << 0.0;
+    }
+    void bandHeightByDraggingItsEdge()
+    {
+        QFETCH(double, to);
+        QFETCH(double, height);
+        TwoBandDesigner fixture;
+        QVERIFY(fixture.shown());
+        DesignerCanvas *canvas = fixture.designer.canvas;
+        canvas->setZoom(2); // room between the pixels for the snapping to show
+        const double masterTop = canvas->bandItem(QStringLiteral("MasterData1"))->scenePos().y();
+
+        dragOnCanvas(canvas, canvas->viewportPoint(QStringLiteral("ReportTitle1"), {100, 10}),
+                     canvas->viewportPoint(QStringLiteral("ReportTitle1"), {100, to}));
+        ReportTemplate &t = fixture.report.reportTemplate();
+        QCOMPARE(t.findBand(QStringLiteral("ReportTitle1"))->height, height);
+        QCOMPARE(canvas->bandItem(QStringLiteral("MasterData1"))->scenePos().y(), masterTop + height - 10);
+        QVERIFY(t.findBand(QStringLiteral("MasterData1"))->top > t.findBand(QStringLiteral("ReportTitle1"))->top + height);
+        QVERIFY(t.findObject(QStringLiteral("Memo1"))); // the text over the edge stays
+
+        fixture.designer.actUndo->trigger();
+        QCOMPARE(t.findBand(QStringLiteral("ReportTitle1"))->height, 10.0);
+        QCOMPARE(canvas->bandItem(QStringLiteral("MasterData1"))->scenePos().y(), masterTop);
+        fixture.designer.actRedo->trigger();
+        QCOMPARE(fixture.saved().findBand(QStringLiteral("ReportTitle1"))->height, height);
+    }
+
+    // An object dragged into another band moves into it where it was put on the page; one whose
+    // corner lands in the gap between bands stays in its own. One undo step puts it back.
+    void objectDraggedBetweenBands_data()
+    {
+        QTest::addColumn<QPointF>("by");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QRectF>("geometry");
+        // The title is at 15..25 mm on the page, the master data at 30..50; the text at 5, 2 in the title.
+        QTest::newRow("into the band below") << QPointF(3, 20) << "MasterData1" << QRectF(8, 7, 35, 5);
+        QTest::newRow("to the master's top") << QPointF(0, 13) << "MasterData1" << QRectF(5, 0, 35, 5);
+        QTest::newRow("corner in the gap") << QPointF(0, 11) << "ReportTitle1" << QRectF(5, 13, 35, 5);
+        QTest::newRow("within its band") << QPointF(10, 1) << "ReportTitle1" << QRectF(15, 3, 35, 5);
+    }
+    void objectDraggedBetweenBands()
+    {
+        QFETCH(QPointF, by);
+        QFETCH(QString, band);
+        QFETCH(QRectF, geometry);
+        TwoBandDesigner fixture;
+        QVERIFY(fixture.shown());
+        DesignerCanvas *canvas = fixture.designer.canvas;
+        canvas->setZoom(2);
+        const QPointF grip(20, 4);
+        dragOnCanvas(canvas, canvas->viewportPoint(QStringLiteral("ReportTitle1"), grip),
+                     canvas->viewportPoint(QStringLiteral("ReportTitle1"), grip + by));
+
+        ReportTemplate &t = fixture.report.reportTemplate();
+        const auto holder = [](const ReportTemplate &tpl, const QString &name) -> QString {
+            for (const auto &b : tpl.pages.front()->bands) {
+                if (b->findView(name))
+                    return b->name;
+            }
+            return {};
+        };
+        QCOMPARE(holder(t, "Memo1"), band);
+        QCOMPARE(view(fixture.report, "Memo1")->geometry, geometry);
+        QCOMPARE(canvas->viewItem(QStringLiteral("Memo1"))->parentItem(), canvas->bandItem(band));
+        QCOMPARE(fixture.designer.document().selection(), QStringList{"Memo1"});
+
+        fixture.designer.actUndo->trigger();
+        QCOMPARE(holder(t, "Memo1"), QStringLiteral("ReportTitle1"));
+        QCOMPARE(view(fixture.report, "Memo1")->geometry, QRectF(5, 2, 35, 5));
+        fixture.designer.actRedo->trigger();
+        const ReportTemplate saved = fixture.saved();
+        QCOMPARE(holder(saved, "Memo1"), band);
+        QCOMPARE(static_cast<ReportView *>(saved.findObject(QStringLiteral("Memo1")))->geometry, geometry);
     }
 
     // A template built in code, saved by the designer and loaded again prepares the same pages.

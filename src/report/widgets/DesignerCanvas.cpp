@@ -7,6 +7,8 @@
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -16,6 +18,10 @@ namespace {
 
 // The size of a text made by dropping a field.
 const QSizeF DroppedTextSize(35, 5);
+// The grey around the paper.
+constexpr double PaperSurround = 5;
+// One step of a mouse wheel.
+constexpr int WheelStep = 120;
 
 } // namespace
 
@@ -31,7 +37,7 @@ DesignerCanvas::DesignerCanvas(DesignerDocument &document, QWidget *parent)
     setRenderHint(QPainter::TextAntialiasing);
     setBackgroundBrush(QColor(0x80, 0x80, 0x88));
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scale(PixelsPerMm, PixelsPerMm);
+    applyZoom(1);
     connect(&m_scene, &QGraphicsScene::selectionChanged, this, &DesignerCanvas::sceneSelectionChanged);
     connect(&document, &DesignerDocument::changed, this, &DesignerCanvas::rebuild);
     connect(&document, &DesignerDocument::selectionChanged, this, &DesignerCanvas::showSelection);
@@ -48,6 +54,7 @@ void DesignerCanvas::rebuild()
 {
     m_rebuilding = true;
     m_scene.clear();
+    m_bands.clear();
     ReportPage *page = m_document.page();
     const QSizeF size = page->pageSize();
     std::vector<ReportBand *> bands = page->orderedBands();
@@ -70,13 +77,105 @@ void DesignerCanvas::rebuild()
         bandItem->setPos(page->margins.left(), y);
         y += band->height;
         m_scene.addItem(bandItem);
+        m_bands.push_back(bandItem);
         // Views are children of their bands: their positions are the band's millimetres.
         for (const auto &view : band->views)
             (new DesignerViewItem(*view))->setParentItem(bandItem);
     }
-    m_scene.setSceneRect(QRectF(-10, -10, size.width() + 20, bottom + 20));
+    m_scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size.width(), bottom))
+                             .adjusted(-PaperSurround, -PaperSurround, PaperSurround, PaperSurround));
     m_rebuilding = false;
     showSelection();
+    if (m_fitPageWidth)
+        applyZoom(pageWidthZoom());
+}
+
+const QList<int> &DesignerCanvas::zoomPercentages()
+{
+    static const QList<int> percentages{25, 50, 75, 100, 125, 150, 200, 300, 400};
+    return percentages;
+}
+
+void DesignerCanvas::applyZoom(double zoom)
+{
+    m_zoom = qBound(MinZoom, zoom, MaxZoom);
+    setTransform(QTransform::fromScale(m_zoom * ScreenPixelsPerMm, m_zoom * ScreenPixelsPerMm));
+    Q_EMIT zoomChanged();
+}
+
+double DesignerCanvas::pageWidthZoom() const
+{
+    // The room with a vertical scroll bar, shown or not, so that fitting does not make it come and go.
+    const QScrollBar *bar = verticalScrollBar();
+    const int room = viewport()->width() + (bar->isVisible() ? bar->width() : 0) - bar->sizeHint().width() - 2;
+    return room / (m_scene.sceneRect().width() * ScreenPixelsPerMm);
+}
+
+void DesignerCanvas::setZoom(double zoom)
+{
+    m_fitPageWidth = false;
+    applyZoom(zoom);
+}
+
+void DesignerCanvas::fitPageWidth()
+{
+    m_fitPageWidth = true;
+    applyZoom(pageWidthZoom());
+}
+
+double DesignerCanvas::steppedZoom(int direction) const
+{
+    const double percent = m_zoom * 100;
+    double next = direction > 0 ? MaxZoom : MinZoom;
+    for (int step : zoomPercentages()) {
+        if (direction > 0 && step > percent + 0.5) {
+            next = step / 100.0;
+            break;
+        }
+        if (direction < 0 && step < percent - 0.5)
+            next = step / 100.0;
+    }
+    return next;
+}
+
+void DesignerCanvas::zoomIn()
+{
+    setZoom(steppedZoom(+1));
+}
+
+void DesignerCanvas::zoomOut()
+{
+    setZoom(steppedZoom(-1));
+}
+
+void DesignerCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    m_wheelAngle += event->angleDelta().y();
+    if (std::abs(m_wheelAngle) < WheelStep)
+        return;
+    // A step for each notch of the wheel, keeping the point under the mouse where it is.
+    const QPoint at = event->position().toPoint();
+    const QPointF held = mapToScene(at);
+    while (std::abs(m_wheelAngle) >= WheelStep) {
+        const int direction = m_wheelAngle > 0 ? 1 : -1;
+        m_wheelAngle -= direction * WheelStep;
+        setZoom(steppedZoom(direction));
+    }
+    const QPoint drift = mapFromScene(held) - at;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + drift.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + drift.y());
+}
+
+void DesignerCanvas::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (m_fitPageWidth)
+        applyZoom(pageWidthZoom());
 }
 
 void DesignerCanvas::showSelection()
@@ -142,23 +241,82 @@ QPoint DesignerCanvas::viewportPoint(const QString &bandName, QPointF mm) const
     return band ? mapFromScene(band->mapToScene(mm)) : QPoint();
 }
 
+DesignerBandItem *DesignerCanvas::bandAtSceneY(double y) const
+{
+    for (DesignerBandItem *band : m_bands) {
+        const double top = band->scenePos().y();
+        if (y >= top && y < top + band->rect().height())
+            return band;
+    }
+    return nullptr;
+}
+
+void DesignerCanvas::stackBandItems()
+{
+    double y = m_document.page()->margins.top();
+    for (DesignerBandItem *band : m_bands) {
+        y += DesignerDocument::BandGap;
+        band->setPos(band->pos().x(), y);
+        y += band->rect().height();
+    }
+}
+
+void DesignerCanvas::commitBandHeights()
+{
+    for (DesignerBandItem *band : m_bands) {
+        if (band->rect().height() != band->templateHeight()) {
+            m_document.setBandHeight(band->name(), band->rect().height());
+            return; // one band's edge is dragged at a time
+        }
+    }
+}
+
 void DesignerCanvas::commitMovedItems()
 {
-    QList<std::pair<QString, QRectF>> moved;
+    QList<DesignerDocument::ViewPlacement> moved;
     for (QGraphicsItem *item : m_scene.items()) {
         if (item->type() != DesignerViewItem::Type)
             continue;
         auto *viewItem = static_cast<DesignerViewItem *>(item);
-        if (viewItem->geometry() != viewItem->view().geometry)
-            moved.append({viewItem->name(), viewItem->geometry()});
+        if (viewItem->geometry() == viewItem->view().geometry)
+            continue;
+        // An object goes into the band that holds its top-left corner, where it was put on the page;
+        // one put in a gap between bands stays in its own.
+        auto *band = static_cast<DesignerBandItem *>(viewItem->parentItem());
+        DesignerBandItem *target = bandAtSceneY(viewItem->scenePos().y());
+        if (!target)
+            target = band;
+        QRectF geometry = viewItem->geometry();
+        geometry.moveTopLeft(target->mapFromItem(band, geometry.topLeft()));
+        moved.append({viewItem->name(), target->name(), geometry});
     }
     if (!moved.isEmpty())
-        m_document.setViewGeometries(moved);
+        m_document.placeViews(moved);
+}
+
+void DesignerCanvas::mousePressEvent(QMouseEvent *event)
+{
+    QGraphicsView::mousePressEvent(event);
+    // Dragged objects are drawn over the bands they pass.
+    for (QGraphicsItem *item : m_scene.selectedItems()) {
+        if (item->type() == DesignerViewItem::Type)
+            item->parentItem()->setZValue(1);
+    }
+}
+
+void DesignerCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseMoveEvent(event);
+    if (m_scene.mouseGrabberItem() && m_scene.mouseGrabberItem()->type() == DesignerBandEdgeItem::Type)
+        stackBandItems();
 }
 
 void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
     QGraphicsView::mouseReleaseEvent(event);
+    for (DesignerBandItem *band : m_bands)
+        band->setZValue(0);
+    commitBandHeights();
     commitMovedItems();
 }
 

@@ -9,8 +9,11 @@ class DesignerDocument;
 class DesignerViewItem;
 
 // The designer's page: the paper with its margins, the bands one under the other and their objects,
-// in millimetres. Objects are selected and moved by the mouse (snapping to the millimetre grid) and
-// by the arrow keys (Shift resizes); a field dropped on a band becomes a text bound to it.
+// in millimetres. Objects are selected and moved by the mouse (snapping to the millimetre grid; an
+// object dragged into another band moves into it) and by the arrow keys (Shift resizes); a band's
+// lower edge is dragged to change its height; a field dropped on a band becomes a text bound to it.
+// Ctrl and the wheel zoom; the canvas starts fitting the page's width into its room and keeps doing
+// so until another zoom is chosen.
 class DesignerCanvas : public QGraphicsView
 {
     Q_OBJECT
@@ -29,14 +32,32 @@ public:
     // The viewport point of a band's point in millimetres.
     QPoint viewportPoint(const QString &bandName, QPointF mm) const;
 
-    static constexpr double PixelsPerMm = 96 / 25.4 * 1.25;
+    // 1 shows the paper at its size on a screen of 96 pixels an inch.
+    double zoom() const { return m_zoom; }
+    bool fitsPageWidth() const { return m_fitPageWidth; }
+    static constexpr double ScreenPixelsPerMm = 96 / 25.4;
+    static constexpr double MinZoom = 0.25;
+    static constexpr double MaxZoom = 4;
+    // The steps of zooming in and out.
+    static const QList<int> &zoomPercentages();
 
 public Q_SLOTS:
     void rebuild();
+    void setZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void fitPageWidth();
+
+Q_SIGNALS:
+    void zoomChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -45,10 +66,23 @@ private:
     void sceneSelectionChanged();
     void showSelection();
     void commitMovedItems();
+    void commitBandHeights();
+    // Lays the band items one under the other by the heights they show.
+    void stackBandItems();
+    // The band whose area holds a height of the scene (nullptr in a gap or off the bands).
+    DesignerBandItem *bandAtSceneY(double y) const;
+    void applyZoom(double zoom);
+    // The next zoom step up (+1) or down (-1).
+    double steppedZoom(int direction) const;
+    double pageWidthZoom() const;
 
     DesignerDocument &m_document;
     QGraphicsScene m_scene;
+    std::vector<DesignerBandItem *> m_bands;
     bool m_rebuilding = false;
+    double m_zoom = 1;
+    bool m_fitPageWidth = true;
+    int m_wheelAngle = 0; // turned with Ctrl held and not zoomed yet
 };
 
 } // namespace quelt::report

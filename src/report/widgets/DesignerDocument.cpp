@@ -52,6 +52,19 @@ int bandRank(BandType type)
     return 3;
 }
 
+ReportBand *bandIn(const ReportTemplate &t, const ReportView *view)
+{
+    for (const auto &p : t.pages) {
+        for (const auto &band : p->bands) {
+            for (const auto &v : band->views) {
+                if (v.get() == view)
+                    return band.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
 double defaultBandHeight(BandType type)
 {
     return type == BandType::MasterData || type == BandType::PageFooter ? 6 : 10;
@@ -139,15 +152,7 @@ std::vector<ReportView *> DesignerDocument::selectedViews() const
 
 ReportBand *DesignerDocument::bandOf(const ReportView *view) const
 {
-    for (const auto &p : m_template.pages) {
-        for (const auto &band : p->bands) {
-            for (const auto &v : band->views) {
-                if (v.get() == view)
-                    return band.get();
-            }
-        }
-    }
-    return nullptr;
+    return bandIn(m_template, view);
 }
 
 ReportBand *DesignerDocument::currentBand() const
@@ -271,13 +276,34 @@ void DesignerDocument::resizeSelection(QSizeF delta)
     });
 }
 
-void DesignerDocument::setViewGeometries(const QList<std::pair<QString, QRectF>> &geometries)
+void DesignerDocument::placeViews(const QList<ViewPlacement> &placements)
 {
     edit(tr("Move"), [&](ReportTemplate &t) {
-        for (const auto &[name, geometry] : geometries) {
-            ReportObject *object = t.findObject(name);
-            if (object && object->objectType() == ObjectType::View)
-                static_cast<ReportView *>(object)->geometry = geometry;
+        for (const ViewPlacement &placement : placements) {
+            ReportObject *object = t.findObject(placement.name);
+            if (!object || object->objectType() != ObjectType::View)
+                continue;
+            auto *view = static_cast<ReportView *>(object);
+            view->geometry = placement.geometry;
+            ReportBand *from = bandIn(t, view);
+            ReportBand *to = t.findBand(placement.band);
+            if (!from || !to || from == to)
+                continue;
+            const auto it = std::find_if(from->views.begin(), from->views.end(), [&](const auto &v) { return v.get() == view; });
+            to->views.push_back(std::move(*it));
+            from->views.erase(it);
+        }
+    });
+}
+
+void DesignerDocument::setBandHeight(const QString &bandName, double height)
+{
+    edit(tr("Band height"), [&](ReportTemplate &t) {
+        for (const auto &p : t.pages) {
+            if (ReportBand *band = p->findBand(bandName)) {
+                band->height = qMax(0.0, height);
+                stackBands(*p);
+            }
         }
     });
 }

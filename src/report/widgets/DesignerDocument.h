@@ -54,7 +54,17 @@ public:
     void removeSelection();
     void moveSelection(QPointF delta);
     void resizeSelection(QSizeF delta);
-    void setViewGeometries(const QList<std::pair<QString, QRectF>> &geometries);
+    // Where a view goes: its band and its geometry in that band's millimetres.
+    struct ViewPlacement
+    {
+        QString name;
+        QString band;
+        QRectF geometry;
+    };
+    // Places views as one step; a view whose band differs moves into that band.
+    void placeViews(const QList<ViewPlacement> &placements);
+    // Sets a band's height and stacks the bands of its page again.
+    void setBandHeight(const QString &bandName, double height);
     // Moves a band one place up (-1) or down (+1) among the bands of its page.
     void moveBand(const QString &bandName, int direction);
     void copySelection();

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -44,10 +45,31 @@ DesignerBandItem::DesignerBandItem(const ReportBand &band, double width)
     , m_name(band.name)
     , m_caption(caption(band.type) + QStringLiteral(": ") + band.name
                 + (band.dataSetName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(band.dataSetName)))
+    , m_templateHeight(band.height)
+    , m_edge(new DesignerBandEdgeItem(this))
 {
     setFlag(ItemIsSelectable);
     setPen(Qt::NoPen);
     setBrush(QColor(0xF4, 0xF6, 0xFA));
+}
+
+void DesignerBandItem::setHeight(double height)
+{
+    prepareGeometryChange();
+    setRect(0, 0, rect().width(), qMax(0.0, height));
+    m_edge->follow();
+}
+
+QRectF DesignerBandItem::boundingRect() const
+{
+    return rect().adjusted(0, -CaptionHeight, 0, 0);
+}
+
+QPainterPath DesignerBandItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
 }
 
 QString DesignerBandItem::caption(BandType type)
@@ -69,7 +91,7 @@ void DesignerBandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     const QRectF r = rect();
     painter->fillRect(r, isSelected() ? QColor(0xDD, 0xE8, 0xF8) : brush().color());
     // The caption strip above the band.
-    const QRectF strip(r.left(), r.top() - 4, r.width(), 4);
+    const QRectF strip(r.left(), r.top() - CaptionHeight, r.width(), CaptionHeight);
     painter->fillRect(strip, isSelected() ? QColor(0x9D, 0xB9, 0xE3) : QColor(0xC9, 0xD3, 0xE3));
     painter->save();
     painter->scale(1 / FontScale, 1 / FontScale);
@@ -85,6 +107,34 @@ void DesignerBandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     painter->setPen(edge);
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     Q_UNUSED(option)
+}
+
+DesignerBandEdgeItem::DesignerBandEdgeItem(DesignerBandItem *band)
+    : QGraphicsRectItem(band)
+    , m_band(band)
+{
+    setPen(Qt::NoPen);
+    setCursor(Qt::SizeVerCursor);
+    follow();
+}
+
+void DesignerBandEdgeItem::follow()
+{
+    const QRectF band = m_band->rect();
+    setRect(band.left(), band.bottom() - Reach, band.width(), 2 * Reach);
+}
+
+void DesignerBandEdgeItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void DesignerBandEdgeItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    m_band->setHeight(snap(m_band->mapFromScene(event->scenePos()).y()));
 }
 
 DesignerViewItem::DesignerViewItem(const ReportView &view)

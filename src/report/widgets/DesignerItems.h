@@ -8,7 +8,11 @@ namespace quelt::report {
 
 // The canvas works in millimetres: one scene unit is one millimetre.
 
-// A band: its area across the printable width, with its caption in the corner.
+class DesignerBandEdgeItem;
+
+// A band: its area across the printable width under a caption strip. Its lower edge can be
+// dragged to change its height; the height shown then differs from the template's until the
+// canvas takes it over.
 class DesignerBandItem : public QGraphicsRectItem
 {
 public:
@@ -16,13 +20,43 @@ public:
     DesignerBandItem(const ReportBand &band, double width);
     int type() const override { return Type; }
     QString name() const { return m_name; }
+    // The height the template gives the band.
+    double templateHeight() const { return m_templateHeight; }
+    void setHeight(double height);
+
+    // The caption strip belongs to the band: a click on it selects the band.
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     static QString caption(BandType type);
+    static constexpr double CaptionHeight = 4;
 
 private:
     QString m_name;
     QString m_caption;
+    double m_templateHeight;
+    DesignerBandEdgeItem *m_edge;
+};
+
+// The grip along a band's lower edge: dragging it sets the band's height on the millimetre grid.
+class DesignerBandEdgeItem : public QGraphicsRectItem
+{
+public:
+    enum { Type = UserType + 3 };
+    explicit DesignerBandEdgeItem(DesignerBandItem *band);
+    int type() const override { return Type; }
+    // Along the band's lower edge, reaching this far above and below it.
+    void follow();
+    static constexpr double Reach = 1;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+private:
+    DesignerBandItem *m_band;
 };
 
 // A text, line or rectangle on its band. Moves snap to whole millimetres; the square at the

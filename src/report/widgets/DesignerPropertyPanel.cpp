@@ -333,18 +333,7 @@ void DesignerPropertyPanel::buildBand(QFormLayout *form, const ReportBand &band)
     addNameRow(form, name);
 
     auto *height = millimetres(band.height, 0, QStringLiteral("spnHeight"));
-    connect(height, &QDoubleSpinBox::valueChanged, this, [this, name](double mm) {
-        m_document.edit(t(ReportTexts::PropHeight), [&](ReportTemplate &tpl) {
-            ReportBand *b = tpl.findBand(name);
-            if (!b)
-                return;
-            b->height = mm;
-            for (const auto &p : tpl.pages) {
-                if (p->findBand(name))
-                    DesignerDocument::stackBands(*p);
-            }
-        });
-    });
+    connect(height, &QDoubleSpinBox::valueChanged, this, [this, name](double mm) { m_document.setBandHeight(name, mm); });
     form->addRow(t(ReportTexts::PropHeight), height);
 
     if (band.type == BandType::MasterData) {

@@ -11,6 +11,7 @@
 #include "report/engine/ReportTexts.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace quelt::report {
@@ -107,6 +109,11 @@ void ReportDesigner::buildActions()
     actInsertLine = action(ReportTexts::InsertLine, QStringLiteral("actInsertLine"), {}, [this] { insertObject(int(ReportView::Kind::Line)); });
     actInsertRectangle = action(ReportTexts::InsertRectangle, QStringLiteral("actInsertRectangle"), {},
                                 [this] { insertObject(int(ReportView::Kind::Rectangle)); });
+    // The canvas is made later, with the layout.
+    actZoomIn = action(ReportTexts::ZoomIn, QStringLiteral("actZoomIn"), QKeySequence::ZoomIn, [this] { canvas->zoomIn(); });
+    actZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    actZoomOut = action(ReportTexts::ZoomOut, QStringLiteral("actZoomOut"), QKeySequence::ZoomOut, [this] { canvas->zoomOut(); });
+    actFitPageWidth = action(ReportTexts::FitPageWidth, QStringLiteral("actFitPageWidth"), {}, [this] { canvas->fitPageWidth(); });
     actBandUp = action(ReportTexts::BandUp, QStringLiteral("actBandUp"), {}, [this] {
         if (ReportBand *band = m_document->currentBand())
             m_document->moveBand(band->name, -1);
@@ -146,6 +153,8 @@ void ReportDesigner::buildLayout()
     edit->addActions({actCopy, actPaste, actDelete});
     QMenu *insert = menuBar->addMenu(t(ReportTexts::MenuInsert));
     insert->addActions({actInsertText, actInsertLine, actInsertRectangle});
+    QMenu *view = menuBar->addMenu(t(ReportTexts::MenuView));
+    view->addActions({actZoomIn, actZoomOut, actFitPageWidth});
     mnuBands = menuBar->addMenu(t(ReportTexts::MenuBand));
     mnuBands->addActions(actInsertBand);
     mnuBands->addSeparator();
@@ -163,6 +172,22 @@ void ReportDesigner::buildLayout()
     auto *bandButton = toolBar->addAction(plain(ReportTexts::MenuBand));
     bandButton->setMenu(mnuBands);
     connect(bandButton, &QAction::triggered, this, [this] { mnuBands->popup(QCursor::pos()); });
+    cbZoom = new QComboBox(this);
+    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->setToolTip(t(ReportTexts::Zoom));
+    cbZoom->addItem(plain(ReportTexts::FitPageWidth), 0);
+    for (int percent : DesignerCanvas::zoomPercentages())
+        cbZoom->addItem(QStringLiteral("%1%").arg(percent), percent);
+    connect(cbZoom, &QComboBox::activated, this, [this](int index) {
+        const int percent = cbZoom->itemData(index).toInt();
+        if (percent == 0)
+            canvas->fitPageWidth();
+        else
+            canvas->setZoom(percent / 100.0);
+        canvas->setFocus();
+    });
+    toolBar->addSeparator();
+    toolBar->addWidget(cbZoom);
     layout->addWidget(toolBar);
 
     auto *splitter = new QSplitter(this);
@@ -173,9 +198,20 @@ void ReportDesigner::buildLayout()
     splitter->addWidget(canvas);
     splitter->addWidget(properties);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 660, 300});
+    splitter->setCollapsible(1, false);
+    splitter->setSizes({230, 600, 370});
     layout->addWidget(splitter, 1);
+    connect(canvas, &DesignerCanvas::zoomChanged, this, &ReportDesigner::showZoom);
+    showZoom();
     canvas->setFocus();
+}
+
+void ReportDesigner::showZoom()
+{
+    const int data = canvas->fitsPageWidth() ? 0 : int(std::lround(canvas->zoom() * 100));
+    const int index = cbZoom->findData(data);
+    if (index >= 0)
+        cbZoom->setCurrentIndex(index);
 }
 
 void ReportDesigner::setFileName(const QString &fileName)

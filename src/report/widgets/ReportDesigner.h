@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -55,6 +56,11 @@ public:
     QAction *actInsertText = nullptr;
     QAction *actInsertLine = nullptr;
     QAction *actInsertRectangle = nullptr;
+    QAction *actZoomIn = nullptr;
+    QAction *actZoomOut = nullptr;
+    QAction *actFitPageWidth = nullptr;
+    // "Fit page width", then the zoom steps in percent.
+    QComboBox *cbZoom = nullptr;
     QAction *actBandUp = nullptr;
     QAction *actBandDown = nullptr;
     QMenu *mnuBands = nullptr;
@@ -79,6 +85,7 @@ private:
     void buildLayout();
     void updateTitle();
     void updateActions();
+    void showZoom();
     // Asks to save unsaved changes; false when the user cancels.
     bool mayDiscard();
     void templateReplaced();
