@@ -77,6 +77,7 @@ const Entry entries[ReportTexts::KeyCount] = {
     {"Designer.Variables", "Variables"},
     {"Designer.SystemVariables", "System Variables"},
     {"Designer.Properties", "Properties"},
+    {"Designer.PropertiesHint", "Select one band or object to see and change its properties."},
     {"Designer.Prop.Name", "Name"},
     {"Designer.Prop.Text", "Text"},
     {"Designer.Prop.Font", "Font"},

@@ -73,6 +73,7 @@ public:
         TreeVariables,
         TreeSystemVariables,
         Properties,
+        PropertiesHint,
         PropName,
         PropText,
         PropFont,

@@ -96,7 +96,7 @@ void DesignerBandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     painter->save();
     painter->scale(1 / FontScale, 1 / FontScale);
     ReportFont captionFont;
-    captionFont.pointSize = 7;
+    captionFont.pointSize = 8.5; // as tall as the strip allows
     painter->setFont(canvasFont(captionFont));
     painter->setPen(QColor(0x30, 0x30, 0x40));
     const QRectF scaled(strip.left() * FontScale + 10, strip.top() * FontScale, strip.width() * FontScale - 20,

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quelt::report {
 
@@ -73,8 +74,12 @@ QWidget *colourChoice(const ReportColor &colour, const QString &objectName, std:
     row->setContentsMargins(0, 0, 0, 0);
     auto *button = new QPushButton(t(ReportTexts::ColorChoose));
     button->setObjectName(objectName);
-    if (!colour.isNone())
-        button->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.toQColor().name()));
+    if (!colour.isNone()) {
+        // The caption stays readable on the swatch, dark or light.
+        const QColor swatch = colour.toQColor();
+        const QColor caption = swatch.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+        button->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(swatch.name(), caption.name()));
+    }
     auto *none = new QCheckBox(t(ReportTexts::ColorNone));
     none->setObjectName(objectName + QStringLiteral("None"));
     none->setChecked(colour.isNone());
@@ -100,6 +105,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument &document, const Q
 {
     setObjectName(QStringLiteral("DesignerPropertyPanel"));
     setWidgetResizable(true);
+    setMinimumWidth(260);
     connect(&document, &DesignerDocument::changed, this, &DesignerPropertyPanel::refresh);
     connect(&document, &DesignerDocument::selectionChanged, this, &DesignerPropertyPanel::refresh);
     refresh();
@@ -108,14 +114,23 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument &document, const Q
 void DesignerPropertyPanel::refresh()
 {
     auto *content = new QWidget;
-    auto *form = new QFormLayout(content);
+    auto *column = new QVBoxLayout(content);
+    auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    column->addLayout(form);
+    column->addStretch(); // the rows stay together at the top
     const QStringList selected = m_document.selection();
     ReportObject *object = selected.size() == 1 ? m_document.reportTemplate().findObject(selected.first()) : nullptr;
-    if (object && object->objectType() == ObjectType::View)
+    if (object && object->objectType() == ObjectType::View) {
         buildView(form, *static_cast<ReportView *>(object));
-    else if (object && object->objectType() == ObjectType::Band)
+    } else if (object && object->objectType() == ObjectType::Band) {
         buildBand(form, *static_cast<ReportBand *>(object));
+    } else {
+        auto *hint = new QLabel(t(ReportTexts::PropertiesHint));
+        hint->setObjectName(QStringLiteral("lblHint"));
+        hint->setWordWrap(true);
+        form->addRow(hint);
+    }
     // The old content may be sending the signal that led here.
     if (QWidget *old = takeWidget())
         old->deleteLater();
