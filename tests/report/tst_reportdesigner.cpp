@@ -281,9 +281,10 @@ private Q_SLOTS:
         turnWheel(canvas, at, 60, Qt::ControlModifier);
         QVERIFY(!canvas->fitsPageWidth());
         const QList<int> &steps = DesignerCanvas::zoomPercentages();
-        const int next = int(std::upper_bound(steps.begin(), steps.end(), int(fitted * 100)) - steps.begin());
-        QCOMPARE(canvas->zoom(), steps.at(next) / 100.0);
-        QCOMPARE(designer.cbZoom->currentText(), QStringLiteral("%1%").arg(steps.at(next)));
+        // The next step up; one within half a percent counts as reached.
+        const int next = *std::find_if(steps.begin(), steps.end(), [&](int step) { return step > fitted * 100 + 0.5; });
+        QCOMPARE(canvas->zoom(), next / 100.0);
+        QCOMPARE(designer.cbZoom->currentText(), QStringLiteral("%1%").arg(next));
         QVERIFY(QLineF(canvas->mapToScene(at), held).length() < 0.5); // millimetres
         while (canvas->zoom() < 1.5)
             turnWheel(canvas, at, 120, Qt::ControlModifier);
