@@ -350,6 +350,21 @@ private Q_SLOTS:
         QCOMPARE(fixture.saved().findBand(QStringLiteral("ReportTitle1"))->height, height);
     }
 
+    // Where a selected text's corner sits on the band's edge, its handle resizes the text, all of it.
+    void handleOnTheBandEdgeResizesTheText()
+    {
+        TwoBandDesigner fixture;
+        QVERIFY(fixture.shown());
+        DesignerCanvas *canvas = fixture.designer.canvas;
+        canvas->setZoom(2);
+        DesignerDocument &doc = fixture.designer.document();
+        doc.addView(ReportView::Kind::Text, QStringLiteral("MasterData1"), QRectF(5, 15, 35, 5), QStringLiteral("Total"));
+        const QString master = QStringLiteral("MasterData1");
+        dragOnCanvas(canvas, canvas->viewportPoint(master, {40.6, 20.6}), canvas->viewportPoint(master, {45.6, 18.6}));
+        QCOMPARE(view(fixture.report, doc.selection().value(0))->geometry, QRectF(5, 15, 41, 4));
+        QCOMPARE(fixture.report.reportTemplate().findBand(master)->height, 20.0);
+    }
+
     // An object dragged into another band moves into it where it was put on the page; one whose
     // corner lands in the gap between bands stays in its own. One undo step puts it back.
     void objectDraggedBetweenBands_data()

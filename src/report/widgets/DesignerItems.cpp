@@ -158,6 +158,20 @@ QRectF DesignerViewItem::boundingRect() const
     return rect().normalized().adjusted(-pad, -pad, pad, pad);
 }
 
+QPainterPath DesignerViewItem::shape() const
+{
+    QPainterPath path = QGraphicsRectItem::shape();
+    if (isSelected())
+        path.addRect(handleRect());
+    return path;
+}
+
+QRectF DesignerViewItem::handleRect() const
+{
+    const QPointF corner = rect().bottomRight();
+    return QRectF(corner - QPointF(Handle, Handle), QSizeF(2 * Handle, 2 * Handle));
+}
+
 QVariant DesignerViewItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionChange) {
@@ -169,10 +183,7 @@ QVariant DesignerViewItem::itemChange(GraphicsItemChange change, const QVariant 
 
 bool DesignerViewItem::onHandle(QPointF local) const
 {
-    if (!isSelected())
-        return false;
-    const QPointF corner = rect().bottomRight();
-    return std::abs(local.x() - corner.x()) <= Handle && std::abs(local.y() - corner.y()) <= Handle;
+    return isSelected() && handleRect().contains(local);
 }
 
 void DesignerViewItem::mousePressEvent(QGraphicsSceneMouseEvent *event)

@@ -73,6 +73,8 @@ public:
     const ReportView &view() const { return m_view; }
 
     QRectF boundingRect() const override;
+    // The handle of a selected object is part of it, also where it stands out of the object.
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     static constexpr double Grid = 1;
@@ -87,6 +89,8 @@ protected:
 
 private:
     bool onHandle(QPointF local) const;
+    // Where a press resizes: around the bottom-right corner.
+    QRectF handleRect() const;
     void paintText(QPainter *painter) const;
 
     ReportView m_view;
