@@ -70,7 +70,7 @@ bool QueltStartup::start()
     if (!m_frmLastInList->connected())
         return false;
 
-    m_frmDeviceReports = std::make_unique<TfrmDeviceReports>(*m_dm, *m_services.messages, *m_services.clock, m_services.values.language, m_services.showReport);
+    m_frmDeviceReports = std::make_unique<TfrmDeviceReports>(*m_dm, m_services);
     m_frmMain->frmDeviceReports = m_frmDeviceReports.get();
     m_steps << m_frmDeviceReports->objectName();
     m_frmAddGroup = std::make_unique<TfrmAddGroup>(*m_dm, m_services.platformNotice, m_frmMain.get());

@@ -1,6 +1,7 @@
 #include "TfrmDeviceReports.h"
 
 #include "ProgramValues.h"
+#include "QueltServices.h"
 #include "ReportDialogControls.h"
 #include "ReportRows.h"
 #include "core/common/MessageSink.h"
@@ -28,14 +29,11 @@ constexpr int NoDataForReport = 134;
 
 } // namespace
 
-TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
-                                     QWidget *parent)
+TfrmDeviceReports::TfrmDeviceReports(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent)
     : QDialog(parent)
-    , frxReport1(clock)
+    , frxReport1(*services.clock)
     , m_dm(dm)
-    , m_messages(messages)
-    , m_language(language)
-    , m_showReport(std::move(showReport))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("frmDeviceReports"));
     frxReport1.loadFromFile(QStringLiteral(":/reports/frxDeviceTotals.fr3"));
@@ -115,7 +113,7 @@ DeviceReportOrdering TfrmDeviceReports::ordering() const
 
 void TfrmDeviceReports::localiseReport()
 {
-    report::ReportLanguage::apply(m_language, AppPath::get());
+    report::ReportLanguage::apply(m_services.values.language, AppPath::get());
     for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::device())
         frxReport1.setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));
 }
@@ -129,10 +127,10 @@ void TfrmDeviceReports::btnPreviewClick()
     const db::ReportQueryCloser closer(query);
     query.open(parameters);
     if (query.dataSet()->isEmpty())
-        m_messages.error(tx(NoDataForReport));
+        m_services.messages->error(tx(NoDataForReport));
     else {
         ReportRows::link(frxReport1, dataLink(), *query.dataSet());
-        m_showReport(frxReport1, this);
+        m_services.showReport(frxReport1, this);
         frxReport1.dataSets().remove(dataLink());
     }
 }

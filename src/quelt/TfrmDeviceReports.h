@@ -5,16 +5,13 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
 namespace quelt {
 
-class Clock;
-class MessageSink;
+struct QueltServices;
 
 namespace db {
 class DataSet;
@@ -34,11 +31,7 @@ class TfrmDeviceReports : public QDialog
     Q_OBJECT
 
 public:
-    // Prepares a report and shows it in the modal preview; returns when the preview closes.
-    using ShowReport = std::function<void(report::Report &report, QWidget *parent)>;
-
-    TfrmDeviceReports(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
-                      QWidget *parent = nullptr);
+    TfrmDeviceReports(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent = nullptr);
 
     bool allDepartments() const;
     reports::DeviceReportOrdering ordering() const;
@@ -70,9 +63,7 @@ private:
     void FormCreate();
 
     db::TdmADOQuelt &m_dm;
-    MessageSink &m_messages;
-    int m_language;
-    ShowReport m_showReport;
+    const QueltServices &m_services;
 };
 
 } // namespace quelt

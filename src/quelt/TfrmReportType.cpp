@@ -38,16 +38,13 @@ constexpr int NoDataForReport = 134;
 
 } // namespace
 
-TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
-                               QWidget *parent)
+TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent)
     : QDialog(parent)
-    , frxAccounts(clock)
-    , frxMachines(clock)
-    , frxGroups(clock)
+    , frxAccounts(*services.clock)
+    , frxMachines(*services.clock)
+    , frxGroups(*services.clock)
     , m_dm(dm)
-    , m_messages(messages)
-    , m_language(language)
-    , m_showReport(std::move(showReport))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("frmReportType"));
     frxAccounts.loadFromFile(QStringLiteral(":/reports/frxAccounts.fr3"));
@@ -59,7 +56,7 @@ TfrmReportType::TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const
 
 void TfrmReportType::mnuReportTypeClick(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent)
 {
-    TfrmReportType form(dm, *services.messages, *services.clock, services.values.language, services.showReport, parent);
+    TfrmReportType form(dm, services, parent);
     form.exec();
 }
 
@@ -169,7 +166,7 @@ void TfrmReportType::FormCreate()
 
 void TfrmReportType::LocaliseReports()
 {
-    report::ReportLanguage::apply(m_language, AppPath::get());
+    report::ReportLanguage::apply(m_services.values.language, AppPath::get());
     for (const AccountReportType type : {AccountReportType::Group, AccountReportType::AccountCode, AccountReportType::Machine}) {
         for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::account(type))
             reportOf(type).setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));
@@ -262,7 +259,7 @@ void TfrmReportType::showTypeReport(AccountReportType type, bool expandSections,
     if (report::ReportBand *band = report.reportTemplate().findBand(QStringLiteral("GroupHeader2")))
         band->expandDrillDown = expandSections;
     ReportRows::link(report, dataLinkOf(type), rows);
-    m_showReport(report, this);
+    m_services.showReport(report, this);
     // The rows are read again for the next preview.
     report.dataSets().remove(dataLinkOf(type));
 }
@@ -284,7 +281,7 @@ void TfrmReportType::btnPreviewClick()
 {
     const reports::AccountReportChoice c = choice();
     if (c.singleReport && lookupOf(c.type)->currentText().isEmpty()) {
-        m_messages.error(tx(c.type == AccountReportType::AccountCode ? NoAccountCodeChosen : NothingChosen));
+        m_services.messages->error(tx(c.type == AccountReportType::AccountCode ? NoAccountCodeChosen : NothingChosen));
         return;
     }
     db::ReportQuery &query = queryOf(c.type);
@@ -295,11 +292,11 @@ void TfrmReportType::btnPreviewClick()
         const db::ReportQueryCloser closer(query);
         query.open(parameters);
         if (query.dataSet()->isEmpty())
-            m_messages.error(tx(NoDataForReport));
+            m_services.messages->error(tx(NoDataForReport));
         else
             showTypeReport(c.type, expandSections, *query.dataSet());
     } catch (const std::exception &e) {
-        m_messages.error(failureTextAt(QStringLiteral("btnPreviewClick."), exceptionText(e)));
+        m_services.messages->error(failureTextAt(QStringLiteral("btnPreviewClick."), exceptionText(e)));
     }
 }
 

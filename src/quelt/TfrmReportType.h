@@ -5,8 +5,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -15,9 +13,7 @@ class QRadioButton;
 
 namespace quelt {
 
-class Clock;
 class DbLookupCombo;
-class MessageSink;
 struct QueltServices;
 
 namespace db {
@@ -41,11 +37,7 @@ class TfrmReportType : public QDialog
     Q_OBJECT
 
 public:
-    // Prepares a report and shows it in the modal preview; returns when the preview closes.
-    using ShowReport = std::function<void(report::Report &report, QWidget *parent)>;
-
-    TfrmReportType(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int language, ShowReport showReport,
-                   QWidget *parent = nullptr);
+    TfrmReportType(db::TdmADOQuelt &dm, const QueltServices &services, QWidget *parent = nullptr);
 
     // The choices as they stand.
     reports::AccountReportChoice choice() const;
@@ -102,9 +94,7 @@ private:
     db::ReportQuery &queryOf(reports::AccountReportType type) const;
 
     db::TdmADOQuelt &m_dm;
-    MessageSink &m_messages;
-    int m_language;
-    ShowReport m_showReport;
+    const QueltServices &m_services;
 };
 
 } // namespace quelt

@@ -4,6 +4,7 @@
 
 #include "quelt/DbLookupCombo.h"
 #include "quelt/ProgramValues.h"
+#include "quelt/QueltServices.h"
 #include "quelt/QueltStartup.h"
 #include "quelt/TfrmMain.h"
 #include "quelt/TfrmDeviceReports.h"
@@ -83,6 +84,14 @@ struct Program
         p.dm->atblGroups->refresh();
         return p.dm->setCurrentDepartment(p.fixture.headOffice);
     }
+
+    // The windows' services with the preview replaced.
+    QueltServices showingWith(std::function<void(report::Report &, QWidget *)> showReport) const
+    {
+        QueltServices services = p.env.services;
+        services.showReport = std::move(showReport);
+        return services;
+    }
 };
 
 } // namespace
@@ -111,7 +120,7 @@ void tst_ReportDialogs::reportTypeTexts()
     Program program;
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
+    TfrmReportType form(*program.p.dm, program.p.env.services);
 
     QCOMPARE(form.windowTitle(), "#68");
     const QList<std::pair<QWidget *, int>> controls = {
@@ -138,7 +147,7 @@ void tst_ReportDialogs::reportTypeStart()
 {
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
+    TfrmReportType form(*program.p.dm, program.p.env.services);
 
     QVERIFY(form.rbSingleReport->isChecked());
     QVERIFY(form.rbAccountCode->isChecked());
@@ -187,7 +196,7 @@ void tst_ReportDialogs::typeHandlers()
 
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
+    TfrmReportType form(*program.p.dm, program.p.env.services);
     // From another type with another ordering chosen.
     (type == "rbMachine" ? form.rbAccountCode : form.rbMachine)->click();
     form.rbByTotalClicks->click();
@@ -219,7 +228,8 @@ void tst_ReportDialogs::singleReportNeedsAChoice()
     QVERIFY(program.start());
     QVERIFY(program.p.env.useNumberedTexts());
     int shown = 0;
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, [&](report::Report &, QWidget *) { ++shown; });
+    const QueltServices services = program.showingWith([&](report::Report &, QWidget *) { ++shown; });
+    TfrmReportType form(*program.p.dm, services);
     form.findChild<QRadioButton *>(type)->click();
     form.btnPreview->click();
 
@@ -286,7 +296,8 @@ void tst_ReportDialogs::preview()
     QVERIFY(program.p.env.useNumberedTexts());
     db::TdmADOQuelt &dm = *program.p.dm;
     QList<Shown> shown;
-    TfrmReportType form(dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, recordTo(shown, dm, "AccountCode", "SerialNumber"));
+    const QueltServices services = program.showingWith(recordTo(shown, dm, "AccountCode", "SerialNumber"));
+    TfrmReportType form(dm, services);
     form.show();
     form.findChild<QRadioButton *>(type)->click();
     (multi ? form.rbMultiReport : form.rbSingleReport)->click();
@@ -323,7 +334,8 @@ void tst_ReportDialogs::failureKeepsTheDialogOpen()
     Program program;
     QVERIFY(program.start());
     QVERIFY(program.p.tdb->exec("DROP TABLE GroupMembers").isEmpty());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, [](report::Report &, QWidget *) {});
+    const QueltServices services = program.showingWith([](report::Report &, QWidget *) {});
+    TfrmReportType form(*program.p.dm, services);
     form.show();
     form.rbGroup->click();
     form.rbMultiReport->click();
@@ -346,7 +358,8 @@ void tst_ReportDialogs::deviceReport()
     QVERIFY(program.p.env.useNumberedTexts());
     db::TdmADOQuelt &dm = *program.p.dm;
     QList<Shown> shown;
-    TfrmDeviceReports form(dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, recordTo(shown, dm, "SerialNumber", "ModelName"));
+    const QueltServices services = program.showingWith(recordTo(shown, dm, "SerialNumber", "ModelName"));
+    TfrmDeviceReports form(dm, services);
     QCOMPARE(form.windowTitle(), "#68");
     QCOMPARE(form.rbTotalCopies->text(), "#354");
     QVERIFY(form.rbCurrentDepartment->isChecked());
@@ -445,10 +458,10 @@ void tst_ReportDialogs::frenchEngineTexts()
 
     // Another language leaves the engine's texts in English; French (2) reads the file.
     program.p.env.services.values.language = 1;
-    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
+    TfrmReportType(*program.p.dm, program.p.env.services);
     QVERIFY(report::ReportTexts::text(report::ReportTexts::Close) != "Fermer");
     program.p.env.services.values.language = 2;
-    TfrmReportType(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, {});
+    TfrmReportType(*program.p.dm, program.p.env.services);
     QCOMPARE(report::ReportTexts::text(report::ReportTexts::Close), "Fermer");
     report::ReportTexts::reset();
 }

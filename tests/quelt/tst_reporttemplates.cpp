@@ -138,7 +138,7 @@ void tst_ReportTemplates::accountReportPages()
 {
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, program.p.env.services.showReport);
+    TfrmReportType form(*program.p.dm, program.p.env.services);
     form.rbMultiReport->click();
     form.cbAllDepartments->setChecked(true);
     form.btnPreview->click();
@@ -187,7 +187,7 @@ void tst_ReportTemplates::singleAccountReport()
     file.write("225\tRapport d'un compte\n");
     file.close();
     TextCatalogue::instance().loadForProgramFolder(program.p.env.programFolder(), language);
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, program.p.env.services.showReport);
+    TfrmReportType form(*program.p.dm, program.p.env.services);
     form.dblcbAccountCode->setKeyValue("1001");
     form.btnPreview->click();
     QCOMPARE(program.shown.size(), 1);
@@ -206,7 +206,7 @@ void tst_ReportTemplates::groupReportPages()
 {
     Program program;
     QVERIFY(program.start());
-    TfrmReportType form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, program.p.env.services.showReport);
+    TfrmReportType form(*program.p.dm, program.p.env.services);
     form.rbGroup->click();
     form.rbMultiReport->click();
     form.rbByAccountCode->click();
@@ -228,7 +228,7 @@ void tst_ReportTemplates::deviceReportPage()
 {
     Program program;
     QVERIFY(program.start());
-    TfrmDeviceReports form(*program.p.dm, program.p.env.messages, program.p.env.clock, program.p.env.services.values.language, program.p.env.services.showReport);
+    TfrmDeviceReports form(*program.p.dm, program.p.env.services);
     form.btnPreview->click();
     QCOMPARE(program.shown.size(), 1);
     const report::PreparedReport &r = program.shown.first();
