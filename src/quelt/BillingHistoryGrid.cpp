@@ -1,13 +1,13 @@
 #include "BillingHistoryGrid.h"
 
 #include "BillingHistoryDelegate.h"
-#include "BillingHistoryModel.h"
-#include "core/common/ExceptionText.h"
-#include "core/db/BillingHistoryTable.h"
 #include "GridColumnsModel.h"
 #include "MainGridColumns.h"
 #include "QueltServices.h"
+#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
+#include "core/db/BillingHistoryModel.h"
+#include "core/db/BillingHistoryTable.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QApplication>

@@ -31,6 +31,8 @@ public:
     void deleteCurrentRow();
     // The title font of the three columns turns red (once the readings may be typed).
     void setTitlesHighlighted(bool highlighted);
+    // Stores what the open cell editor holds into the row and closes it.
+    void closeOpenEditor();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -39,8 +41,6 @@ protected:
 
 private:
     void focusMoved(QWidget *now);
-    // Stores what the open cell editor holds into the row and closes it.
-    void closeOpenEditor();
 
     manualentry::StandAloneReadings &m_readings;
     Confirm m_confirm;

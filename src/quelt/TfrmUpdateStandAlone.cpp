@@ -290,6 +290,8 @@ void TfrmUpdateStandAlone::btnEnterDataClick()
 void TfrmUpdateStandAlone::done(int result)
 {
     if (result == mrOk) {
+        // A reading still in its cell editor belongs to the row that OK stores.
+        dbgStandAloneData->closeOpenEditor();
         bool accepted = false;
         GuardedCommand::run([&] {
             accepted = m_entry.acceptOk({ebCopies->text(), ebScans->text(), ebFaxes->text(), ebPrints->text()});

@@ -1,7 +1,7 @@
 #include "ProgramOnDatabase.h"
 
 #include "quelt/BillingHistoryGrid.h"
-#include "quelt/BillingHistoryModel.h"
+#include "core/db/BillingHistoryModel.h"
 #include "core/db/BillingHistoryTable.h"
 #include "quelt/GridColumnsModel.h"
 #include "quelt/TfrmMain.h"
@@ -208,6 +208,27 @@ private Q_SLOTS:
         r.form->dbgAccountsMaster->setFocus();
         r.form->dbgAccountsMaster->setCurrentIndex(r.form->dbgAccountsMaster->model()->index(1, 0));
         QCOMPARE(shownRows(r).size(), 4);
+        QVERIFY(r.env.messages.shown.isEmpty());
+    }
+
+    // Leaving an untouched new row by choosing another account code drops it, as leaving it for
+    // another row does: no blank billing row is stored.
+    void untouchedNewRowIsDroppedWhenTheRowsAreReadAgain_data() { addEngineRows(); }
+    void untouchedNewRowIsDroppedWhenTheRowsAreReadAgain()
+    {
+        QFETCH(QString, engine);
+        ProgramOnDatabase r;
+        BillingHistoryGrid *grid = start(r, engine);
+        if (!grid)
+            return;
+        const QStringList before = rows(r.tdb->db());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        r.form->dbgAccountsMaster->setFocus();
+        r.form->dbgAccountsMaster->setCurrentIndex(r.form->dbgAccountsMaster->model()->index(1, 0));
+        QCOMPARE(rows(r.tdb->db()), before);
+        QVERIFY(!grid->billingModel()->hasNewRow());
         QVERIFY(r.env.messages.shown.isEmpty());
     }
 

@@ -36,6 +36,7 @@ StandAloneReadings::StandAloneReadings(db::DataSet &rows, MessageSink &messages,
     : QAbstractTableModel(parent)
     , m_rows(rows)
     , m_messages(messages)
+    , m_row([this](const QSqlRecord &record) { return verdict(record); }, [this](QSqlRecord &record) { store(record); })
 {
 }
 
@@ -84,21 +85,29 @@ int StandAloneReadings::storedCount() const
     return m_rows.isOpen() ? m_rows.count() : 0;
 }
 
-QVariantMap StandAloneReadings::storedValues(int row) const
+QSqlRecord StandAloneReadings::emptyRecord()
 {
-    QVariantMap values;
-    const QSqlRecord record = m_rows.recordAt(row);
-    values.insert(StandAloneDataID, record.value(StandAloneDataID));
+    QSqlRecord record;
+    record.append(QSqlField(StandAloneDataID));
     for (const QString &name : fields())
-        values.insert(name, record.value(name));
-    return values;
+        record.append(QSqlField(name));
+    return record;
+}
+
+QSqlRecord StandAloneReadings::storedRecord(int row) const
+{
+    QSqlRecord record = emptyRecord();
+    const QSqlRecord stored = m_rows.recordAt(row);
+    for (int i = 0; i < record.count(); ++i)
+        record.setValue(i, stored.value(record.fieldName(i)));
+    return record;
 }
 
 int StandAloneReadings::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return storedCount() + (m_pending >= 0 && m_pendingIsNew ? 1 : 0);
+    return storedCount() + (m_pending >= storedCount() ? 1 : 0);
 }
 
 int StandAloneReadings::columnCount(const QModelIndex &parent) const
@@ -112,7 +121,7 @@ QVariant StandAloneReadings::data(const QModelIndex &index, int role) const
         return {};
     const QString &name = fields().at(index.column());
     if (index.row() == m_pending)
-        return m_values.value(name);
+        return m_row.value(name);
     if (index.row() < storedCount())
         return m_rows.recordAt(index.row()).value(name);
     return {};
@@ -152,20 +161,20 @@ bool StandAloneReadings::setData(const QModelIndex &index, const QVariant &value
     const QVariant current = index.data(Qt::EditRole);
     if (current.isNull() ? stored.isNull() : !stored.isNull() && current.toString() == stored.toString())
         return true;
-    if (m_pending >= 0 && index.row() != m_pending) {
+    if (hasPendingRow() && index.row() != m_pending) {
         const PostResult result = post();
         if (result != PostResult::Stored && result != PostResult::Discarded)
             return false;
         if (index.row() >= storedCount())
             return false; // the row typed into was the pending one, dropped or moved by the store
     }
-    if (m_pending < 0) {
+    if (!hasPendingRow()) {
+        if (index.row() >= storedCount())
+            return false; // a new row that was dropped and is on its way out of the grid
         m_pending = index.row();
-        m_pendingIsNew = false;
-        m_values = storedValues(index.row());
+        m_row.edit(storedRecord(index.row()));
     }
-    m_values.insert(name, stored);
-    m_touched = true;
+    m_row.setValue(name, stored);
     Q_EMIT dataChanged(index, index);
     return true;
 }
@@ -178,43 +187,57 @@ bool StandAloneReadings::appendRow()
     const int row = storedCount();
     beginInsertRows({}, row, row);
     m_pending = row;
-    m_pendingIsNew = true;
-    m_touched = false;
-    m_values.clear();
+    m_row.insert(emptyRecord());
     endInsertRows();
     return true;
 }
 
 StandAloneReadings::PostResult StandAloneReadings::post()
 {
-    if (m_pending < 0)
+    if (!hasPendingRow())
         return PostResult::Stored;
-    QVariantMap row = m_values;
-    switch (complete(row, m_header)) {
-    case Completion::Discard:
-        cancel();
-        return PostResult::Discarded;
-    case Completion::NoDevice:
-        m_messages.error(tx(ManualEntryTexts::ChooseMachineFirst));
-        return PostResult::Refused;
-    case Completion::NoAccountCode:
-        m_messages.error(tx(ManualEntryTexts::AccountCodeMissing));
-        return PostResult::Refused;
-    case Completion::Ready:
-        break;
-    }
+    db::PendingRow::Verdict outcome;
     try {
-        store(row);
+        outcome = m_row.post();
     } catch (const std::exception &e) {
         showFailure(e);
         return PostResult::Failed;
+    }
+    switch (outcome) {
+    case db::PendingRow::Verdict::Drop:
+        forgetPendingRow();
+        return PostResult::Discarded;
+    case db::PendingRow::Verdict::Keep:
+        return PostResult::Refused;
+    case db::PendingRow::Verdict::Store:
+        break;
     }
     reread();
     return PostResult::Stored;
 }
 
-void StandAloneReadings::store(const QVariantMap &row)
+db::PendingRow::Verdict StandAloneReadings::verdict(const QSqlRecord &record) const
 {
+    QVariantMap row = db::PendingRow::givenValues(record);
+    switch (complete(row, m_header)) {
+    case Completion::Discard:
+        return db::PendingRow::Verdict::Drop;
+    case Completion::NoDevice:
+        m_messages.error(tx(ManualEntryTexts::ChooseMachineFirst));
+        return db::PendingRow::Verdict::Keep;
+    case Completion::NoAccountCode:
+        m_messages.error(tx(ManualEntryTexts::AccountCodeMissing));
+        return db::PendingRow::Verdict::Keep;
+    case Completion::Ready:
+        break;
+    }
+    return db::PendingRow::Verdict::Store;
+}
+
+void StandAloneReadings::store(const QSqlRecord &pending)
+{
+    QVariantMap row = db::PendingRow::givenValues(pending);
+    complete(row, m_header);
     QSqlRecord record;
     for (const QString &name : db::schema::columnNames(db::schema::StandAloneData)) {
         if (name == StandAloneDataID || (!row.contains(name) && name != field("DepartmentID")))
@@ -226,7 +249,7 @@ void StandAloneReadings::store(const QVariantMap &row)
     QSqlDatabase db = m_rows.database();
     // Nested in the caller's transaction this is a savepoint: a refused row leaves it usable.
     db::Transaction transaction(db);
-    if (m_pendingIsNew) {
+    if (m_row.isNew()) {
         db::RecordWriter::insert(db, db::schema::StandAloneData, record);
     } else if (db::RecordWriter::update(db, db::schema::StandAloneData, record, {{StandAloneDataID, row.value(StandAloneDataID)}})
                != 1) {
@@ -237,29 +260,30 @@ void StandAloneReadings::store(const QVariantMap &row)
 
 void StandAloneReadings::cancel()
 {
-    if (m_pending < 0)
+    if (!hasPendingRow())
         return;
+    m_row.cancel();
+    forgetPendingRow();
+}
+
+void StandAloneReadings::forgetPendingRow()
+{
     const int row = m_pending;
-    if (m_pendingIsNew) {
+    if (row >= storedCount()) {
         beginRemoveRows({}, row, row);
         m_pending = -1;
-        m_pendingIsNew = false;
-        m_touched = false;
-        m_values.clear();
         endRemoveRows();
         return;
     }
     m_pending = -1;
-    m_touched = false;
-    m_values.clear();
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 bool StandAloneReadings::dropUntouchedNewRow()
 {
-    if (m_pending < 0 || !m_pendingIsNew || m_touched)
+    if (!hasPendingRow() || !m_row.dropIfUntouched())
         return false;
-    cancel();
+    forgetPendingRow();
     return true;
 }
 
@@ -267,13 +291,14 @@ bool StandAloneReadings::deleteRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    if (row == m_pending && m_pendingIsNew) {
+    const int pending = pendingRow();
+    if (row == pending && m_row.isNew()) {
         cancel();
         return true;
     }
-    if (row == m_pending) {
+    if (row == pending) {
         cancel();
-    } else if (m_pending >= 0) {
+    } else if (pending >= 0) {
         const PostResult result = post();
         if (result != PostResult::Stored && result != PostResult::Discarded)
             return false;
@@ -296,9 +321,7 @@ void StandAloneReadings::reread()
 {
     beginResetModel();
     m_pending = -1;
-    m_pendingIsNew = false;
-    m_touched = false;
-    m_values.clear();
+    m_row.cancel();
     try {
         m_rows.refresh();
     } catch (const std::exception &e) {

@@ -2,6 +2,8 @@
 
 #include "StandAloneHeader.h"
 
+#include "core/db/PendingRow.h"
+
 #include <QAbstractTableModel>
 #include <QSqlRecord>
 #include <QVariantMap>
@@ -51,11 +53,11 @@ public:
     // anything else.
     static std::optional<QVariant> readingValue(const QVariant &typed);
 
-    bool hasPendingRow() const { return m_pending >= 0; }
-    int pendingRow() const { return m_pending; }
-    bool pendingRowIsNew() const { return m_pendingIsNew; }
+    bool hasPendingRow() const { return m_row.isPending(); }
+    int pendingRow() const { return hasPendingRow() ? m_pending : -1; }
+    bool pendingRowIsNew() const { return m_row.isNew(); }
     // Whether anything was typed into the pending row.
-    bool pendingRowTouched() const { return m_touched; }
+    bool pendingRowTouched() const { return m_row.isTouched(); }
 
     // Stores the pending row, then starts a new row at the end; false when the pending row could
     // not be stored (it stays).
@@ -82,8 +84,13 @@ public:
 
 private:
     int storedCount() const;
-    QVariantMap storedValues(int row) const;
-    void store(const QVariantMap &row);
+    // The pending row's fields (StandAloneDataID included), empty or as row `row` holds them.
+    static QSqlRecord emptyRecord();
+    QSqlRecord storedRecord(int row) const;
+    db::PendingRow::Verdict verdict(const QSqlRecord &record) const;
+    void store(const QSqlRecord &record);
+    // The grid loses the pending row that the PendingRow has dropped.
+    void forgetPendingRow();
     void reread();
     void showFailure(const std::exception &e);
 
@@ -91,10 +98,8 @@ private:
     MessageSink &m_messages;
     StandAloneHeader m_header;
     int m_departmentId = -1;
-    int m_pending = -1;
-    bool m_pendingIsNew = false;
-    bool m_touched = false;
-    QVariantMap m_values; // the pending row's fields, StandAloneDataID included for a stored row
+    int m_pending = -1; // the grid row of the pending row, until the grid has let go of it
+    db::PendingRow m_row;
 };
 
 } // namespace quelt::manualentry

@@ -45,6 +45,8 @@ enum class Failing { Nothing, Prepare, InTransaction, Show, Post };
 } // namespace
 
 Q_DECLARE_METATYPE(Failing)
+Q_DECLARE_METATYPE(quelt::db::PendingRow::Verdict)
+Q_DECLARE_METATYPE(quelt::db::PendingRow::State)
 
 class TestEditingCommand : public QObject
 {
@@ -167,6 +169,69 @@ private Q_SLOTS:
         QCOMPARE(row.state(), PendingRow::State::Browse);
         row.post(); // nothing pending: nothing stored
         QCOMPARE(stored.size(), 1);
+    }
+
+    // A grid's rules decide before the store: a dropped row goes, a kept one stays as typed.
+    void pendingRowRules_data()
+    {
+        QTest::addColumn<PendingRow::Verdict>("verdict");
+        QTest::addColumn<PendingRow::State>("after");
+        QTest::addColumn<int>("stores");
+        QTest::newRow("store") << PendingRow::Verdict::Store << PendingRow::State::Browse << 1;
+        QTest::newRow("drop") << PendingRow::Verdict::Drop << PendingRow::State::Browse << 0;
+        QTest::newRow("keep") << PendingRow::Verdict::Keep << PendingRow::State::Insert << 0;
+    }
+    void pendingRowRules()
+    {
+        QFETCH(PendingRow::Verdict, verdict);
+        QFETCH(PendingRow::State, after);
+        QFETCH(int, stores);
+        QSqlRecord record;
+        record.append(QSqlField(QStringLiteral("Name")));
+        record.append(QSqlField(QStringLiteral("DepartmentID")));
+        int stored = 0;
+        QString seenByRules;
+        PendingRow row(
+            [&](const QSqlRecord &r) {
+                seenByRules = r.value(QStringLiteral("Name")).toString();
+                return verdict;
+            },
+            [&](QSqlRecord &) { ++stored; });
+        row.insert(record);
+        row.setValue(QStringLiteral("Name"), QStringLiteral("Sales"));
+
+        QCOMPARE(row.post(), verdict);
+        QCOMPARE(seenByRules, QStringLiteral("Sales"));
+        QCOMPARE(row.state(), after);
+        QCOMPARE(stored, stores);
+        QCOMPARE(row.value(QStringLiteral("Name")).toString(), QStringLiteral("Sales"));
+        // Only what was given a value is written: the key is left to the table.
+        QCOMPARE(PendingRow::givenValues(row.record()), (QVariantMap{{QStringLiteral("Name"), QStringLiteral("Sales")}}));
+    }
+
+    // Only a new row that nothing was written into is dropped as untouched; writing the value a
+    // field already holds counts as writing.
+    void untouchedNewRow()
+    {
+        QSqlRecord record;
+        record.append(QSqlField(QStringLiteral("Name"), QMetaType::fromType<QString>()));
+        PendingRow row([](QSqlRecord &) {});
+
+        row.insert(record);
+        QVERIFY(!row.isTouched());
+        QVERIFY(row.dropIfUntouched());
+        QVERIFY(!row.isPending());
+
+        row.insert(record);
+        QVERIFY(row.setValue(QStringLiteral("Name"), row.value(QStringLiteral("Name"))));
+        QVERIFY(row.isTouched());
+        QVERIFY(!row.dropIfUntouched());
+        QVERIFY(row.isNew());
+
+        row.edit(record);
+        QVERIFY(!row.isTouched()); // a fresh start forgets what was written before
+        QVERIFY(!row.dropIfUntouched());
+        QCOMPARE(row.state(), PendingRow::State::Edit);
     }
 };
 

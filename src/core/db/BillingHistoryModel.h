@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/db/DataSet.h"
+#include "DataSet.h"
+#include "PendingRow.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -14,10 +15,10 @@ namespace quelt {
 // aqryBillingHistory, plus at most one new row that is being typed in.
 //
 // A changed cell of a stored row is written at once (one row, found by all its values); a new row
-// is kept here until it is posted (the grid posts it when the user leaves it, and the model itself
-// before the data set reads its rows again) or cancelled. A new row takes the account code and department
-// of the account code it is typed under. After each change the data set is read again and stands
-// on the changed row. A change that fails is reported through the failure handler and leaves the
+// is kept pending until it is posted (the grid posts it when the user leaves it, and the model
+// itself before the data set reads its rows again) or cancelled; one that no cell was typed into is
+// dropped instead of stored. A new row takes the account code and department of the account code
+// it is typed under. After each change the data set is read again and stands on the changed row. A change that fails is reported through the failure handler and leaves the
 // rows as the table holds them.
 class BillingHistoryModel : public QAbstractTableModel
 {
@@ -62,16 +63,18 @@ public:
 private:
     QVariantMap storedRow(int row) const;
     bool run(const std::function<void()> &change);
+    // False when storing failed (shown).
     bool storeNewRow();
+    // The grid loses the new row once it is no longer pending.
+    void removeNewRow();
     void returnTo(const QVariantMap &values);
     static bool sameValue(const QString &field, const QVariant &a, const QVariant &b);
 
     QPointer<db::DataSet> m_dataSet;
     QStringList m_fields;
-    bool m_hasNewRow = false;
-    bool m_newRowEdited = false;
+    bool m_hasNewRow = false; // shown until the rows are read again, also once stored
     bool m_busy = false;
-    QVariantMap m_newValues;
+    db::PendingRow m_newRow;
     FailureHandler m_onFailure;
 };
 

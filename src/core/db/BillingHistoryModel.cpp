@@ -1,14 +1,16 @@
 #include "BillingHistoryModel.h"
 
-#include "core/db/BillingHistoryTable.h"
-#include "core/db/DataSet.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
-#include "core/db/Schema.h"
+#include "BillingHistoryTable.h"
+#include "DataSet.h"
+#include "Money.h"
+#include "NaiveDateTime.h"
+#include "Schema.h"
 
 #include <QLocale>
-#include <utility>
+#include <QSqlField>
 #include <QSqlRecord>
+
+#include <utility>
 
 namespace quelt {
 
@@ -17,6 +19,7 @@ namespace column = db::schema::column;
 BillingHistoryModel::BillingHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_fields(BillingHistoryTable::columns())
+    , m_newRow([this](QSqlRecord &record) { BillingHistoryTable(m_dataSet->database()).insert(db::PendingRow::givenValues(record)); })
 {
 }
 
@@ -33,20 +36,20 @@ void BillingHistoryModel::setDataSet(db::DataSet *dataSet)
         disconnect(m_dataSet, nullptr, this, nullptr);
     m_dataSet = dataSet;
     m_hasNewRow = false;
-    m_newValues.clear();
+    m_newRow.cancel();
     if (m_dataSet) {
         // The data set reads its rows again (another account code was chosen, the lists were
         // reopened): a new row typed under the rows read before is stored first, as leaving it
         // would, and goes with those rows.
         connect(m_dataSet, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-            if (m_hasNewRow && !m_busy)
+            if (m_hasNewRow && !m_busy && !m_newRow.dropIfUntouched())
                 storeNewRow();
             m_busy = true;
             beginResetModel();
         });
         connect(m_dataSet, &QAbstractItemModel::modelReset, this, [this] {
             m_hasNewRow = false;
-            m_newValues.clear();
+            m_newRow.cancel();
             endResetModel();
             m_busy = false;
         });
@@ -87,7 +90,7 @@ QVariant BillingHistoryModel::data(const QModelIndex &index, int role) const
     const QString &field = m_fields[index.column()];
     QVariant value;
     if (index.row() == newRow())
-        value = m_newValues.value(field);
+        value = m_newRow.value(field);
     else if (index.row() < m_dataSet->count())
         value = m_dataSet->recordAt(index.row()).value(field);
     if (role == Qt::DisplayRole && !value.isNull() && db::schema::kindOfColumn(field) == db::schema::ColumnKind::Money)
@@ -182,8 +185,8 @@ bool BillingHistoryModel::setData(const QModelIndex &index, const QVariant &valu
         return false;
     const QString &field = m_fields[index.column()];
     if (index.row() == newRow()) {
-        m_newValues.insert(field, value);
-        m_newRowEdited = true;
+        if (!m_newRow.setValue(field, value))
+            return false; // stored already, on its way out of the grid
         Q_EMIT dataChanged(index, index);
         return true;
     }
@@ -206,12 +209,14 @@ bool BillingHistoryModel::insertNewRow()
     if (!master || master->currentRow() < 0)
         return false;
     const int row = m_dataSet->count();
+    QSqlRecord values;
+    for (const QString &field : m_fields)
+        values.append(QSqlField(field));
+    values.setValue(column::AccountCode, master->value(column::AccountCode));
+    values.setValue(column::DepartmentID, master->value(column::DepartmentID));
     beginInsertRows({}, row, row);
     m_hasNewRow = true;
-    m_newRowEdited = false;
-    m_newValues.clear();
-    m_newValues.insert(column::AccountCode, master->value(column::AccountCode));
-    m_newValues.insert(column::DepartmentID, master->value(column::DepartmentID));
+    m_newRow.insert(values);
     endInsertRows();
     return true;
 }
@@ -220,11 +225,16 @@ void BillingHistoryModel::cancelNewRow()
 {
     if (!m_hasNewRow)
         return;
+    m_newRow.cancel();
+    removeNewRow();
+}
+
+void BillingHistoryModel::removeNewRow()
+{
     const int row = newRow();
     const bool wasBusy = std::exchange(m_busy, true);
     beginRemoveRows({}, row, row);
     m_hasNewRow = false;
-    m_newValues.clear();
     endRemoveRows();
     m_busy = wasBusy;
 }
@@ -232,7 +242,7 @@ void BillingHistoryModel::cancelNewRow()
 bool BillingHistoryModel::storeNewRow()
 {
     try {
-        BillingHistoryTable(m_dataSet->database()).insert(m_newValues);
+        m_newRow.post();
         return true;
     } catch (const std::exception &e) {
         if (m_onFailure)
@@ -247,11 +257,11 @@ bool BillingHistoryModel::postNewRow(int stayOnRow)
         return true;
     if (m_busy)
         return false;
-    if (!m_newRowEdited) {
-        cancelNewRow(); // a row the user never typed into is dropped, not stored
+    if (m_newRow.dropIfUntouched()) {
+        removeNewRow(); // a row the user never typed into is dropped, not stored
         return true;
     }
-    const QVariantMap values = m_newValues;
+    const QVariantMap values = db::PendingRow::givenValues(m_newRow.record());
     const QVariantMap stay = stayOnRow >= 0 && stayOnRow < m_dataSet->count() ? storedRow(stayOnRow) : values;
     // Busy until the rows are read again: that re-read must not store the row a second time.
     m_busy = true;
