@@ -14,7 +14,7 @@
 // export builds it itself from the pages, so its time holds all the baseline's work and more. The
 // best of the rounds of each, in processor time.
 //
-//   bench_report [--rows N] [--sections N] [--rounds N]
+//   bench_report [--rows N] [--sections N] [--rounds N] [--tabular [--formats csv,html,..] [--keep FOLDER]]
 
 #include "report/engine/Report.h"
 #include "report/export/ReportGrid.h"
@@ -215,22 +215,30 @@ qint64 bestCpuMs(int rounds, const std::function<void()> &work)
     return best;
 }
 
-void runTabular(int rows, int sections, int rounds)
+void runTabular(int rows, int sections, int rounds, const QStringList &formats, const QString &keep)
 {
     auto report = loadReport(rows, sections);
     const PreparedReport &prepared = report->prepare();
     QTemporaryDir dir;
-    const ReportGrid grid = ReportGrid::build(prepared);
+    ReportGrid grid;
+    const qint64 building = bestCpuMs(rounds, [&] { grid = ReportGrid::build(prepared); });
     out << "tabular exports: grid of " << grid.rowCount() << " rows x " << grid.columnCount() << " columns" << Qt::endl;
     const QString plain = dir.filePath(QStringLiteral("plain.csv"));
     const qint64 baseline = bestCpuMs(rounds, [&] { writePlainCsv(grid, plain); });
-    out << "baseline (grid cells as CSV with QFile): " << baseline << " ms processor" << Qt::endl;
-    for (const char *id : {"csv", "html", "xlsx", "xml", "rtf", "ods", "odt"}) {
-        const ExportFilter *filter = ExportFilters::find(QLatin1String(id));
+    out << "baseline (grid cells as CSV with QFile): " << baseline << " ms processor; building the grid: " << building
+        << " ms" << Qt::endl;
+    for (const QString &id : formats) {
+        const ExportFilter *filter = ExportFilters::find(id);
+        if (!filter)
+            qFatal("no export %s", qPrintable(id));
         const QString path = dir.filePath(QStringLiteral("report.") + filter->suffix());
         const qint64 spent = bestCpuMs(rounds, [&] { filter->write(prepared, path); });
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + QStringLiteral("/report.") + filter->suffix());
+            QFile::copy(path, keep + QStringLiteral("/report.") + filter->suffix());
+        }
         out << QStringLiteral("%1 %2 ms processor, %3 KB, ratio %4 (target at most 3.00)")
-                   .arg(QLatin1String(id), -5)
+                   .arg(id, -5)
                    .arg(spent, 6)
                    .arg(QFileInfo(path).size() / 1024, 6)
                    .arg(double(spent) / std::max<qint64>(1, baseline), 0, 'f', 2)
@@ -249,6 +257,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the report."), QStringLiteral("n"), QStringLiteral("20000")});
     parser.addOption({QStringLiteral("sections"), QStringLiteral("Account sections."), QStringLiteral("n"), QStringLiteral("200")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds per side."), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("tabular"), QStringLiteral("Only the tabular exports.")});
+    parser.addOption({QStringLiteral("formats"), QStringLiteral("The tabular exports to run."), QStringLiteral("ids"),
+                      QStringLiteral("csv,html,xlsx,xml,rtf,ods,odt")});
+    parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the exported files into this folder."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("One side, in a child process."), QStringLiteral("side")});
     parser.process(app);
     const int rows = std::max(1, parser.value(QStringLiteral("rows")).toInt());
@@ -261,6 +273,12 @@ int main(int argc, char **argv)
         const QString times = parser.value(QStringLiteral("mode")) == QLatin1String("baseline") ? runBaseline(pdf, rows, sections, &pages)
                                                                                                : runProgram(pdf, rows, sections, &pages);
         out << times << ' ' << peakMemoryKb() << ' ' << pages << Qt::endl;
+        return 0;
+    }
+
+    if (parser.isSet(QStringLiteral("tabular"))) {
+        runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()),
+                   parser.value(QStringLiteral("formats")).split(QLatin1Char(',')), parser.value(QStringLiteral("keep")));
         return 0;
     }
 
@@ -286,6 +304,7 @@ int main(int argc, char **argv)
         << " ms wall, peak " << program.peakKb / 1024 << " MB" << Qt::endl;
     out << "ratio: " << ratio(program.cpu, baseline.cpu) << " processor, " << ratio(program.ms, baseline.ms)
         << " wall (target at most 2.00)" << Qt::endl;
-    runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()));
+    runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()),
+                   parser.value(QStringLiteral("formats")).split(QLatin1Char(',')), parser.value(QStringLiteral("keep")));
     return 0;
 }
