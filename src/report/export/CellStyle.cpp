@@ -17,14 +17,37 @@ CellStyle CellStyle::of(const PreparedReport &report, const GridCell &cell)
     return style;
 }
 
-QString CellStyle::key() const
+CellStyle::Key CellStyle::key() const
 {
-    // One character for the flags, then the number format: cheap to build for every cell.
-    const char16_t flags = char16_t(0x40 | int(bold) | int(italic) << 1 | int(align) << 2 | int(wrap) << 4 | int(bool(number)) << 5);
-    QString key(1, QChar(flags));
-    if (number)
-        key += number->spreadsheetFormat();
+    Key key;
+    key.flags = quint32(bold) | quint32(italic) << 1 | quint32(align) << 2 | quint32(wrap) << 4;
+    if (number) {
+        // The decimals take the high bits: a number format shows at most a few dozen.
+        key.flags |= 1u << 5 | quint32(number->kind) << 6 | quint32(number->grouping) << 7 | quint32(number->withTime) << 8
+            | quint32(std::clamp(number->decimals, 0, 0xFFFF)) << 16;
+        key.prefix = number->prefix;
+        key.suffix = number->suffix;
+    }
     return key;
+}
+
+size_t qHash(const CellStyle::Key &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.flags, key.prefix, key.suffix);
+}
+
+int CellLooks::find(const CellStyle &style, bool *added)
+{
+    const CellStyle::Key key = style.key();
+    const auto it = m_numbers.constFind(key);
+    if (added)
+        *added = it == m_numbers.cend();
+    if (it != m_numbers.cend())
+        return *it;
+    const int number = int(m_looks.size());
+    m_numbers.insert(key, number);
+    m_looks.push_back(style);
+    return number;
 }
 
 } // namespace quelt::report

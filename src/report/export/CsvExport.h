@@ -14,9 +14,6 @@ public:
     QString pattern() const override { return QStringLiteral("*.csv"); }
     QString suffix() const override { return QStringLiteral("csv"); }
 
-    // One value as written: quoted, quotes doubled.
-    static QString quoted(const QString &value);
-
 protected:
     void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
 };

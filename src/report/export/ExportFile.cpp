@@ -37,17 +37,26 @@ ExportFile::~ExportFile()
 
 void ExportFile::append(QByteArrayView bytes)
 {
+    if (m_buffer.isEmpty() && bytes.size() >= Chunk) {
+        writeOut(bytes); // a whole chunk already: no copy
+        return;
+    }
     m_buffer.append(bytes);
-    if (m_buffer.size() >= 256 * 1024)
+    if (m_buffer.size() >= Chunk)
         flushBuffer();
+}
+
+void ExportFile::writeOut(QByteArrayView bytes)
+{
+    if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        fail(m_file.errorString());
+    if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
+        fail(m_file.errorString());
 }
 
 void ExportFile::flushBuffer()
 {
-    if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        fail(m_file.errorString());
-    if (m_file.write(m_buffer) != m_buffer.size())
-        fail(m_file.errorString());
+    writeOut(m_buffer);
     m_buffer.truncate(0); // keeps its capacity for the next chunk
 }
 

@@ -31,9 +31,13 @@ public:
     [[noreturn]] void fail(const QString &reason) const;
 
 private:
+    static constexpr qsizetype Chunk = 256 * 1024;
+
+    void writeOut(QByteArrayView bytes);
+    void flushBuffer();
+
     QString m_path;
     QString m_temporary;
-    void flushBuffer();
 
     QFile m_file;
     QByteArray m_buffer;

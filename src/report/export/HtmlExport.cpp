@@ -1,30 +1,37 @@
 #include "HtmlExport.h"
 
+#include "MarkupBuffer.h"
+
 #include "report/engine/ReportTexts.h"
 
 namespace quelt::report {
 
 namespace {
 
-QString millimetres(double value)
+void millimetres(MarkupBuffer &out, double value)
 {
-    return QString::number(value, 'f', 1) + QLatin1String("mm");
+    out.fixed(value, 1) << "mm";
 }
 
-QString cellStyle(const PreparedReport &report, const GridCell &cell)
+// The cell's alignment, weight and slant as a style attribute, when it has any.
+void cellStyle(MarkupBuffer &out, const PreparedReport &report, const GridCell &cell)
 {
-    QString style;
     const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
-    if (alignment & Qt::AlignRight)
-        style += QLatin1String("text-align:right;");
-    else if (alignment & Qt::AlignHCenter)
-        style += QLatin1String("text-align:center;");
     const ReportFont &font = cellFont(report, cell);
+    const bool right = alignment & Qt::AlignRight;
+    const bool center = !right && (alignment & Qt::AlignHCenter);
+    if (!right && !center && !font.bold && !font.italic)
+        return;
+    out << " style=\"";
+    if (right)
+        out << "text-align:right;";
+    else if (center)
+        out << "text-align:center;";
     if (font.bold)
-        style += QLatin1String("font-weight:bold;");
+        out << "font-weight:bold;";
     if (font.italic)
-        style += QLatin1String("font-style:italic;");
-    return style;
+        out << "font-style:italic;";
+    out << '"';
 }
 
 } // namespace
@@ -36,54 +43,59 @@ QString HtmlExport::name() const
 
 void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
 {
-    const QString title = m_title.isEmpty() ? QStringLiteral("Report") : m_title;
-    file.append(QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
-                               "<style>\n"
-                               "body { font-family: Arial, \"Liberation Sans\", sans-serif; font-size: 10pt; }\n"
-                               "table.page { border-collapse: collapse; table-layout: fixed; margin-bottom: 2em; "
-                               "page-break-after: always; }\n"
-                               "td { vertical-align: top; padding: 0 1px; white-space: pre-wrap; overflow: hidden; }\n"
-                               "</style>\n</head>\n<body>\n")
-                    .arg(xmlText(title)));
-    QString colgroup = QStringLiteral("<colgroup>");
-    for (double width : grid.columnWidths())
-        colgroup += QStringLiteral("<col style=\"width:%1\"/>").arg(millimetres(width));
-    colgroup += QLatin1String("</colgroup>\n");
+    MarkupBuffer out(&file);
+    out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
+    out.xml(m_title.isEmpty() ? QStringLiteral("Report") : m_title);
+    out << "</title>\n"
+           "<style>\n"
+           "body { font-family: Arial, \"Liberation Sans\", sans-serif; font-size: 10pt; }\n"
+           "table.page { border-collapse: collapse; table-layout: fixed; margin-bottom: 2em; "
+           "page-break-after: always; }\n"
+           "td { vertical-align: top; padding: 0 1px; white-space: pre-wrap; overflow: hidden; }\n"
+           "</style>\n</head>\n<body>\n";
+    MarkupBuffer colgroup;
+    colgroup << "<colgroup>";
+    for (double width : grid.columnWidths()) {
+        colgroup << "<col style=\"width:";
+        millimetres(colgroup, width);
+        colgroup << "\"/>";
+    }
+    colgroup << "</colgroup>\n";
 
-    QString out;
     for (int p = 0; p < grid.pages().size(); ++p) {
         const GridPage &page = grid.pages().at(p);
         const CoveredCells covered(page, grid.columnCount());
-        file.append(QStringLiteral("<table class=\"page\" id=\"page%1\">\n").arg(p + 1) + colgroup);
+        out << "<table class=\"page\" id=\"page" << (p + 1) << "\">\n" << colgroup.bytes();
         for (int r = 0; r < page.rows.size(); ++r) {
             const GridRow &row = page.rows.at(r);
-            out = QStringLiteral("<tr style=\"height:%1\">").arg(millimetres(row.height));
+            out << "<tr style=\"height:";
+            millimetres(out, row.height);
+            out << "\">";
             auto cell = row.cells.cbegin();
             for (int c = 0; c < grid.columnCount();) {
                 if (cell != row.cells.cend() && cell->column == c) {
-                    out += QLatin1String("<td");
+                    out << "<td";
                     if (cell->columnSpan > 1)
-                        out += QStringLiteral(" colspan=\"%1\"").arg(cell->columnSpan);
+                        out << " colspan=\"" << cell->columnSpan << '"';
                     if (cell->rowSpan > 1)
-                        out += QStringLiteral(" rowspan=\"%1\"").arg(cell->rowSpan);
-                    const QString style = cellStyle(report, *cell);
-                    if (!style.isEmpty())
-                        out += QStringLiteral(" style=\"%1\"").arg(style);
-                    out += QLatin1Char('>') + xmlText(cell->text) + QLatin1String("</td>");
+                        out << " rowspan=\"" << cell->rowSpan << '"';
+                    cellStyle(out, report, *cell);
+                    out << '>';
+                    out.xml(cell->text) << "</td>";
                     c += cell->columnSpan;
                     ++cell;
                     continue;
                 }
                 if (!covered.covered(r, c))
-                    out += QLatin1String("<td></td>");
+                    out << "<td></td>";
                 ++c;
             }
-            out += QLatin1String("</tr>\n");
-            file.append(out);
+            out << "</tr>\n";
         }
-        file.append(QStringLiteral("</table>\n"));
+        out << "</table>\n";
     }
-    file.append(QStringLiteral("</body>\n</html>\n"));
+    out << "</body>\n</html>\n";
+    out.flush();
 }
 
 } // namespace quelt::report

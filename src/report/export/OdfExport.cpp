@@ -1,5 +1,6 @@
 #include "OdfExport.h"
 
+#include "MarkupBuffer.h"
 #include "OdfPackage.h"
 
 #include "report/engine/ReportTexts.h"
@@ -16,7 +17,8 @@ void OdfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
     OdfPackage package;
     package.mimeType = isText() ? QStringLiteral("application/vnd.oasis.opendocument.text")
                                 : QStringLiteral("application/vnd.oasis.opendocument.spreadsheet");
-    package.content = OdfTables::content(report, grid, m_document);
+    OdfTables tables(report, grid, m_document);
+    package.content = [&tables](MarkupBuffer &out) { return tables.next(out); };
     package.styles = OdfTables::styles(report, m_document);
     package.write(file);
 }

@@ -1,9 +1,12 @@
 #include "OdfTables.h"
 
 #include "CellStyle.h"
+#include "MarkupBuffer.h"
 #include "TabularExport.h"
 
 #include <QHash>
+
+#include <cmath>
 
 namespace quelt::report {
 
@@ -18,16 +21,16 @@ const char *const Namespaces =
     " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
     " office:version=\"1.2\"";
 
-QString mm(double value)
+void mm(MarkupBuffer &out, double value)
 {
-    return QString::number(value, 'f', 2) + QLatin1String("mm");
+    out.fixed(value, 2) << "mm";
 }
 
 // One line of a text as a paragraph: runs of spaces and tabs kept as ODF spells them (one space
 // between words stays a space; more, or at the start or end, become <text:s/>).
-QString paragraph(const QString &line)
+void paragraph(MarkupBuffer &out, QStringView line)
 {
-    QString out = QStringLiteral("<text:p>");
+    out << "<text:p>";
     qsizetype i = 0;
     while (i < line.size()) {
         qsizetype end = i;
@@ -36,249 +39,306 @@ QString paragraph(const QString &line)
                 ++end;
             const qsizetype spaces = end - i;
             if (spaces == 1 && i > 0 && end < line.size())
-                out += QLatin1Char(' ');
+                out << ' ';
             else
-                out += QStringLiteral("<text:s text:c=\"%1\"/>").arg(spaces);
+                out << "<text:s text:c=\"" << spaces << "\"/>";
         } else if (line.at(i) == QLatin1Char('\t')) {
             ++end;
-            out += QLatin1String("<text:tab/>");
+            out << "<text:tab/>";
         } else {
             while (end < line.size() && line.at(end) != QLatin1Char(' ') && line.at(end) != QLatin1Char('\t'))
                 ++end;
-            out += xmlText(line.mid(i, end - i));
+            out.xml(line.mid(i, end - i));
         }
         i = end;
     }
-    return out + QLatin1String("</text:p>");
+    out << "</text:p>";
 }
 
-QString numberStyle(const QString &name, const CellNumber &number)
+void numberStyle(MarkupBuffer &out, int look, const CellNumber &number)
 {
     if (number.kind == CellNumber::Kind::DateTime) {
-        QString out = QStringLiteral("<number:date-style style:name=\"%1\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-                                     "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>")
-                          .arg(name);
+        out << "<number:date-style style:name=\"N" << look << "\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+            << "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>";
         if (number.withTime)
-            out += QLatin1String("<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
-                                 "<number:minutes number:style=\"long\"/><number:text>:</number:text><number:seconds number:style=\"long\"/>");
-        return out + QLatin1String("</number:date-style>\n");
+            out << "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+                   "<number:minutes number:style=\"long\"/><number:text>:</number:text><number:seconds number:style=\"long\"/>";
+        out << "</number:date-style>\n";
+        return;
     }
-    QString out = QStringLiteral("<number:number-style style:name=\"%1\">").arg(name);
-    if (!number.prefix.isEmpty())
-        out += QStringLiteral("<number:text>%1</number:text>").arg(xmlText(number.prefix));
-    out += QStringLiteral("<number:number number:decimal-places=\"%1\" number:min-integer-digits=\"1\"%2/>")
-               .arg(number.decimals)
-               .arg(number.grouping ? QStringLiteral(" number:grouping=\"true\"") : QString());
-    if (!number.suffix.isEmpty())
-        out += QStringLiteral("<number:text>%1</number:text>").arg(xmlText(number.suffix));
-    return out + QLatin1String("</number:number-style>\n");
+    out << "<number:number-style style:name=\"N" << look << "\">";
+    if (!number.prefix.isEmpty()) {
+        out << "<number:text>";
+        out.xml(number.prefix) << "</number:text>";
+    }
+    out << "<number:number number:decimal-places=\"" << number.decimals << "\" number:min-integer-digits=\"1\"";
+    if (number.grouping)
+        out << " number:grouping=\"true\"";
+    out << "/>";
+    if (!number.suffix.isEmpty()) {
+        out << "<number:text>";
+        out.xml(number.suffix) << "</number:text>";
+    }
+    out << "</number:number-style>\n";
 }
 
-QString cellStyle(const QString &name, const CellStyle &style, const QString &dataStyle)
+void cellStyle(MarkupBuffer &out, int look, const CellStyle &style)
 {
     static const char *const align[] = {"start", "center", "end"};
-    QString out = QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\"%2>"
-                                 "<style:table-cell-properties style:vertical-align=\"top\"%3/>"
-                                 "<style:paragraph-properties fo:text-align=\"%4\"/>")
-                      .arg(name, dataStyle.isEmpty() ? QString() : QStringLiteral(" style:data-style-name=\"%1\"").arg(dataStyle),
-                           style.wrap ? QStringLiteral(" fo:wrap-option=\"wrap\"") : QString(), QLatin1String(align[int(style.align)]));
-    if (style.bold || style.italic)
-        out += QStringLiteral("<style:text-properties%1%2/>")
-                   .arg(style.bold ? QStringLiteral(" fo:font-weight=\"bold\"") : QString(),
-                        style.italic ? QStringLiteral(" fo:font-style=\"italic\"") : QString());
-    return out + QLatin1String("</style:style>\n");
+    if (style.number)
+        numberStyle(out, look, *style.number);
+    out << "<style:style style:name=\"ce" << look << "\" style:family=\"table-cell\"";
+    if (style.number)
+        out << " style:data-style-name=\"N" << look << '"';
+    out << "><style:table-cell-properties style:vertical-align=\"top\"";
+    if (style.wrap)
+        out << " fo:wrap-option=\"wrap\"";
+    out << "/><style:paragraph-properties fo:text-align=\"" << align[int(style.align)] << "\"/>";
+    if (style.bold || style.italic) {
+        out << "<style:text-properties";
+        if (style.bold)
+            out << " fo:font-weight=\"bold\"";
+        if (style.italic)
+            out << " fo:font-style=\"italic\"";
+        out << "/>";
+    }
+    out << "</style:style>\n";
 }
 
-// Styles named as they are first needed: a cell style per look, a row style per height (and page
-// break), a column style per column.
-class Styles
+void rowStyle(MarkupBuffer &out, int number, double height, bool pageBreak)
 {
-public:
-    Styles(const PreparedReport &report)
-        : m_report(report)
-    {
-    }
-
-    QString cell(const GridCell &gridCell, CellStyle &style)
-    {
-        style = CellStyle::of(m_report, gridCell);
-        const QString key = style.key();
-        auto it = m_cells.constFind(key);
-        if (it != m_cells.cend())
-            return *it;
-        QString dataStyle;
-        if (style.number) {
-            dataStyle = QStringLiteral("N%1").arg(m_cells.size() + 1);
-            m_xml += numberStyle(dataStyle, *style.number);
-        }
-        const QString name = QStringLiteral("ce%1").arg(m_cells.size() + 1);
-        m_xml += cellStyle(name, style, dataStyle);
-        m_cells.insert(key, name);
-        return name;
-    }
-
-    QString row(double height, bool pageBreak)
-    {
-        const QString key = mm(height) + (pageBreak ? QLatin1String("b") : QLatin1String(""));
-        auto it = m_rows.constFind(key);
-        if (it != m_rows.cend())
-            return *it;
-        const QString name = QStringLiteral("ro%1").arg(m_rows.size() + 1);
-        m_xml += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-row\"><style:table-row-properties "
-                                "style:row-height=\"%2\"%3/></style:style>\n")
-                     .arg(name, mm(height), pageBreak ? QStringLiteral(" fo:break-before=\"page\"") : QString());
-        m_rows.insert(key, name);
-        return name;
-    }
-
-    void add(const QString &xml) { m_xml += xml; }
-    const QString &xml() const { return m_xml; }
-
-private:
-    const PreparedReport &m_report;
-    QHash<QString, QString> m_cells;
-    QHash<QString, QString> m_rows;
-    QString m_xml;
-};
-
-QString cellXml(const GridCell &cell, const QString &styleName, const CellStyle &style)
-{
-    QString out = QStringLiteral("<table:table-cell table:style-name=\"%1\"").arg(styleName);
-    if (!style.number)
-        out += QLatin1String(" office:value-type=\"string\"");
-    else if (style.number->kind == CellNumber::Kind::Number)
-        out += QStringLiteral(" office:value-type=\"float\" office:value=\"%1\"").arg(QString::number(style.number->number, 'g', 17));
-    else
-        out += QStringLiteral(" office:value-type=\"date\" office:date-value=\"%1\"")
-                   .arg(style.number->dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    if (cell.columnSpan > 1)
-        out += QStringLiteral(" table:number-columns-spanned=\"%1\"").arg(cell.columnSpan);
-    if (cell.rowSpan > 1)
-        out += QStringLiteral(" table:number-rows-spanned=\"%1\"").arg(cell.rowSpan);
-    out += QLatin1Char('>');
-    for (const QString &line : cell.text.split(QLatin1Char('\n')))
-        out += paragraph(line);
-    return out + QLatin1String("</table:table-cell>");
+    out << "<style:style style:name=\"ro" << number << "\" style:family=\"table-row\"><style:table-row-properties "
+           "style:row-height=\"";
+    mm(out, height);
+    out << '"';
+    if (pageBreak)
+        out << " fo:break-before=\"page\"";
+    out << "/></style:style>\n";
 }
 
-// The rows of a page; `breakFirst` puts a page break before its first row.
-void writeRows(QString &body, Styles &styles, const GridPage &page, int columns, bool breakFirst)
+// A run of `count` cells of one kind, as one element.
+void repeated(MarkupBuffer &out, const char *element, int count)
 {
-    const CoveredCells covered(page, columns);
-    CellStyle style;
-    for (int r = 0; r < page.rows.size(); ++r) {
-        const GridRow &row = page.rows.at(r);
-        body += QStringLiteral("<table:table-row table:style-name=\"%1\">").arg(styles.row(row.height, breakFirst && r == 0));
-        auto cell = row.cells.cbegin();
-        int empty = 0;
-        auto flushEmpty = [&] {
-            if (empty == 1)
-                body += QLatin1String("<table:table-cell/>");
-            else if (empty > 1)
-                body += QStringLiteral("<table:table-cell table:number-columns-repeated=\"%1\"/>").arg(empty);
-            empty = 0;
-        };
-        for (int c = 0; c < columns; ++c) {
-            if (cell != row.cells.cend() && cell->column == c) {
-                flushEmpty();
-                const QString name = styles.cell(*cell, style);
-                body += cellXml(*cell, name, style);
-                ++cell;
-            } else if (covered.covered(r, c)) {
-                flushEmpty();
-                body += QLatin1String("<table:covered-table-cell/>");
-            } else {
-                ++empty;
-            }
-        }
-        flushEmpty();
-        body += QLatin1String("</table:table-row>\n");
-    }
-}
-
-QString columnsXml(Styles &styles, const ReportGrid &grid)
-{
-    QString out;
-    for (int c = 0; c < grid.columnCount(); ++c) {
-        const QString name = QStringLiteral("co%1").arg(c + 1);
-        styles.add(QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-column\"><style:table-column-properties "
-                                  "style:column-width=\"%2\"/></style:style>\n")
-                       .arg(name, mm(grid.columnWidths().at(c))));
-        out += QStringLiteral("<table:table-column table:style-name=\"%1\"/>").arg(name);
-    }
-    return out + QLatin1Char('\n');
+    if (count == 1)
+        out << '<' << element << "/>";
+    else if (count > 1)
+        out << '<' << element << " table:number-columns-repeated=\"" << count << "\"/>";
 }
 
 } // namespace
 
-QByteArray OdfTables::content(const PreparedReport &report, const ReportGrid &grid, Document document)
+OdfTables::OdfTables(const PreparedReport &report, const ReportGrid &grid, Document document)
+    : m_grid(grid)
+    , m_document(document)
 {
-    Styles styles(report);
-    const QString columns = columnsXml(styles, grid);
-    QString body;
-    // Roughly what a row of cells takes, so the text grows without being moved again and again.
-    body.reserve(qsizetype(grid.rowCount()) * (64 + 48 * qsizetype(grid.columnCount())) + 4096);
-    if (document == Document::Spreadsheet) {
-        body = QStringLiteral("<office:spreadsheet>\n<table:table table:name=\"Report\">\n") + columns;
-        for (int p = 0; p < grid.pages().size(); ++p)
-            writeRows(body, styles, grid.pages().at(p), grid.columnCount(), p > 0);
-        if (grid.rowCount() == 0) // a table needs a row
-            body += QLatin1String("<table:table-row><table:table-cell/></table:table-row>\n");
-        body += QLatin1String("</table:table>\n</office:spreadsheet>\n");
-    } else {
-        double width = 0;
-        for (double w : grid.columnWidths())
-            width += w;
-        styles.add(QStringLiteral("<style:style style:name=\"Tab1\" style:family=\"table\"><style:table-properties style:width=\"%1\" "
-                                  "table:align=\"left\"/></style:style>\n"
-                                  "<style:style style:name=\"Tab2\" style:family=\"table\"><style:table-properties style:width=\"%1\" "
-                                  "table:align=\"left\" fo:break-before=\"page\"/></style:style>\n")
-                       .arg(mm(std::max(width, 1.0))));
-        body = QStringLiteral("<office:text>\n");
-        for (int p = 0; p < grid.pages().size(); ++p) {
-            const GridPage &page = grid.pages().at(p);
-            body += QStringLiteral("<table:table table:name=\"Page%1\" table:style-name=\"%2\">\n")
-                        .arg(p + 1)
-                        .arg(p == 0 ? QLatin1String("Tab1") : QLatin1String("Tab2"))
-                + columns;
-            writeRows(body, styles, page, grid.columnCount(), false);
-            if (page.rows.isEmpty())
-                body += QStringLiteral("<table:table-row><table:table-cell table:number-columns-spanned=\"%1\"/></table:table-row>\n")
-                            .arg(std::max(1, grid.columnCount()));
-            body += QLatin1String("</table:table>\n");
-        }
-        body += QLatin1String("</office:text>\n");
+    gatherStyles(report);
+}
+
+// A cell style per look, a row style per height (and page break), a column style per column, each
+// named in the order first met.
+void OdfTables::gatherStyles(const PreparedReport &report)
+{
+    for (int c = 0; c < m_grid.columnCount(); ++c) {
+        m_styles << "<style:style style:name=\"co" << (c + 1) << "\" style:family=\"table-column\"><style:table-column-properties "
+                    "style:column-width=\"";
+        mm(m_styles, m_grid.columnWidths().at(c));
+        m_styles << "\"/></style:style>\n";
+        m_columns << "<table:table-column table:style-name=\"co" << (c + 1) << "\"/>";
     }
-    // The styles were named while the body was written, but come first.
-    const QByteArray utf8Body = body.toUtf8();
-    body.clear();
-    QByteArray xml;
-    xml.reserve(utf8Body.size() + styles.xml().size() + 1024);
-    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content";
-    xml += Namespaces;
-    xml += ">\n<office:automatic-styles>\n";
-    xml += styles.xml().toUtf8();
-    xml += "</office:automatic-styles>\n<office:body>\n";
-    xml += utf8Body;
-    xml += "</office:body>\n</office:document-content>\n";
-    return xml;
+    m_columns << '\n';
+    if (m_document == Document::Text) {
+        double width = 0;
+        for (double w : m_grid.columnWidths())
+            width += w;
+        for (const char *name : {"Tab1", "Tab2"}) {
+            m_styles << "<style:style style:name=\"" << name << "\" style:family=\"table\"><style:table-properties style:width=\"";
+            mm(m_styles, std::max(width, 1.0));
+            m_styles << "\" table:align=\"left\"" << (name[3] == '2' ? " fo:break-before=\"page\"" : "") << "/></style:style>\n";
+        }
+    }
+    // Heights are written to the hundredth of a millimetre: rows as tall as that share a style.
+    QHash<qint64, int> rows;
+    const bool breaks = m_document == Document::Spreadsheet;
+    for (int p = 0; p < m_grid.pages().size(); ++p) {
+        const GridPage &page = m_grid.pages().at(p);
+        for (int r = 0; r < page.rows.size(); ++r) {
+            const GridRow &row = page.rows.at(r);
+            const bool pageBreak = breaks && p > 0 && r == 0;
+            const qint64 key = std::llround(row.height * 100) * 2 + int(pageBreak);
+            auto it = rows.constFind(key);
+            if (it == rows.cend()) {
+                it = rows.insert(key, int(rows.size()) + 1);
+                rowStyle(m_styles, *it, row.height, pageBreak);
+            }
+            m_rowStyles.push_back(*it);
+            for (const GridCell &cell : row.cells) {
+                const CellStyle style = CellStyle::of(report, cell);
+                bool added = false;
+                const int look = m_looks.find(style, &added);
+                if (added)
+                    cellStyle(m_styles, look + 1, style);
+                m_cellLooks.push_back(look);
+            }
+        }
+    }
+}
+
+bool OdfTables::next(MarkupBuffer &out)
+{
+    switch (m_part) {
+    case Part::Head:
+        writeHead(out);
+        m_part = Part::Pages;
+        return true;
+    case Part::Pages: {
+        if (m_page >= m_grid.pages().size()) {
+            m_part = Part::Tail;
+            return true;
+        }
+        const GridPage &page = m_grid.pages().at(m_page);
+        if (m_row < 0) {
+            writeTableStart(out, m_page);
+            m_covered.emplace(page, m_grid.columnCount());
+            m_row = 0;
+        } else if (m_row < page.rows.size()) {
+            writeRow(out, page, m_row++);
+        } else {
+            writePageEnd(out, page);
+            ++m_page;
+            m_row = -1;
+        }
+        return true;
+    }
+    case Part::Tail:
+        writeTail(out);
+        m_part = Part::Done;
+        return true;
+    case Part::Done:
+        break;
+    }
+    return false;
+}
+
+void OdfTables::writeHead(MarkupBuffer &out)
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content" << Namespaces
+        << ">\n<office:automatic-styles>\n"
+        << m_styles.bytes() << "</office:automatic-styles>\n<office:body>\n";
+    if (m_document == Document::Spreadsheet)
+        out << "<office:spreadsheet>\n<table:table table:name=\"Report\">\n" << m_columns.bytes();
+    else
+        out << "<office:text>\n";
+}
+
+void OdfTables::writeTableStart(MarkupBuffer &out, int page)
+{
+    if (m_document == Document::Text)
+        out << "<table:table table:name=\"Page" << (page + 1) << "\" table:style-name=\"" << (page == 0 ? "Tab1" : "Tab2") << "\">\n"
+            << m_columns.bytes();
+}
+
+void OdfTables::writeRow(MarkupBuffer &out, const GridPage &page, int r)
+{
+    const GridRow &row = page.rows.at(r);
+    const int columns = m_grid.columnCount();
+    out << "<table:table-row table:style-name=\"ro" << m_rowStyles[m_nextRow++] << "\">";
+    auto cell = row.cells.cbegin();
+    int empty = 0;
+    int under = 0; // covered by a span
+    auto flush = [&] {
+        repeated(out, "table:table-cell", empty);
+        repeated(out, "table:covered-table-cell", under);
+        empty = under = 0;
+    };
+    for (int c = 0; c < columns; ++c) {
+        if (cell != row.cells.cend() && cell->column == c) {
+            flush();
+            writeCell(out, *cell, m_cellLooks[m_nextCell++]);
+            ++cell;
+        } else if (m_covered->covered(r, c)) {
+            if (empty)
+                flush();
+            ++under;
+        } else {
+            if (under)
+                flush();
+            ++empty;
+        }
+    }
+    flush();
+    out << "</table:table-row>\n";
+}
+
+void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
+{
+    const std::optional<CellNumber> &number = m_looks.all()[size_t(look)].number;
+    out << "<table:table-cell table:style-name=\"ce" << (look + 1) << '"';
+    // A typed look belongs to a cell whose value is that number or date-time.
+    if (!number) {
+        out << " office:value-type=\"string\"";
+    } else if (number->kind == CellNumber::Kind::Number) {
+        out << " office:value-type=\"float\" office:value=\"";
+        out.number(cell.value->toDouble()) << '"';
+    } else {
+        out << " office:value-type=\"date\" office:date-value=\"";
+        out.isoDateTime(cell.value->toDateTime()) << '"';
+    }
+    if (cell.columnSpan > 1)
+        out << " table:number-columns-spanned=\"" << cell.columnSpan << '"';
+    if (cell.rowSpan > 1)
+        out << " table:number-rows-spanned=\"" << cell.rowSpan << '"';
+    out << '>';
+    const QStringView text(cell.text);
+    qsizetype from = 0;
+    for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), from)) >= 0; from = end + 1)
+        paragraph(out, text.sliced(from, end - from));
+    paragraph(out, text.sliced(from));
+    out << "</table:table-cell>";
+}
+
+void OdfTables::writePageEnd(MarkupBuffer &out, const GridPage &page)
+{
+    if (m_document != Document::Text)
+        return;
+    if (page.rows.isEmpty())
+        out << "<table:table-row><table:table-cell table:number-columns-spanned=\"" << std::max(1, m_grid.columnCount())
+            << "\"/></table:table-row>\n";
+    out << "</table:table>\n";
+}
+
+void OdfTables::writeTail(MarkupBuffer &out)
+{
+    if (m_document == Document::Spreadsheet) {
+        if (m_grid.rowCount() == 0) // a table needs a row
+            out << "<table:table-row><table:table-cell/></table:table-row>\n";
+        out << "</table:table>\n</office:spreadsheet>\n";
+    } else {
+        out << "</office:text>\n";
+    }
+    out << "</office:body>\n</office:document-content>\n";
 }
 
 QByteArray OdfTables::styles(const PreparedReport &report, Document document)
 {
     const QSizeF paper = report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().size;
     const double margin = document == Document::Text ? 10 : 5;
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") + QLatin1String(Namespaces)
-            + QStringLiteral(">\n<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
-                             "fo:font-family=\"Arial\" fo:font-size=\"10pt\"/></style:default-style></office:styles>\n"
-                             "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
-                             "fo:page-width=\"%1\" fo:page-height=\"%2\" style:print-orientation=\"%3\" fo:margin-top=\"%4\" "
-                             "fo:margin-bottom=\"%4\" fo:margin-left=\"%4\" fo:margin-right=\"%4\"/></style:page-layout>"
-                             "</office:automatic-styles>\n<office:master-styles><style:master-page style:name=\"Default\" "
-                             "style:page-layout-name=\"pm1\"/></office:master-styles>\n</office:document-styles>\n")
-                  .arg(mm(paper.width()), mm(paper.height()),
-                       paper.width() > paper.height() ? QStringLiteral("landscape") : QStringLiteral("portrait"), mm(margin)))
-        .toUtf8();
+    MarkupBuffer xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles" << Namespaces
+        << ">\n<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
+           "fo:font-family=\"Arial\" fo:font-size=\"10pt\"/></style:default-style></office:styles>\n"
+           "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"";
+    mm(xml, paper.width());
+    xml << "\" fo:page-height=\"";
+    mm(xml, paper.height());
+    xml << "\" style:print-orientation=\"" << (paper.width() > paper.height() ? "landscape" : "portrait") << '"';
+    for (const char *side : {"top", "bottom", "left", "right"}) {
+        xml << " fo:margin-" << side << "=\"";
+        mm(xml, margin);
+        xml << '"';
+    }
+    xml << "/></style:page-layout></office:automatic-styles>\n<office:master-styles><style:master-page style:name=\"Default\" "
+           "style:page-layout-name=\"pm1\"/></office:master-styles>\n</office:document-styles>\n";
+    return xml.bytes().toByteArray();
 }
 
 } // namespace quelt::report

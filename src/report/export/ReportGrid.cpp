@@ -1,6 +1,9 @@
 #include "ReportGrid.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
+
+#include <charconv>
 
 #include <algorithm>
 #include <cmath>
@@ -41,10 +44,14 @@ bool isText(const PreparedItem &item)
     return item.kind == PreparedItem::Kind::Text && !item.text.isEmpty();
 }
 
+// Where a text lands, before its cell is made.
 struct Placed
 {
+    const PreparedItem *item;
     int row;
-    GridCell cell;
+    int column;
+    int columnSpan;
+    int rowSpan;
 };
 
 // Lays one page's texts on the rows of their top edges, cutting spans that would overlap and
@@ -52,6 +59,7 @@ struct Placed
 GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
 {
     std::vector<double> tops;
+    tops.reserve(size_t(page.items.size()));
     for (const PreparedItem &item : page.items) {
         if (isText(item))
             tops.push_back(item.rect.top());
@@ -61,48 +69,43 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
     const int columns = int(lefts.size());
 
     std::vector<Placed> placed;
+    placed.reserve(size_t(page.items.size()));
     std::vector<double> bottoms(rows, 0);
     for (const PreparedItem &item : page.items) {
         if (!isText(item))
             continue;
-        Placed p;
-        p.row = edgeIndex(rowTops, item.rect.top());
-        p.cell.column = edgeIndex(lefts, item.rect.left());
-        p.cell.columnSpan = spanTo(lefts, p.cell.column, item.rect.right());
-        p.cell.rowSpan = spanTo(rowTops, p.row, item.rect.bottom());
-        p.cell.text = item.text;
-        p.cell.value = item.value;
-        p.cell.alignment = item.alignment;
-        p.cell.font = item.font;
+        Placed p{&item, edgeIndex(rowTops, item.rect.top()), edgeIndex(lefts, item.rect.left()), 1, 1};
+        p.columnSpan = spanTo(lefts, p.column, item.rect.right());
+        p.rowSpan = spanTo(rowTops, p.row, item.rect.bottom());
         bottoms[p.row] = std::max(bottoms[p.row], item.rect.bottom());
-        placed.push_back(std::move(p));
+        placed.push_back(p);
     }
-    // Reading order, so a shared cell keeps its texts top to bottom, left to right.
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
-        return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
-    });
+    // Reading order, so a shared cell keeps its texts top to bottom, left to right (pages mostly
+    // come in that order already).
+    const auto reading = [](const Placed &a, const Placed &b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+    if (!std::is_sorted(placed.begin(), placed.end(), reading))
+        std::stable_sort(placed.begin(), placed.end(), reading);
 
     // Where texts start, so no span covers another text's start.
     std::vector<int> start(size_t(rows) * size_t(columns), -1);
     for (size_t i = 0; i < placed.size(); ++i) {
-        int &first = start[size_t(placed[i].row) * size_t(columns) + size_t(placed[i].cell.column)];
+        int &first = start[size_t(placed[i].row) * size_t(columns) + size_t(placed[i].column)];
         if (first < 0)
             first = int(i);
     }
     std::vector<int> owner(size_t(rows) * size_t(columns), -1);
     auto at = [&](int r, int c) -> int & { return owner[size_t(r) * size_t(columns) + size_t(c)]; };
     auto free = [&](int r, int c) { return at(r, c) < 0 && start[size_t(r) * size_t(columns) + size_t(c)] < 0; };
-    std::vector<bool> kept(placed.size(), true);
+    std::vector<int> sharedWith(placed.size(), -1); // the text whose cell it shares
+    std::vector<int> perRow(size_t(rows), 0);
     for (size_t i = 0; i < placed.size(); ++i) {
-        GridCell &cell = placed[i].cell;
-        const int row = placed[i].row;
+        Placed &cell = placed[i];
+        const int row = cell.row;
         if (const int first = at(row, cell.column); first >= 0) {
-            GridCell &shared = placed[size_t(first)].cell;
-            shared.text += QLatin1Char('\n') + cell.text;
-            shared.value.reset();
-            kept[i] = false;
+            sharedWith[i] = first;
             continue;
         }
+        ++perRow[size_t(row)];
         int span = 1;
         while (span < cell.columnSpan && free(row, cell.column + span))
             ++span;
@@ -127,12 +130,31 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
     GridPage result;
     result.rows.resize(rows);
     for (int r = 0; r < rows; ++r) {
-        result.rows[r].top = rowTops[r];
-        result.rows[r].height = (r + 1 < rows ? rowTops[r + 1] : bottoms[size_t(r)]) - rowTops[r];
+        GridRow &row = result.rows[r];
+        row.top = rowTops[r];
+        row.height = (r + 1 < rows ? rowTops[r + 1] : bottoms[size_t(r)]) - rowTops[r];
+        row.cells.reserve(perRow[size_t(r)]);
     }
+    // Where in its row each kept text's cell is, for the texts that share it.
+    std::vector<qsizetype> made(placed.size(), -1);
     for (size_t i = 0; i < placed.size(); ++i) {
-        if (kept[i])
-            result.rows[placed[i].row].cells.append(std::move(placed[i].cell));
+        const Placed &p = placed[i];
+        QList<GridCell> &cells = result.rows[p.row].cells;
+        if (sharedWith[i] >= 0) {
+            GridCell &shared = cells[made[size_t(sharedWith[i])]];
+            shared.text += QLatin1Char('\n') + p.item->text;
+            shared.value.reset();
+            continue;
+        }
+        made[i] = cells.size();
+        GridCell &cell = cells.emplace_back();
+        cell.column = p.column;
+        cell.columnSpan = p.columnSpan;
+        cell.rowSpan = p.rowSpan;
+        cell.text = p.item->text;
+        cell.value = p.item->value;
+        cell.alignment = p.item->alignment;
+        cell.font = p.item->font;
     }
     return result;
 }
@@ -188,9 +210,35 @@ CoveredCells::CoveredCells(const GridPage &page, int columns)
 
 namespace {
 
+// The default locale's signs, looked up once per locale rather than once per cell.
+struct NumberSigns
+{
+    QLocale locale;
+    QChar group;
+    QChar point;
+    QString minus;
+    bool loaded = false;
+};
+
+const NumberSigns &numberSigns()
+{
+    thread_local NumberSigns signs;
+    const QLocale locale;
+    if (!signs.loaded || !(signs.locale == locale)) {
+        signs.locale = locale;
+        const QString group = locale.groupSeparator();
+        const QString point = locale.decimalPoint();
+        // Signs of more than one character are not taken apart from the digits.
+        signs.group = group.size() == 1 ? group.at(0) : QChar();
+        signs.point = point.size() == 1 ? point.at(0) : QChar();
+        signs.minus = locale.negativeSign();
+        signs.loaded = true;
+    }
+    return signs;
+}
+
 std::optional<CellNumber> numberCell(const QString &text, double value)
 {
-    const QLocale locale;
     qsizetype first = 0;
     while (first < text.size() && !text.at(first).isDigit())
         ++first;
@@ -199,37 +247,38 @@ std::optional<CellNumber> numberCell(const QString &text, double value)
         --last;
     if (first > last || !std::isfinite(value))
         return std::nullopt;
+    const NumberSigns &signs = numberSigns();
     CellNumber number;
     number.number = value;
     number.prefix = text.left(first);
     number.suffix = text.mid(last + 1);
     // The sign comes from the value itself.
     if (value < 0) {
-        if (!number.prefix.startsWith(locale.negativeSign()))
+        if (!number.prefix.startsWith(signs.minus))
             return std::nullopt;
-        number.prefix.remove(0, locale.negativeSign().size());
+        number.prefix.remove(0, signs.minus.size());
     }
-    const QString group = locale.groupSeparator();
-    const QString point = locale.decimalPoint();
-    QString digits;
+    QVarLengthArray<char, 64> digits;
+    qsizetype decimalAt = -1;
     for (qsizetype i = first; i <= last; ++i) {
         const QChar c = text.at(i);
-        if (c.isDigit()) {
-            digits += c;
-        } else if (group.size() == 1 && c == group.at(0) && !digits.contains(QLatin1Char('.'))) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits.append(char(c.unicode()));
+        } else if (decimalAt < 0 && !signs.group.isNull() && c == signs.group) {
             number.grouping = true;
-        } else if (point.size() == 1 && c == point.at(0) && !digits.contains(QLatin1Char('.'))) {
-            digits += QLatin1Char('.');
+        } else if (decimalAt < 0 && !signs.point.isNull() && c == signs.point) {
+            decimalAt = digits.size();
+            digits.append('.');
         } else {
-            return std::nullopt;
+            return std::nullopt; // another sign, or digits of another script
         }
     }
-    const qsizetype decimalAt = digits.indexOf(QLatin1Char('.'));
     number.decimals = decimalAt < 0 ? 0 : int(digits.size() - decimalAt - 1);
-    bool ok = false;
-    const double shown = digits.toDouble(&ok);
+    double shown = 0;
+    const auto read = std::from_chars(digits.cbegin(), digits.cend(), shown);
     // The text must show the value rounded to its decimals, or it said something else.
-    if (!ok || std::abs(shown - std::abs(value)) > 0.5 * std::pow(10.0, -number.decimals) * (1 + 1e-9) + 1e-12)
+    if (read.ec != std::errc() || read.ptr != digits.cend()
+        || std::abs(shown - std::abs(value)) > 0.5 * std::pow(10.0, -number.decimals) * (1 + 1e-9) + 1e-12)
         return std::nullopt;
     return number;
 }

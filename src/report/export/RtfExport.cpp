@@ -1,6 +1,6 @@
 #include "RtfExport.h"
 
-#include "CellStyle.h"
+#include "MarkupBuffer.h"
 
 #include "report/engine/ReportTexts.h"
 
@@ -26,6 +26,19 @@ struct Running
     int span = 1;  // its columns
 };
 
+// A cell's paragraph: its alignment, weight and slant, then its text.
+void writeContents(MarkupBuffer &out, const PreparedReport &report, const GridCell &cell)
+{
+    const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
+    const ReportFont &font = cellFont(report, cell);
+    out << "\\pard\\intbl" << (alignment & Qt::AlignRight ? "\\qr" : alignment & Qt::AlignHCenter ? "\\qc" : "\\ql") << '{';
+    if (font.bold)
+        out << "\\b ";
+    if (font.italic)
+        out << "\\i ";
+    out.rtf(cell.text) << "}\\cell\n";
+}
+
 } // namespace
 
 QString RtfExport::name() const
@@ -33,40 +46,19 @@ QString RtfExport::name() const
     return ReportTexts::text(ReportTexts::ExportRtf);
 }
 
-QString RtfExport::escaped(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\\' || u == '{' || u == '}')
-            out += QLatin1Char('\\') + c;
-        else if (u == '\n')
-            out += QLatin1String("\\line ");
-        else if (u == '\t')
-            out += QLatin1String("\\tab ");
-        else if (u < 0x20)
-            continue;
-        else if (u < 0x80)
-            out += c;
-        else
-            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
-    }
-    return out;
-}
-
 void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
 {
-    QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n");
+    MarkupBuffer out(&file);
+    out << "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
     if (!report.pages.isEmpty()) {
         const PreparedPage &first = report.pages.first();
-        head += QStringLiteral("\\paperw%1\\paperh%2\\margl%3\\margr%3\\margt%3\\margb%3%4\n")
-                    .arg(twips(first.size.width()))
-                    .arg(twips(first.size.height()))
-                    .arg(MarginTwips)
-                    .arg(first.size.width() > first.size.height() ? QStringLiteral("\\landscape") : QString());
+        out << "\\paperw" << twips(first.size.width()) << "\\paperh" << twips(first.size.height()) << "\\margl" << MarginTwips
+            << "\\margr" << MarginTwips << "\\margt" << MarginTwips << "\\margb" << MarginTwips;
+        if (first.size.width() > first.size.height())
+            out << "\\landscape";
+        out << '\n';
     }
-    file.append(head + QStringLiteral("\\f0\\fs20\n"));
+    out << "\\f0\\fs20\n";
 
     // The right edge of each column, from the left margin.
     std::vector<int> rights;
@@ -76,37 +68,33 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
         rights.push_back(twips(x));
     }
     const int columns = grid.columnCount();
-    QString definition;
-    QString contents;
+    // A row's cell definitions come before its contents: the contents wait here.
+    MarkupBuffer contents;
     for (int p = 0; p < grid.pages().size(); ++p) {
         const GridPage &page = grid.pages().at(p);
         if (p > 0)
-            file.append(QStringLiteral("\\pard\\page\n"));
+            out << "\\pard\\page\n";
         std::vector<Running> running(static_cast<size_t>(columns));
         for (int r = 0; r < page.rows.size(); ++r) {
             const GridRow &row = page.rows.at(r);
-            definition = QStringLiteral("\\trowd\\trgaph28\\trleft0\\trrh%1").arg(twips(row.height));
+            out << "\\trowd\\trgaph28\\trleft0\\trrh" << twips(row.height);
             contents.clear();
             auto cell = row.cells.cbegin();
             for (int c = 0; c < columns;) {
                 if (cell != row.cells.cend() && cell->column == c) {
-                    const CellStyle style = CellStyle::of(report, *cell);
                     if (cell->rowSpan > 1) {
-                        definition += QLatin1String("\\clvmgf");
+                        out << "\\clvmgf";
                         running[size_t(c)] = {r + cell->rowSpan, cell->columnSpan};
                     }
                     c += cell->columnSpan;
-                    definition += QStringLiteral("\\clvertalt\\cellx%1").arg(rights[size_t(c - 1)]);
-                    static const char *const align[] = {"\\ql", "\\qc", "\\qr"};
-                    contents += QStringLiteral("\\pard\\intbl%1{%2%3%4}\\cell\n")
-                                    .arg(QLatin1String(align[int(style.align)]), style.bold ? QStringLiteral("\\b ") : QString(),
-                                         style.italic ? QStringLiteral("\\i ") : QString(), escaped(cell->text));
+                    out << "\\clvertalt\\cellx" << rights[size_t(c - 1)];
+                    writeContents(contents, report, *cell);
                     ++cell;
                     continue;
                 }
                 if (running[size_t(c)].until > r) {
                     c += running[size_t(c)].span;
-                    definition += QStringLiteral("\\clvmrg\\cellx%1").arg(rights[size_t(c - 1)]);
+                    out << "\\clvmrg\\cellx" << rights[size_t(c - 1)];
                 } else {
                     // Empty columns up to the next cell or merge share one empty cell.
                     int end = c + 1;
@@ -114,14 +102,15 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
                     while (end < next && running[size_t(end)].until <= r)
                         ++end;
                     c = end;
-                    definition += QStringLiteral("\\cellx%1").arg(rights[size_t(c - 1)]);
+                    out << "\\cellx" << rights[size_t(c - 1)];
                 }
-                contents += QLatin1String("\\pard\\intbl\\cell\n");
+                contents << "\\pard\\intbl\\cell\n";
             }
-            file.append(definition + QLatin1Char('\n') + contents + QLatin1String("\\row\n"));
+            out << '\n' << contents.bytes() << "\\row\n";
         }
     }
-    file.append(QStringLiteral("\\pard\n}\n"));
+    out << "\\pard\n}\n";
+    out.flush();
 }
 
 } // namespace quelt::report

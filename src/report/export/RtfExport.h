@@ -14,10 +14,6 @@ public:
     QString pattern() const override { return QStringLiteral("*.rtf"); }
     QString suffix() const override { return QStringLiteral("rtf"); }
 
-    // A text in RTF: control characters escaped, lines broken with \line, characters outside
-    // ASCII as \u with "?" for readers that cannot show them.
-    static QString escaped(const QString &text);
-
 protected:
     void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
 };

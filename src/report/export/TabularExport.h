@@ -17,8 +17,6 @@ protected:
     virtual void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const = 0;
 };
 
-// A text for XML and HTML: markup characters escaped, characters XML cannot hold dropped.
-QString xmlText(const QString &text);
 // The report's font of a cell (a default one when the index is out of range).
 const ReportFont &cellFont(const PreparedReport &report, const GridCell &cell);
 

@@ -1,13 +1,13 @@
 #include "XlsxExport.h"
 
 #include "CellStyle.h"
+#include "MarkupBuffer.h"
 
 #include "report/engine/ReportTexts.h"
 
-#include <QHash>
-
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -24,13 +24,28 @@ struct WorkbookCloser
     void operator()(lxw_workbook *workbook) const { workbook_close(workbook); }
 };
 
+// Rows are written in order, so the workbook keeps only the current one in memory and writes texts
+// in their cells rather than in a table of shared strings it would have to search.
+lxw_workbook *open(const ExportFile &file)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    return workbook_new_opt(QFile::encodeName(file.temporaryPath()).constData(), &options);
+}
+
+// Sizes to a hundredth of a point or character: the file holds them as written.
+double rounded(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
 class Writer
 {
 public:
     Writer(const PreparedReport &report, ExportFile &file)
         : m_report(report)
         , m_file(file)
-        , m_workbook(workbook_new(QFile::encodeName(file.temporaryPath()).constData()))
+        , m_workbook(open(file))
     {
         if (!m_workbook)
             m_file.fail(QStringLiteral("out of memory"));
@@ -40,7 +55,7 @@ public:
     void write(const ReportGrid &grid)
     {
         for (int c = 0; c < grid.columnCount(); ++c)
-            check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), grid.columnWidths().at(c) / MmPerCharacter, nullptr));
+            check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), rounded(grid.columnWidths().at(c) / MmPerCharacter), nullptr));
         lxw_row_t top = 0;
         std::vector<lxw_row_t> breaks;
         for (const GridPage &page : grid.pages()) {
@@ -48,7 +63,7 @@ public:
                 breaks.push_back(top);
             for (int r = 0; r < page.rows.size(); ++r) {
                 const GridRow &row = page.rows.at(r);
-                check(worksheet_set_row(m_sheet, top + lxw_row_t(r), row.height * PointsPerMm, nullptr));
+                check(worksheet_set_row(m_sheet, top + lxw_row_t(r), rounded(row.height * PointsPerMm), nullptr));
                 for (const GridCell &cell : row.cells)
                     writeCell(top + lxw_row_t(r), cell);
             }
@@ -76,11 +91,15 @@ private:
         const std::optional<CellNumber> &number = style.number;
         lxw_format *format = formatFor(style);
         const lxw_col_t column = lxw_col_t(cell.column);
+        // Without a format the merge writes no blank cells under the span (a merged area shows
+        // its first cell, written next with the format).
         if (cell.columnSpan > 1 || cell.rowSpan > 1)
             check(worksheet_merge_range(m_sheet, row, column, row + lxw_row_t(cell.rowSpan - 1),
-                                        column + lxw_col_t(cell.columnSpan - 1), "", format));
+                                        column + lxw_col_t(cell.columnSpan - 1), "", nullptr));
         if (!number) {
-            check(worksheet_write_string(m_sheet, row, column, cell.text.toUtf8().constData(), format));
+            m_text.clear();
+            m_text.utf8(cell.text) << '\0';
+            check(worksheet_write_string(m_sheet, row, column, m_text.bytes().data(), format));
         } else if (number->kind == CellNumber::Kind::Number) {
             check(worksheet_write_number(m_sheet, row, column, number->number, format));
         } else {
@@ -94,10 +113,11 @@ private:
 
     lxw_format *formatFor(const CellStyle &style)
     {
-        lxw_format *&format = m_formats[style.key()];
-        if (format)
-            return format;
-        format = workbook_add_format(m_workbook.get());
+        const size_t look = size_t(m_looks.find(style));
+        if (look < m_formats.size())
+            return m_formats[look];
+        lxw_format *format = workbook_add_format(m_workbook.get());
+        m_formats.push_back(format);
         if (style.bold)
             format_set_bold(format);
         if (style.italic)
@@ -116,7 +136,9 @@ private:
     ExportFile &m_file;
     std::unique_ptr<lxw_workbook, WorkbookCloser> m_workbook;
     lxw_worksheet *m_sheet = nullptr;
-    QHash<QString, lxw_format *> m_formats;
+    CellLooks m_looks;
+    std::vector<lxw_format *> m_formats; // by look
+    MarkupBuffer m_text;                 // a cell's text in UTF-8
 };
 
 } // namespace
