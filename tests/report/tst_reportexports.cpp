@@ -4,6 +4,7 @@
 
 #include "ReportTestSupport.h"
 
+#include "report/export/MarkupBuffer.h"
 #include "report/export/ReportGrid.h"
 #include "report/render/ExportFilter.h"
 
@@ -183,6 +184,49 @@ private Q_SLOTS:
         cell.value = ReportValue::fromVariant(value);
         const std::optional<CellNumber> number = cellNumber(cell);
         QCOMPARE(number ? number->spreadsheetFormat() : QString(), format);
+    }
+
+    void markupEscapesAndEncodes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        const QString clef = QString::fromUcs4(U"\U0001D11E");
+        QTest::newRow("utf-8 of every width") << "utf8" << (QString::fromUtf8("aé€") + clef) << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
+        QTest::newRow("half a surrogate pair") << "utf8" << QString(QChar(0xD834)) + "x" << QByteArray("\xEF\xBF\xBDx");
+        QTest::newRow("xml markup") << "xml" << "a<b>&\"c\"" << QByteArray("a&lt;b&gt;&amp;&quot;c&quot;");
+        QTest::newRow("xml drops what it cannot hold") << "xml" << QString("a\x01\tb\nc") + QChar(0xFFFE) << QByteArray("a\tb\nc");
+        QTest::newRow("csv doubles quotes") << "csv" << "say \"hi\"; é" << QByteArray("say \"\"hi\"\"; \xC3\xA9");
+        QTest::newRow("rtf controls and lines") << "rtf" << "{a\\b}\nc\td" << QByteArray("\\{a\\\\b\\}\\line c\\tab d");
+        QTest::newRow("rtf beyond ascii") << "rtf" << (QString::fromUtf8("é") + clef) << QByteArray("\\u233?\\u-10188?\\u-8930?");
+    }
+
+    void markupEscapesAndEncodes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        MarkupBuffer out;
+        if (kind == "utf8")
+            out.utf8(text);
+        else if (kind == "xml")
+            out.xml(text);
+        else if (kind == "csv")
+            out.csv(text);
+        else
+            out.rtf(text);
+        QCOMPARE(out.bytes().toByteArray(), bytes);
+    }
+
+    void markupWritesNumbers()
+    {
+        MarkupBuffer out;
+        out.number(0.5125) << ' ';
+        out.number(-3.25) << ' ';
+        out.number(1e21) << ' ';
+        out.fixed(19.845, 2) << ' ' << qint64(-1234567890123) << ' ';
+        out.isoDateTime(QDateTime(QDate(987, 3, 4), QTime(5, 6, 7)));
+        QCOMPARE(out.bytes().toByteArray(), QByteArray("0.5125 -3.25 1e+21 19.84 -1234567890123 0987-03-04T05:06:07"));
     }
 
     void everyFormatHoldsTheReport_data()
