@@ -18,6 +18,9 @@ namespace {
 // A column's width in the spreadsheet's units (characters of its default font, about 1.85 mm).
 constexpr double MmPerCharacter = 1.852;
 constexpr double PointsPerMm = 72.0 / 25.4;
+// The spreadsheet's numbers for paper sizes.
+constexpr uint8_t PaperLetter = 1;
+constexpr uint8_t PaperA4 = 9;
 
 struct WorkbookCloser
 {
@@ -54,6 +57,7 @@ public:
 
     void write(const ReportGrid &grid)
     {
+        pageSetup();
         for (int c = 0; c < grid.columnCount(); ++c)
             check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), rounded(grid.columnWidths().at(c) / MmPerCharacter), nullptr));
         lxw_row_t top = 0;
@@ -79,6 +83,29 @@ public:
     }
 
 private:
+    // The report's paper and orientation, so a printed sheet breaks where the report's pages do.
+    void pageSetup()
+    {
+        if (m_report.pages.isEmpty())
+            return;
+        const QSizeF paper = m_report.pages.first().size;
+        if (paper.width() > paper.height())
+            worksheet_set_landscape(m_sheet);
+        const QSizeF portrait(std::min(paper.width(), paper.height()), std::max(paper.width(), paper.height()));
+        auto near = [&](double width, double height) {
+            return std::abs(portrait.width() - width) < 1 && std::abs(portrait.height() - height) < 1;
+        };
+        if (near(210, 297))
+            worksheet_set_paper(m_sheet, PaperA4);
+        else if (near(215.9, 279.4))
+            worksheet_set_paper(m_sheet, PaperLetter);
+        const double margin = 5 / 25.4; // inches
+        worksheet_set_margins(m_sheet, margin, margin, margin, margin);
+        // Column widths count characters of the viewer's default font: scaled to the paper's
+        // width, a page's columns print on one sheet whatever that font is.
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+    }
+
     void check(lxw_error error) const
     {
         if (error != LXW_NO_ERROR)
@@ -118,6 +145,9 @@ private:
             return m_formats[look];
         lxw_format *format = workbook_add_format(m_workbook.get());
         m_formats.push_back(format);
+        // The font the other formats name too.
+        format_set_font_name(format, "Arial");
+        format_set_font_size(format, 10);
         if (style.bold)
             format_set_bold(format);
         if (style.italic)
