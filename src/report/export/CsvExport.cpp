@@ -17,12 +17,12 @@ void CsvExport::writeGrid(const PreparedReport &, const ReportGrid &grid, Export
     MarkupBuffer out(&file);
     for (const GridPage &page : grid.pages()) {
         for (const GridRow &row : page.rows) {
-            auto cell = row.cells.cbegin();
+            auto cell = row.cells.begin();
             for (int column = 0; column < columns; ++column) {
                 if (column > 0)
                     out << ';';
                 out << '"';
-                if (cell != row.cells.cend() && cell->column == column)
+                if (cell != row.cells.end() && cell->column == column)
                     out.csv((cell++)->text);
                 out << '"';
             }

@@ -71,9 +71,9 @@ void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid,
             out << "<tr style=\"height:";
             millimetres(out, row.height);
             out << "\">";
-            auto cell = row.cells.cbegin();
+            auto cell = row.cells.begin();
             for (int c = 0; c < grid.columnCount();) {
-                if (cell != row.cells.cend() && cell->column == c) {
+                if (cell != row.cells.end() && cell->column == c) {
                     out << "<td";
                     if (cell->columnSpan > 1)
                         out << " colspan=\"" << cell->columnSpan << '"';

@@ -242,7 +242,7 @@ void OdfTables::writeRow(MarkupBuffer &out, const GridPage &page, int r)
     const GridRow &row = page.rows.at(r);
     const int columns = m_grid.columnCount();
     out << "<table:table-row table:style-name=\"ro" << m_rowStyles[m_nextRow++] << "\">";
-    auto cell = row.cells.cbegin();
+    auto cell = row.cells.begin();
     int empty = 0;
     int under = 0; // covered by a span
     auto flush = [&] {
@@ -251,7 +251,7 @@ void OdfTables::writeRow(MarkupBuffer &out, const GridPage &page, int r)
         empty = under = 0;
     };
     for (int c = 0; c < columns; ++c) {
-        if (cell != row.cells.cend() && cell->column == c) {
+        if (cell != row.cells.end() && cell->column == c) {
             flush();
             writeCell(out, *cell, m_cellLooks[m_nextCell++]);
             ++cell;

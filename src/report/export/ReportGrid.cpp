@@ -97,7 +97,7 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
     auto at = [&](int r, int c) -> int & { return owner[size_t(r) * size_t(columns) + size_t(c)]; };
     auto free = [&](int r, int c) { return at(r, c) < 0 && start[size_t(r) * size_t(columns) + size_t(c)] < 0; };
     std::vector<int> sharedWith(placed.size(), -1); // the text whose cell it shares
-    std::vector<int> perRow(size_t(rows), 0);
+    std::vector<qsizetype> perRow(size_t(rows), 0);
     for (size_t i = 0; i < placed.size(); ++i) {
         Placed &cell = placed[i];
         const int row = cell.row;
@@ -127,19 +127,14 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
         }
     }
 
-    GridPage result;
-    result.rows.resize(rows);
-    for (int r = 0; r < rows; ++r) {
-        GridRow &row = result.rows[r];
-        row.top = rowTops[r];
-        row.height = (r + 1 < rows ? rowTops[r + 1] : bottoms[size_t(r)]) - rowTops[r];
-        row.cells.reserve(perRow[size_t(r)]);
-    }
-    // Where in its row each kept text's cell is, for the texts that share it.
-    std::vector<qsizetype> made(placed.size(), -1);
+    // Kept texts come row after row (they are in reading order), each a cell; a text sharing a
+    // cell joins the one made before it.
+    auto store = std::make_shared<std::vector<GridCell>>();
+    std::vector<GridCell> &cells = *store;
+    cells.reserve(placed.size());
+    std::vector<size_t> made(placed.size(), 0);
     for (size_t i = 0; i < placed.size(); ++i) {
         const Placed &p = placed[i];
-        QList<GridCell> &cells = result.rows[p.row].cells;
         if (sharedWith[i] >= 0) {
             GridCell &shared = cells[made[size_t(sharedWith[i])]];
             shared.text += QLatin1Char('\n') + p.item->text;
@@ -156,6 +151,18 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
         cell.alignment = p.item->alignment;
         cell.font = p.item->font;
     }
+
+    GridPage result;
+    result.rows.resize(rows);
+    size_t first = 0;
+    for (int r = 0; r < rows; ++r) {
+        GridRow &row = result.rows[r];
+        row.top = rowTops[r];
+        row.height = (r + 1 < rows ? rowTops[r + 1] : bottoms[size_t(r)]) - rowTops[r];
+        row.cells = std::span<const GridCell>(cells.data() + first, size_t(perRow[size_t(r)]));
+        first += size_t(perRow[size_t(r)]);
+    }
+    result.cells = std::move(store);
     return result;
 }
 
@@ -179,6 +186,7 @@ ReportGrid ReportGrid::build(const PreparedReport &report)
         const double next = i + 1 < grid.m_lefts.size() ? grid.m_lefts.at(i + 1) : right;
         grid.m_widths.append(std::max(next - grid.m_lefts.at(i), Tolerance));
     }
+    grid.m_pages.reserve(report.pages.size());
     for (const PreparedPage &page : report.pages)
         grid.m_pages.append(buildPage(page, grid.m_lefts));
     return grid;

@@ -11,7 +11,9 @@
 
 #include <QList>
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quelt::report {
@@ -32,12 +34,15 @@ struct GridRow
 {
     double top = 0;    // millimetres from the page's top
     double height = 0; // to the next row's top, or the bottom of its lowest text
-    QList<GridCell> cells; // by column
+    std::span<const GridCell> cells; // by column, held by the page
 };
 
 struct GridPage
 {
     QList<GridRow> rows;
+    // The page's cells row after row, which the rows show; one block for the page rather than one
+    // per row, shared by the copies of the page and never changed once built.
+    std::shared_ptr<const std::vector<GridCell>> cells;
 };
 
 class ReportGrid

@@ -79,9 +79,9 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
             const GridRow &row = page.rows.at(r);
             out << "\\trowd\\trgaph28\\trleft0\\trrh" << twips(row.height);
             contents.clear();
-            auto cell = row.cells.cbegin();
+            auto cell = row.cells.begin();
             for (int c = 0; c < columns;) {
-                if (cell != row.cells.cend() && cell->column == c) {
+                if (cell != row.cells.end() && cell->column == c) {
                     if (cell->rowSpan > 1) {
                         out << "\\clvmgf";
                         running[size_t(c)] = {r + cell->rowSpan, cell->columnSpan};
@@ -98,7 +98,7 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
                 } else {
                     // Empty columns up to the next cell or merge share one empty cell.
                     int end = c + 1;
-                    const int next = cell != row.cells.cend() ? cell->column : columns;
+                    const int next = cell != row.cells.end() ? cell->column : columns;
                     while (end < next && running[size_t(end)].until <= r)
                         ++end;
                     c = end;
