@@ -31,6 +31,12 @@ void mm(MarkupBuffer &out, double value)
 void paragraph(MarkupBuffer &out, QStringView line)
 {
     out << "<text:p>";
+    // Most lines have single spaces between words only: written as they are.
+    if (!line.isEmpty() && line.front() != QLatin1Char(' ') && line.back() != QLatin1Char(' ') && !line.contains(u"  ")
+        && !line.contains(QLatin1Char('\t'))) {
+        out.xml(line) << "</text:p>";
+        return;
+    }
     qsizetype i = 0;
     while (i < line.size()) {
         qsizetype end = i;
@@ -143,9 +149,7 @@ void OdfTables::gatherStyles(const PreparedReport &report)
                     "style:column-width=\"";
         mm(m_styles, m_grid.columnWidths().at(c));
         m_styles << "\"/></style:style>\n";
-        m_columns << "<table:table-column table:style-name=\"co" << (c + 1) << "\"/>";
     }
-    m_columns << '\n';
     if (m_document == Document::Text) {
         double width = 0;
         for (double w : m_grid.columnWidths())
@@ -156,6 +160,8 @@ void OdfTables::gatherStyles(const PreparedReport &report)
             m_styles << "\" table:align=\"left\"" << (name[3] == '2' ? " fo:break-before=\"page\"" : "") << "/></style:style>\n";
         }
     }
+    // How many cells of each column have each look.
+    std::vector<std::vector<int>> looksInColumn(size_t(m_grid.columnCount()));
     // Heights are written to the hundredth of a millimetre: rows as tall as that share a style.
     QHash<qint64, int> rows;
     const bool breaks = m_document == Document::Spreadsheet;
@@ -178,9 +184,31 @@ void OdfTables::gatherStyles(const PreparedReport &report)
                 if (added)
                     cellStyle(m_styles, look + 1, style);
                 m_cellLooks.push_back(look);
+                std::vector<int> &counts = looksInColumn[size_t(cell.column)];
+                if (counts.size() <= size_t(look))
+                    counts.resize(size_t(look) + 1, 0);
+                ++counts[size_t(look)];
             }
         }
     }
+    writeColumns(looksInColumn);
+}
+
+// In the spreadsheet a column's most frequent look becomes its default cell style, which its
+// cells of that look then leave unnamed (the text document keeps a style on every cell).
+void OdfTables::writeColumns(const std::vector<std::vector<int>> &looksInColumn)
+{
+    m_columnLooks.assign(looksInColumn.size(), -1);
+    for (size_t c = 0; c < looksInColumn.size(); ++c) {
+        m_columns << "<table:table-column table:style-name=\"co" << (c + 1) << '"';
+        const std::vector<int> &counts = looksInColumn[c];
+        if (m_document == Document::Spreadsheet && !counts.empty()) {
+            m_columnLooks[c] = int(std::max_element(counts.cbegin(), counts.cend()) - counts.cbegin());
+            m_columns << " table:default-cell-style-name=\"ce" << (m_columnLooks[c] + 1) << '"';
+        }
+        m_columns << "/>";
+    }
+    m_columns << '\n';
 }
 
 bool OdfTables::next(MarkupBuffer &out)
@@ -272,7 +300,9 @@ void OdfTables::writeRow(MarkupBuffer &out, const GridPage &page, int r)
 void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
 {
     const std::optional<CellNumber> &number = m_looks.all()[size_t(look)].number;
-    out << "<table:table-cell table:style-name=\"ce" << (look + 1) << '"';
+    out << "<table:table-cell";
+    if (look != m_columnLooks[size_t(cell.column)])
+        out << " table:style-name=\"ce" << (look + 1) << '"';
     // A typed look belongs to a cell whose value is that number or date-time.
     if (!number) {
         out << " office:value-type=\"string\"";

@@ -32,6 +32,7 @@ public:
 
 private:
     void gatherStyles(const PreparedReport &report);
+    void writeColumns(const std::vector<std::vector<int>> &looksInColumn);
     void writeHead(MarkupBuffer &out);
     void writeTableStart(MarkupBuffer &out, int page);
     void writeRow(MarkupBuffer &out, const GridPage &page, int row);
@@ -44,6 +45,7 @@ private:
     CellLooks m_looks;
     std::vector<int> m_cellLooks; // every cell's look, in the order they are written
     std::vector<int> m_rowStyles; // every row's style
+    std::vector<int> m_columnLooks; // each column's default look, or -1
     MarkupBuffer m_styles;
     MarkupBuffer m_columns;
 
