@@ -227,6 +227,8 @@ void runTabular(int rows, int sections, int rounds, const QStringList &formats, 
     const qint64 baseline = bestCpuMs(rounds, [&] { writePlainCsv(grid, plain); });
     out << "baseline (grid cells as CSV with QFile): " << baseline << " ms processor; building the grid: " << building
         << " ms" << Qt::endl;
+    QString worst;
+    double worstRatio = 0;
     for (const QString &id : formats) {
         const ExportFilter *filter = ExportFilters::find(id);
         if (!filter)
@@ -237,13 +239,19 @@ void runTabular(int rows, int sections, int rounds, const QStringList &formats, 
             QFile::remove(keep + QStringLiteral("/report.") + filter->suffix());
             QFile::copy(path, keep + QStringLiteral("/report.") + filter->suffix());
         }
+        const double ratio = double(spent) / std::max<qint64>(1, baseline);
         out << QStringLiteral("%1 %2 ms processor, %3 KB, ratio %4 (target at most 3.00)")
                    .arg(id, -5)
                    .arg(spent, 6)
                    .arg(QFileInfo(path).size() / 1024, 6)
-                   .arg(double(spent) / std::max<qint64>(1, baseline), 0, 'f', 2)
+                   .arg(ratio, 0, 'f', 2)
             << Qt::endl;
+        if (ratio > worstRatio) {
+            worstRatio = ratio;
+            worst = id;
+        }
     }
+    out << QStringLiteral("worst tabular ratio: %1 (%2), target at most 3.00").arg(worstRatio, 0, 'f', 2).arg(worst) << Qt::endl;
 }
 
 } // namespace
