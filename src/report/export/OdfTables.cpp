@@ -154,8 +154,11 @@ void OdfTables::gatherStyles(const PreparedReport &report)
         double width = 0;
         for (double w : m_grid.columnWidths())
             width += w;
+        // The first table starts the report's page style (a word processor otherwise lays the
+        // document on its own default page); the others break to a new page of it.
         for (const char *name : {"Tab1", "Tab2"}) {
-            m_styles << "<style:style style:name=\"" << name << "\" style:family=\"table\"><style:table-properties style:width=\"";
+            m_styles << "<style:style style:name=\"" << name << "\" style:family=\"table\""
+                     << (name[3] == '1' ? " style:master-page-name=\"Default\"" : "") << "><style:table-properties style:width=\"";
             mm(m_styles, std::max(width, 1.0));
             m_styles << "\" table:align=\"left\"" << (name[3] == '2' ? " fo:break-before=\"page\"" : "") << "/></style:style>\n";
         }

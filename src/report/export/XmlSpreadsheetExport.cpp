@@ -118,9 +118,15 @@ void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportG
         top += int(page.rows.size());
     }
     out << "</Table>\n<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">";
+    // The report's orientation, its columns fitted to the paper's width (their widths count
+    // characters of the viewer's font).
+    if (!report.pages.isEmpty() && report.pages.first().size.width() > report.pages.first().size.height())
+        out << "<PageSetup><Layout x:Orientation=\"Landscape\"/></PageSetup>";
+    out << "<FitToPage/><Print><FitWidth>1</FitWidth><FitHeight>0</FitHeight></Print>";
+    out << "</WorksheetOptions>\n";
     if (breaks.size() > 0)
-        out << "<PageBreaks><RowBreaks>" << breaks.bytes() << "</RowBreaks></PageBreaks>";
-    out << "</WorksheetOptions>\n</Worksheet>\n</Workbook>\n";
+        out << "<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\"><RowBreaks>" << breaks.bytes() << "</RowBreaks></PageBreaks>\n";
+    out << "</Worksheet>\n</Workbook>\n";
     out.flush();
 }
 
