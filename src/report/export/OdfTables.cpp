@@ -198,7 +198,8 @@ void OdfTables::gatherStyles(const PreparedReport &report)
 }
 
 // In the spreadsheet a column's most frequent look becomes its default cell style, which its
-// cells of that look then leave unnamed (the text document keeps a style on every cell).
+// cells of that look then leave unnamed. A word processor does not take a column's default for
+// its cells, so the text document keeps a style on every cell.
 void OdfTables::writeColumns(const std::vector<std::vector<int>> &looksInColumn)
 {
     m_columnLooks.assign(looksInColumn.size(), -1);
@@ -302,7 +303,8 @@ void OdfTables::writeRow(MarkupBuffer &out, const GridPage &page, int r)
 
 void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
 {
-    const std::optional<CellNumber> &number = m_looks.all()[size_t(look)].number;
+    const CellStyle &style = m_looks.all()[size_t(look)];
+    const std::optional<CellNumber> &number = style.number;
     out << "<table:table-cell";
     if (look != m_columnLooks[size_t(cell.column)])
         out << " table:style-name=\"ce" << (look + 1) << '"';
@@ -321,10 +323,13 @@ void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
     if (cell.rowSpan > 1)
         out << " table:number-rows-spanned=\"" << cell.rowSpan << '"';
     out << '>';
+    // A paragraph per line; a look without wrapping has one line.
     const QStringView text(cell.text);
     qsizetype from = 0;
-    for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), from)) >= 0; from = end + 1)
-        paragraph(out, text.sliced(from, end - from));
+    if (style.wrap) {
+        for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), from)) >= 0; from = end + 1)
+            paragraph(out, text.sliced(from, end - from));
+    }
     paragraph(out, text.sliced(from));
     out << "</table:table-cell>";
 }
