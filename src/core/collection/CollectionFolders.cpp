@@ -6,6 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace quelt::collection::folders {
 
 QString unusableReason(const QString &path, const QString &role)
@@ -69,6 +79,56 @@ QString copyFile(const QString &fromFolder, const QString &toFolder, const QStri
         QFile::remove(temporary);
         return QStringLiteral("%1: the file could not be replaced.").arg(QDir::toNativeSeparators(target));
     }
+    return {};
+}
+
+namespace {
+
+// Writes one open file through to the disk.
+bool syncFile(int fd)
+{
+#ifdef Q_OS_WIN
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+} // namespace
+
+QString makeDurable(const QString &folder, const QStringList &fileNames)
+{
+    if (fileNames.isEmpty())
+        return {};
+#ifdef Q_OS_LINUX
+    // One sync of the whole file system writes every file and the folder in one go.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool synced = ::syncfs(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (synced)
+            return {};
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+    }
+#endif
+    for (const QString &name : fileNames) {
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !syncFile(file.handle()))
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+#ifndef Q_OS_WIN
+    // The folder's entries for the files (Windows keeps them with the files).
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    if (dir < 0 || !syncFile(dir)) {
+        const int error = errno;
+        if (dir >= 0)
+            ::close(dir);
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+    }
+    ::close(dir);
+#endif
     return {};
 }
 

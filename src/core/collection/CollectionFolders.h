@@ -22,5 +22,11 @@ QString sameFolderReason(const QString &temporary, const QString &archive);
 // Empty on success, otherwise the failure's text.
 QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName);
 
+// Makes the files `fileNames` of the folder, and the folder's entries for them, durable: written
+// through to the disk, so that they survive a crash or power loss. One sync of the folder's file
+// system where the system has it, otherwise one per file. Empty on success, otherwise the
+// failure's text.
+QString makeDurable(const QString &folder, const QStringList &fileNames);
+
 } // namespace folders
 } // namespace quelt::collection

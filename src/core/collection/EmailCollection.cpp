@@ -175,6 +175,7 @@ void EmailCollection::FetchEmails()
     m_messages.clear();
     m_savedCopies.clear();
     m_notArchived.clear();
+    m_archiveUnsynced = false;
     m_processed = false;
     m_processSucceeded = false;
 
@@ -381,7 +382,7 @@ void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
     }
     // The readings were applied only when the run went through; otherwise the messages stay for
     // the next collection.
-    if (department.deleteOnRead && m_processSucceeded)
+    if (department.deleteOnRead && m_processSucceeded && !m_archiveUnsynced)
         DeleteMessages();
 }
 
@@ -405,12 +406,22 @@ void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &departm
         m_s.messages.error(texts::operationFailure(QStringLiteral("ArchiveProcess"), reason));
         return;
     }
+    QStringList archived;
     for (const QString &copy : std::as_const(copies)) {
         const QString failure = folders::copyFile(department.temporaryDirectory, department.archiveDirectory, copy);
         if (!failure.isEmpty()) {
             m_notArchived.insert(copy);
             m_s.messages.error(failure);
+        } else {
+            archived << copy;
         }
+    }
+    // Once the mailbox deletes its messages the archive holds the only copies: they reach the
+    // disk before anything is deleted, or nothing is.
+    const QString unsynced = folders::makeDurable(department.archiveDirectory, archived);
+    if (!unsynced.isEmpty()) {
+        m_archiveUnsynced = true;
+        m_s.messages.error(texts::operationFailure(QStringLiteral("ArchiveProcess"), unsynced));
     }
 }
 

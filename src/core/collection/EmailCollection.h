@@ -137,6 +137,7 @@ private:
     QList<CollectedMessage> m_messages;
     QSet<QString> m_savedCopies; // the decoded reports' copies written in the temporary folder
     QSet<QString> m_notArchived;
+    bool m_archiveUnsynced = false; // the archived copies could not be made durable: delete nothing
     bool m_processed = false;
     bool m_processSucceeded = false;
 };

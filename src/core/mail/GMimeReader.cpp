@@ -63,6 +63,17 @@ struct Walk
 
 void writePart(GMimePart *part, const std::string &path)
 {
+    // Decoded into memory first, then written with a plain write and close: flushing a GMime file
+    // stream syncs it to disk, which files of the temporary folder do not need (the mailbox keeps
+    // every message until the run has succeeded; the archive is synced once before messages are
+    // deleted there).
+    Ref<GMimeStream> buffer(g_mime_stream_mem_new());
+    GMimeDataWrapper *content = g_mime_part_get_content(part);
+    errno = 0;
+    if (content && g_mime_data_wrapper_write_to_stream(content, buffer.p) < 0)
+        throw std::runtime_error("Cannot write the file \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(buffer.p));
+
     GError *error = nullptr;
     GMimeStream *out =
         g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_BINARY | O_CLOEXEC, 0644, &error);
@@ -73,13 +84,13 @@ void writePart(GMimePart *part, const std::string &path)
         throw std::runtime_error("Cannot create the file \"" + path + "\": " + why);
     }
     Ref<GMimeStream> stream(out);
-    GMimeDataWrapper *content = g_mime_part_get_content(part);
     errno = 0;
-    const bool written = !content || g_mime_data_wrapper_write_to_stream(content, out) >= 0;
+    const auto length = bytes ? std::size_t(bytes->len) : 0;
+    const bool written = length == 0
+        || g_mime_stream_write(out, reinterpret_cast<const char *>(bytes->data), length) == static_cast<ssize_t>(length);
     const int writeErrno = errno;
-    const bool flushed = g_mime_stream_flush(out) == 0;
     const bool closed = g_mime_stream_close(out) == 0;
-    if (!written || !flushed || !closed) {
+    if (!written || !closed) {
         throw std::runtime_error("Cannot write the file \"" + path
                                  + "\": " + std::strerror(writeErrno ? writeErrno : errno ? errno : EIO));
     }
