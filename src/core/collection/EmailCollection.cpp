@@ -173,7 +173,7 @@ void EmailCollection::FetchEmails()
     m_meterState = meter::MeterFetchState();
     m_reports = meter::MessageReports();
     m_messages.clear();
-    m_savedCopies.clear();
+    m_savedCopiesLower.clear();
     m_notArchived.clear();
     m_archiveUnsynced = false;
     m_processed = false;
@@ -245,7 +245,7 @@ bool EmailCollection::readMessage(CollectedMessage &message, const DepartmentCol
         const QByteArray raw = m_client->retrieve(message.number);
         message.retrieved = true;
         // The copies saved so far wait there for the archive: no attachment may replace one.
-        parsed = mail::parseMessageToFolder(raw, department.temporaryDirectory, m_savedCopies);
+        parsed = mail::parseMessageToFolder(raw, department.temporaryDirectory, m_savedCopiesLower);
     } catch (const mail::MailError &e) {
         notRead(message, e.message());
         return m_client && m_client->isOpen();
@@ -317,7 +317,7 @@ void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcom
         if (!outcome.copyName.isEmpty() && !message.decodedCopies.contains(outcome.copyName))
             message.decodedCopies << outcome.copyName;
         if (!outcome.copyName.isEmpty())
-            m_savedCopies.insert(outcome.copyName);
+            m_savedCopiesLower.insert(outcome.copyName.toLower());
         break;
     case Kind::CopyFailed:
         message.failedCopies << outcome.copyName;

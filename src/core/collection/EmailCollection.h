@@ -135,7 +135,7 @@ private:
     meter::MeterFetchState m_meterState;
     meter::MessageReports m_reports;
     QList<CollectedMessage> m_messages;
-    QSet<QString> m_savedCopies; // the decoded reports' copies written in the temporary folder
+    QSet<QString> m_savedCopiesLower; // the decoded reports' copies written in the temporary folder, folded
     QSet<QString> m_notArchived;
     bool m_archiveUnsynced = false; // the archived copies could not be made durable: delete nothing
     bool m_processed = false;

@@ -38,11 +38,8 @@ QString unreservedName(const QString &name, const QSet<QString> &reservedLower)
 
 } // namespace
 
-ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reserved)
+ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reservedLower)
 {
-    QSet<QString> reservedLower;
-    for (const QString &name : reserved)
-        reservedLower.insert(name.toLower());
     QList<SavedAttachment> saved;
     const auto pathFor = [&](const std::string &name) {
         SavedAttachment a;

@@ -43,9 +43,12 @@ private:
 // (base64, quoted-printable) and written byte for byte into folder under a safe name. A file of
 // that name is replaced; a link of that name is removed first, never followed. Throws MimeError
 // when the message cannot be parsed or an attachment cannot be written (files written before
-// stay). An attachment whose safe name is one of `reserved` (compared without case: files the
-// caller still needs, such as report copies not yet archived) is saved as "<stem>_<n><.ext>"
-// with the lowest n from 2 that is not reserved, so that it never replaces such a file.
-ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reserved = {});
+// stay). An attachment whose safe name is one of `reservedLower` (names folded with
+// QString::toLower(), compared without case: files the caller still needs, such as report copies
+// not yet archived) is saved as "<stem>_<n><.ext>" with the lowest n from 2 that is not reserved,
+// so that it never replaces such a file. The caller keeps the set folded as it grows: folding it
+// anew for every message would cost a whole collection time in proportion to the square of its
+// messages.
+ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reservedLower = {});
 
 } // namespace quelt::mail
