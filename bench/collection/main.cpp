@@ -183,11 +183,13 @@ mail::MailboxSettings mailbox()
                                                 env("QUELT_TEST_IMAPS_PORT").toInt(), QStringLiteral("INBOX"), true, false);
 }
 
-Timing plainFetch(const mail::MailboxClientFactory &factory, int expected)
+// The raw fetch, with the collection's read-ahead (or without, readAhead 0).
+Timing plainFetch(const mail::MailboxClientFactory &factory, int expected, int readAhead)
 {
     const Stopwatch watch;
     const auto client = factory.create(mailbox());
     client->open();
+    client->setReadAhead(readAhead);
     if (client->messageCount() != expected)
         throw std::runtime_error("unexpected message count");
     qint64 bytes = 0;
@@ -252,10 +254,12 @@ int main(int argc, char **argv)
         collection::DataModuleProcessRunner processRun(dm, messages, SystemClock::instance());
 
         Timing baseline;
+        Timing oneByOne;
         Timing collected;
         int staged = 0;
         for (int round = 0; round < 2; ++round) { // best of two, alternating
-            baseline.keepBest(plainFetch(factory, count));
+            oneByOne.keepBest(plainFetch(factory, count, 0));
+            baseline.keepBest(plainFetch(factory, count, collection::EmailCollection::ReadAhead));
 
             // As the collection finds the folder after the purge of the one before.
             for (const QString &name : QDir(temporary).entryList(QDir::Files))
@@ -277,7 +281,9 @@ int main(int argc, char **argv)
         }
         std::printf("%d account rows staged per run\n", staged);
         std::printf("                                                      wall s    cpu s\n");
-        std::printf("baseline: fetch with BODY.PEEK[] over IMAP/TLS       %8.3f %8.3f\n", baseline.wall, baseline.cpu);
+        std::printf("fetch with BODY.PEEK[], one message at a time       %8.3f %8.3f\n", oneByOne.wall, oneByOne.cpu);
+        std::printf("baseline: fetch with BODY.PEEK[] over IMAP/TLS,      %8.3f %8.3f\n", baseline.wall, baseline.cpu);
+        std::printf("  %d messages asked for ahead as the collection does\n", collection::EmailCollection::ReadAhead);
         std::printf("collection: fetch, parse, decode, list and stage     %8.3f %8.3f\n", collected.wall, collected.cpu);
         std::printf("ratio (target: within 2x)                            %8.2f\n", collected.wall / baseline.wall);
     } catch (const std::exception &e) {

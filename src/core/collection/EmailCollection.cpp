@@ -206,6 +206,8 @@ void EmailCollection::retrieveAll(int count, const DepartmentCollectionSettings 
     meter::SqlStagingWriter staging(m_s.dm.database());
     meter::DirectoryReportFolder folder(department.temporaryDirectory);
     meter::MeterDecoder decoder(m_meterState, staging, folder, department.departmentId);
+    // The server sends the next messages while this one is parsed, decoded and staged.
+    m_client->setReadAhead(ReadAhead);
     {
         BusyScope busy(m_s.observer);
         m_s.observer.fetchStarted(count);

@@ -104,6 +104,9 @@ public:
     // the steps after them.
     void FetchEmails();
 
+    // How many messages the mailbox is asked for ahead of the one being read.
+    static constexpr int ReadAhead = 4;
+
     // The messages of the last fetch.
     const QList<CollectedMessage> &collected() const { return m_messages; }
     // Whether the last fetch ran its process run, and whether that reported no failure.

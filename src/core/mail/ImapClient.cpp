@@ -54,6 +54,8 @@ void ImapClient::resetSession()
     m_capabilities.clear();
     m_preauthenticated = false;
     m_uids.clear();
+    m_fetches.clear();
+    m_bodies.clear();
 }
 
 quint32 ImapClient::uid(int number) const
@@ -99,6 +101,7 @@ void ImapClient::noteCapabilities(const QByteArray &line)
 
 ImapClient::Result ImapClient::run(const ImapCommand &command, SaslExchange *exchange)
 {
+    finishFetches();
     Pending pending;
     pending.tagged = 'Q' + QByteArray::number(++m_tag) + ' ';
     pending.loggingOut = command.texts.first() == "LOGOUT";
@@ -155,6 +158,13 @@ void ImapClient::complete(const QByteArray &line, Pending &pending)
 
 void ImapClient::collectUntagged(const Response &response, Pending &pending)
 {
+    checkUntagged(response, pending.loggingOut);
+    noteCapabilities(response.lines.first());
+    pending.result.untagged << response;
+}
+
+void ImapClient::checkUntagged(const Response &response, bool loggingOut)
+{
     const QByteArray &first = response.lines.first();
     if (!first.startsWith("* ")) {
         drop();
@@ -162,13 +172,11 @@ void ImapClient::collectUntagged(const Response &response, Pending &pending)
                         QStringLiteral("The server %1 answered \"%2\", which is not IMAP.").arg(host(), quoted(first)));
     }
     // A BYE outside LOGOUT means the server is going away.
-    if (!pending.loggingOut && secondWord(first) == "BYE") {
+    if (!loggingOut && secondWord(first) == "BYE") {
         drop();
         throw MailError(MailErrorKind::ConnectionLost,
                         QStringLiteral("The server %1 closed the connection: %2").arg(host(), quoted(first)));
     }
-    noteCapabilities(first);
-    pending.result.untagged << response;
 }
 
 void ImapClient::answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange)
@@ -312,25 +320,109 @@ int ImapClient::openMailbox()
     return int(m_uids.size());
 }
 
+void ImapClient::setReadAhead(int messages)
+{
+    m_readAhead = std::max(0, messages);
+}
+
 QByteArray ImapClient::retrieve(int number)
 {
     requireOpen("retrieve a message");
     const quint32 id = uid(number);
-    const Result r = run(ImapCommand::of("UID FETCH " + QByteArray::number(id) + " BODY.PEEK[]"));
-    expectOk(r, MailErrorKind::Protocol, QStringLiteral("Retrieving message %1").arg(number));
-    static const QRegularExpression bodyLiteral(QStringLiteral("BODY\\[\\] \\{\\d+\\+?\\}$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression hasUid(QStringLiteral("\\bUID %1\\b").arg(id), QRegularExpression::CaseInsensitiveOption);
-    for (const Response &response : r.untagged) {
-        if (!hasUid.match(QString::fromLatin1(response.joined())).hasMatch())
-            continue;
-        for (qsizetype i = 0; i < response.literals.size(); ++i) {
-            if (bodyLiteral.match(QString::fromLatin1(response.lines.at(i))).hasMatch())
-                return response.literals.at(i);
+    const int last = std::min(number + m_readAhead, messageCount());
+    for (int n = number; n <= last; ++n) {
+        if (!isFetching(n))
+            sendFetch(n);
+    }
+    const Fetch fetch = awaitFetch(number);
+    expectOk(fetch.result, MailErrorKind::Protocol, QStringLiteral("Retrieving message %1").arg(number));
+    const auto body = m_bodies.constFind(id);
+    if (body == m_bodies.constEnd())
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("Message %1 is no longer in the folder \"%2\".").arg(number).arg(settings().folder));
+    const QByteArray raw = *body;
+    m_bodies.erase(body);
+    return raw;
+}
+
+void ImapClient::sendFetch(int number)
+{
+    Fetch fetch;
+    fetch.number = number;
+    fetch.uid = uid(number);
+    fetch.tagged = 'Q' + QByteArray::number(++m_tag) + ' ';
+    writeLine(fetch.tagged + "UID FETCH " + QByteArray::number(fetch.uid) + " BODY.PEEK[]");
+    m_fetches << fetch;
+}
+
+bool ImapClient::isFetching(int number) const
+{
+    return std::any_of(m_fetches.cbegin(), m_fetches.cend(), [number](const Fetch &f) { return f.number == number; });
+}
+
+ImapClient::Fetch ImapClient::awaitFetch(int number)
+{
+    const auto of = [&] {
+        return std::find_if(m_fetches.begin(), m_fetches.end(), [number](const Fetch &f) { return f.number == number; });
+    };
+    while (!of()->ended)
+        readFetchResponse();
+    const auto at = of();
+    const Fetch fetch = *at;
+    m_fetches.erase(at);
+    return fetch;
+}
+
+void ImapClient::readFetchResponse()
+{
+    const Response r = readResponse();
+    const QByteArray &first = r.lines.first();
+    for (Fetch &fetch : m_fetches) {
+        if (!fetch.ended && first.startsWith(fetch.tagged)) {
+            fetch.ended = true;
+            fetch.result.status = secondWord(first);
+            fetch.result.statusLine = first;
+            return;
         }
     }
-    throw MailError(MailErrorKind::Protocol,
-                    QStringLiteral("Message %1 is no longer in the folder \"%2\".").arg(number).arg(settings().folder));
+    if (first.startsWith('+')) {
+        drop();
+        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
+    }
+    checkUntagged(r, false);
+    keepFetchedBody(r);
+}
+
+void ImapClient::keepFetchedBody(const Response &response)
+{
+    static const QRegularExpression fetchUid(QStringLiteral("^\\* \\d+ FETCH \\(.*\\bUID (\\d+)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bodyLiteral(QStringLiteral("BODY\\[\\] \\{\\d+\\+?\\}$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (response.literals.isEmpty())
+        return;
+    const QRegularExpressionMatch m = fetchUid.match(QString::fromLatin1(response.joined()));
+    if (!m.hasMatch())
+        return;
+    const quint32 id = m.captured(1).toUInt();
+    const bool asked = std::any_of(m_fetches.cbegin(), m_fetches.cend(),
+                                   [id](const Fetch &f) { return f.uid == id && !f.ended; });
+    if (!asked)
+        return;
+    for (qsizetype i = 0; i < response.literals.size(); ++i) {
+        if (bodyLiteral.match(QString::fromLatin1(response.lines.at(i))).hasMatch()) {
+            m_bodies.insert(id, response.literals.at(i));
+            return;
+        }
+    }
+}
+
+void ImapClient::finishFetches()
+{
+    while (std::any_of(m_fetches.cbegin(), m_fetches.cend(), [](const Fetch &f) { return !f.ended; }))
+        readFetchResponse();
+    m_fetches.clear();
+    m_bodies.clear();
 }
 
 void ImapClient::deleteMessages(const QList<int> &numbers)

@@ -3,6 +3,7 @@
 #include "ImapEncoding.h"
 #include "MailboxClientBase.h"
 
+#include <QHash>
 #include <QVector>
 
 namespace quelt::mail {
@@ -19,8 +20,10 @@ public:
 
     MailProtocol protocol() const override { return MailProtocol::Imap; }
 
-    // UID FETCH uid BODY.PEEK[]: the seen flag stays unset.
+    // UID FETCH uid BODY.PEEK[]: the seen flag stays unset. With a read-ahead, the FETCH commands
+    // of the messages after it go out at once (pipelined), each under its own tag.
     QByteArray retrieve(int number) override;
+    void setReadAhead(int messages) override;
     // UID STORE uids +FLAGS.SILENT (\Deleted), then CLOSE (also with no numbers).
     void deleteMessages(const QList<int> &numbers) override;
 
@@ -63,6 +66,16 @@ private:
         Result result;
     };
 
+    // A UID FETCH sent before its message is retrieved, and once the server has ended it, how.
+    struct Fetch
+    {
+        int number = 0;
+        quint32 uid = 0;
+        QByteArray tagged;
+        bool ended = false;
+        Result result; // status only: the bodies go to m_bodies
+    };
+
     Response readResponse();
     // Runs a tagged command to its end; continuation requests go to the SASL exchange.
     Result run(const ImapCommand &command, SaslExchange *exchange = nullptr);
@@ -73,6 +86,21 @@ private:
     // The tagged line that ends the command.
     void complete(const QByteArray &line, Pending &pending);
     void collectUntagged(const Response &response, Pending &pending);
+    // Fails on a line that is no untagged response, and on a BYE outside LOGOUT.
+    void checkUntagged(const Response &response, bool loggingOut);
+
+    void sendFetch(int number);
+    bool isFetching(int number) const;
+    // Reads the responses of the fetches sent until the one of message number has ended; returns
+    // it and forgets it.
+    Fetch awaitFetch(int number);
+    // Reads one response while fetches are out: a tagged end, or an untagged one whose body is
+    // kept when it is a message being fetched.
+    void readFetchResponse();
+    void keepFetchedBody(const Response &response);
+    // Reads what the fetches still out return and forgets it, so that another command starts
+    // with the conversation in step.
+    void finishFetches();
     // Answers a continuation request after the command was sent: the SASL exchange's next step.
     void answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange);
     // Fails with kind unless the result is OK.
@@ -85,6 +113,9 @@ private:
     QList<QByteArray> m_capabilities;
     bool m_preauthenticated = false;
     QVector<quint32> m_uids;
+    int m_readAhead = 0;
+    QList<Fetch> m_fetches;             // in the order sent
+    QHash<quint32, QByteArray> m_bodies; // by UID, the bodies of the fetches in m_fetches
 };
 
 } // namespace quelt::mail

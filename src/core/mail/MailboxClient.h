@@ -37,6 +37,13 @@ public:
     // BODY.PEEK[], so its seen flag stays unset.
     virtual QByteArray retrieve(int number) = 0;
 
+    // Lets retrieve(n) ask the server for up to `messages` of the messages after n as well, so that
+    // it sends them while the caller works on message n. Each is still returned, and fails, only
+    // in its own retrieve() call; messages asked for and never retrieved are skipped over by the
+    // next other command. 0 (the default) asks for each message on its own. A client whose
+    // protocol cannot do this retrieves one at a time whatever is set.
+    virtual void setReadAhead(int messages) { (void)messages; }
+
     // Deletes the given messages (each in 1..messageCount()) and no other; may be called once per
     // session and ends retrieval. IMAP: flags them \Deleted by UID and closes the folder, which
     // removes them (the folder is closed also when the list is empty). POP3: DELE each; the

@@ -6,6 +6,8 @@
 #include "MeterMails.h"
 
 #include "core/db/DataSet.h"
+#include "core/mail/ImapClient.h"
+#include "core/mail/ScriptedTransport.h"
 #include "core/log/LogFile.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -54,6 +56,29 @@ QList<QByteArray> mailsOfKinds(const QStringList &kinds)
     return mails;
 }
 
+// IMAP clients on a scripted server.
+class ScriptedImap : public mail::MailboxClientFactory
+{
+public:
+    explicit ScriptedImap(const mail::test::Script &script)
+        : m_script(script)
+    {
+    }
+    std::unique_ptr<mail::MailboxClient> create(const mail::MailboxSettings &settings) const override
+    {
+        return std::make_unique<mail::ImapClient>(settings, m_script.transport());
+    }
+
+private:
+    mail::test::Script m_script;
+};
+
+QByteArray fetched(int number, int uid, const QByteArray &body)
+{
+    return "* " + QByteArray::number(number) + " FETCH (UID " + QByteArray::number(uid) + " BODY[] {"
+        + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n";
+}
+
 QString temporaryOf(CollectionFixture &f)
 {
     return f.temporaryFolder(f.dm.currentDepartmentId());
@@ -71,6 +96,7 @@ private Q_SLOTS:
     void closingQuestions();
     void nothingReadIsLost_data();
     void nothingReadIsLost();
+    void aRefusedMessageAmongThoseAskedForAheadStays();
     void unusableFolders_data();
     void unusableFolders();
     void anAttachmentNeverReplacesACopy();
@@ -295,6 +321,43 @@ void tst_Collection::nothingReadIsLost()
         QCOMPARE(CollectionFixture::files(f.archiveFolder(f.dm.currentDepartmentId())).size(), 4);
         QCOMPARE(CollectionFixture::files(temporaryOf(f)), QStringList());
     }
+}
+
+// Over IMAP the messages are asked for ahead of their turn: one the server refuses is listed and
+// stays, the others are read in their order, and the deletion follows the fetches in step.
+void tst_Collection::aRefusedMessageAmongThoseAskedForAheadStays()
+{
+    OPEN_FIXTURE(f);
+    DepartmentSetup imap;
+    imap.mailType = 1;
+    f.addDepartment(imap);
+    const QList<QByteArray> mails = mailsOfKinds({"bw", "colour", "bw"});
+    mail::test::Script script("* OK [CAPABILITY IMAP4rev1] ready\r\n");
+    script.step("Q1 LOGIN \"meters\" \"secret-pw\"", "Q1 OK\r\n")
+        .step("Q2 SELECT \"InBox\"", "* 3 EXISTS\r\nQ2 OK\r\n")
+        .step("Q3 FETCH 1:3 (UID)", "* 1 FETCH (UID 7)\r\n* 2 FETCH (UID 8)\r\n* 3 FETCH (UID 9)\r\nQ3 OK\r\n")
+        .step("Q4 UID FETCH 7 BODY.PEEK[]", fetched(1, 7, mails[0]) + "Q4 OK\r\n")
+        .step("Q5 UID FETCH 8 BODY.PEEK[]", "Q5 NO [UNAVAILABLE] try later\r\n")
+        .step("Q6 UID FETCH 9 BODY.PEEK[]", fetched(3, 9, mails[2]) + "Q6 OK\r\n")
+        .step("Q7 UID STORE 7,9 +FLAGS.SILENT (\\Deleted)", "Q7 OK\r\n")
+        .step("Q8 CLOSE", "Q8 OK\r\n")
+        .step("Q9 LOGOUT", "* BYE\r\nQ9 OK\r\n");
+    const ScriptedImap server(script);
+
+    EmailCollection &c = f.collection(server);
+    QVERIFY2(c.ConnectToServer(), qPrintable(f.messages.errors.join('|')));
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+    QCOMPARE(script.state()->lines.size(), 9);
+    QCOMPARE(f.messages.errors, QStringList{tx(122) + "\nRetrieving message 2 failed: NO [UNAVAILABLE] try later"});
+    const QList<CollectedMessage> &m = c.collected();
+    QCOMPARE(m.size(), 3);
+    QCOMPARE(m[0].subject, QStringLiteral("Meter 1"));
+    QCOMPARE(m[1].row.status, tx(122));
+    QCOMPARE(m[2].subject, QStringLiteral("Meter 3"));
+    QVERIFY(!m[0].decodedCopies.isEmpty() && !m[2].decodedCopies.isEmpty());
 }
 
 void tst_Collection::unusableFolders_data()

@@ -391,6 +391,65 @@ private Q_SLOTS:
         QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
     }
 
+    // With a read-ahead the FETCH commands go out together; each message still comes back, or
+    // fails, in its own retrieve(), and fetches left unretrieved are read off before the next
+    // command, literals and all.
+    void imapReadAheadKeepsEachFetchToItsMessage_data()
+    {
+        QTest::addColumn<bool>("retrieveThird");
+        QTest::newRow("every message retrieved") << true;
+        QTest::newRow("the last one left out") << false;
+    }
+    void imapReadAheadKeepsEachFetchToItsMessage()
+    {
+        QFETCH(bool, retrieveThird);
+        const QByteArray third = "Subject: c\r\n\r\nQ7 OK not the end\r\n";
+        Script script(imapGreeting);
+        imapSession(script, {10, 11, 12})
+            .step("Q4 UID FETCH 10 BODY.PEEK[]", "* 1 FETCH (UID 10 BODY[] {1}\r\na)\r\nQ4 OK done\r\n")
+            .step("Q5 UID FETCH 11 BODY.PEEK[]", "* 4 EXISTS\r\nQ5 NO [SERVERBUG] cannot read it\r\n")
+            .step("Q6 UID FETCH 12 BODY.PEEK[]",
+                  "* 3 FETCH (UID 12 BODY[] {" + QByteArray::number(third.size()) + "}\r\n" + third + ")\r\nQ6 OK done\r\n")
+            .step("Q7 UID STORE 10,12 +FLAGS.SILENT (\\Deleted)", "Q7 OK done\r\n")
+            .step("Q8 CLOSE", "Q8 OK done\r\n");
+        ImapClient client(settingsFor(MailProtocol::Imap), script.transport());
+        client.open();
+        client.setReadAhead(2);
+        QCOMPARE(client.retrieve(1), QByteArray("a"));
+        QCOMPARE(script.state()->lines.size(), 6); // the fetches of 2 and 3 went out with the first
+
+        const MailError failure = errorOf([&] { client.retrieve(2); });
+        QCOMPARE(failure.kind(), MailErrorKind::Protocol);
+        QCOMPARE(failure.message(), QStringLiteral("Retrieving message 2 failed: NO [SERVERBUG] cannot read it"));
+        QVERIFY(client.isOpen());
+        if (retrieveThird)
+            QCOMPARE(client.retrieve(3), third);
+        QCOMPARE(script.state()->lines.size(), 6);
+
+        client.deleteMessages({1, 3});
+        QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+        QCOMPARE(script.state()->lines.size(), 8);
+    }
+
+    // A connection that breaks in the middle of the fetches sent ahead fails the message being
+    // read and every one after it.
+    void imapReadAheadBrokenMidwayFailsTheRest()
+    {
+        Script script(imapGreeting);
+        imapSession(script, {10, 11, 12})
+            .step("Q4 UID FETCH 10 BODY.PEEK[]", "* 1 FETCH (UID 10 BODY[] {1}\r\na)\r\nQ4 OK done\r\n")
+            .step("Q5 UID FETCH 11 BODY.PEEK[]", "* 2 FETCH (UID 11 BODY[] {9}\r\ncut")
+            .step("Q6 UID FETCH 12 BODY.PEEK[]", "");
+        ImapClient client(settingsFor(MailProtocol::Imap), script.transport());
+        client.open();
+        client.setReadAhead(5);
+        QCOMPARE(client.retrieve(1), QByteArray("a"));
+        QCOMPARE(kindOf([&] { client.retrieve(2); }), MailErrorKind::Timeout);
+        QVERIFY(!client.isOpen());
+        QCOMPARE(kindOf([&] { client.retrieve(3); }), MailErrorKind::ConnectionLost);
+        QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+    }
+
     void imapDeletesByUidAndClosesTheFolder_data()
     {
         QTest::addColumn<QList<int>>("numbers");
