@@ -1,5 +1,7 @@
 // A department's collection of meter e-mails over IMAP with TLS, against a baseline measured in
-// the same run: the plain fetch of the same messages with BODY.PEEK[] over one connection.
+// the same run: the plain fetch of the same messages with BODY.PEEK[] over one connection, asking
+// for the next messages ahead as the collection does. The same fetch one message at a time is
+// printed beside it.
 //
 //   bench_collection [messages]        (default 2000; run as root: it starts its own services)
 //
