@@ -80,6 +80,8 @@ void runSession(MailProtocol protocol, const QByteArray &input, bool secure, boo
         client->open();
         if (client->messageCount() < 0)
             std::abort();
+        // As the collection retrieves: the next messages asked for ahead.
+        client->setReadAhead(2);
         for (int n = 1; n <= client->messageCount() && n <= 5; ++n) {
             if (client->retrieve(n).size() > input.size())
                 std::abort();
