@@ -1,11 +1,15 @@
-// UpdateTotals against one set-based statement, on SQLite.
+// UpdateTotals against one set-based statement, on SQLite and on PostgreSQL.
 //
 // A department of 200 devices x 500 account codes has a total row for every pair and one staged
 // reading for each (100,000 rows, every meter set). The same database is copied twice: one copy
 // folds the readings with a single UPDATE ... FROM statement (the baseline), the other runs the
-// program's UpdateTotals (bulk reads, the rule applied in C++, prepared writes in one
+// program's UpdateTotals (bulk reads, the rule applied in C++, the rows written in one
 // transaction). The two results are compared column by column, and the times and their ratio are
-// printed, with the step's peak memory.
+// printed, with the step's peak memory; the ratios come last.
+//
+// PostgreSQL is measured when the test services' variables are set (QUELT_TEST_PG_HOST, _PORT,
+// _USER, _PASSWORD, _DATABASE: source the env file that scripts/start-test-services writes);
+// the generated rows are copied there from the SQLite seed.
 //
 //   bench_processing [--devices N] [--accounts N] [--rounds N] [--keep FILE]
 #include "core/common/Clock.h"
@@ -28,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -35,6 +40,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <vector>
 
 using namespace quelt;
 
@@ -205,11 +212,147 @@ QString setBasedUpdate()
         .arg(sets.join(QLatin1String(", ")));
 }
 
-qint64 runBaseline(const QString &path)
+// The databases of the rounds: copies of the generated seed, on one engine.
+class Copies
+{
+public:
+    virtual ~Copies() = default;
+    virtual QString engine() const = 0;
+    virtual void make(const QString &name) = 0;
+    virtual QSqlDatabase open(const QString &name, const QString &connection) = 0;
+    virtual void drop(const QString &name) = 0;
+};
+
+class SqliteCopies : public Copies
+{
+public:
+    SqliteCopies(QString seed, const QTemporaryDir &dir)
+        : m_seed(std::move(seed))
+        , m_dir(dir)
+    {
+    }
+    QString engine() const override { return QStringLiteral("SQLite"); }
+    void make(const QString &name) override { QFile::copy(m_seed, path(name)); }
+    QSqlDatabase open(const QString &name, const QString &connection) override { return openDatabase(path(name), connection); }
+    void drop(const QString &name) override { QFile::remove(path(name)); }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name + QStringLiteral(".sqlite")); }
+    QString m_seed;
+    const QTemporaryDir &m_dir;
+};
+
+// A database of the test PostgreSQL, as scripts/start-test-services describes it in the environment.
+QSqlDatabase openPostgres(const QString &database, const QString &connection)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(qEnvironmentVariable("QUELT_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
+    db.setPort(qEnvironmentVariableIntValue("QUELT_TEST_PG_PORT"));
+    db.setUserName(qEnvironmentVariable("QUELT_TEST_PG_USER"));
+    db.setPassword(qEnvironmentVariable("QUELT_TEST_PG_PASSWORD"));
+    db.setDatabaseName(database);
+    db::DatabaseConnection::configure(db);
+    if (!db.open())
+        throw db::DbError(QStringLiteral("open ") + database, db.lastError());
+    return db;
+}
+
+void onPostgresServer(const QString &sql)
+{
+    {
+        QSqlDatabase admin = openPostgres(qEnvironmentVariable("QUELT_TEST_PG_DATABASE"), QStringLiteral("admin"));
+        QSqlQuery q(admin);
+        db::exec(q, sql);
+    }
+    closeDatabase(QStringLiteral("admin"));
+}
+
+// Copies every row of a table, many rows per INSERT.
+void copyTable(QSqlDatabase from, QSqlDatabase to, const QString &table)
+{
+    QSqlQuery read(from);
+    read.setForwardOnly(true);
+    db::exec(read, QStringLiteral("SELECT * FROM ") + table);
+    const QSqlRecord record = read.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    const int rowsPerInsert = std::max(1, 8000 / int(columns.size()));
+    QList<QVariantList> rows;
+    auto flush = [&] {
+        if (rows.isEmpty())
+            return;
+        QStringList tuples;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList marks;
+            for (int c = 0; c < columns.size(); ++c)
+                marks << QStringLiteral(":r%1c%2").arg(r).arg(c);
+            tuples << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+        }
+        QSqlQuery insert(to);
+        db::prepare(insert, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(table, columns.join(QLatin1String(", ")), tuples.join(QLatin1String(", "))));
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < columns.size(); ++c)
+                insert.bindValue(QStringLiteral(":r%1c%2").arg(r).arg(c), rows[r][c]);
+        db::exec(insert);
+        rows.clear();
+    };
+    while (read.next()) {
+        QVariantList row;
+        for (int c = 0; c < columns.size(); ++c)
+            row << read.value(c);
+        rows << row;
+        if (rows.size() == rowsPerInsert)
+            flush();
+    }
+    flush();
+}
+
+class PostgresCopies : public Copies
+{
+public:
+    // Makes the seed database from the SQLite seed.
+    explicit PostgresCopies(const QString &sqliteSeed)
+    {
+        onPostgresServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Seed));
+        onPostgresServer(QStringLiteral("CREATE DATABASE %1").arg(Seed));
+        {
+            QSqlDatabase from = openDatabase(sqliteSeed, QStringLiteral("from"));
+            QSqlDatabase to = openPostgres(Seed, QStringLiteral("to"));
+            db::SchemaInstaller::install(to);
+            db::Transaction transaction(to);
+            for (const char *table : {"Departments", "Machines", "Clicks", "InputData"})
+                copyTable(from, to, QLatin1String(table));
+            transaction.commit();
+            QSqlQuery analyse(to);
+            db::exec(analyse, QStringLiteral("ANALYZE"));
+        }
+        closeDatabase(QStringLiteral("from"));
+        closeDatabase(QStringLiteral("to"));
+    }
+    ~PostgresCopies() override
+    {
+        try {
+            onPostgresServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Seed));
+        } catch (...) {
+        }
+    }
+    QString engine() const override { return QStringLiteral("PostgreSQL"); }
+    void make(const QString &name) override { onPostgresServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database(name), Seed)); }
+    QSqlDatabase open(const QString &name, const QString &connection) override { return openPostgres(database(name), connection); }
+    void drop(const QString &name) override { onPostgresServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database(name))); }
+
+private:
+    static QString database(const QString &name) { return QStringLiteral("quelt_bench_") + QString(name).replace(QLatin1Char('-'), QLatin1Char('_')); }
+    static inline const QString Seed = QStringLiteral("quelt_bench_seed");
+};
+
+qint64 runBaseline(Copies &copies, const QString &name)
 {
     qint64 elapsed = 0;
     {
-        QSqlDatabase db = openDatabase(path, QStringLiteral("baseline"));
+        QSqlDatabase db = copies.open(name, QStringLiteral("baseline"));
         QElapsedTimer timer;
         timer.start();
         db::Transaction transaction(db);
@@ -222,11 +365,11 @@ qint64 runBaseline(const QString &path)
     return elapsed;
 }
 
-qint64 runUpdateTotals(const QString &path, qint64 *peakKb)
+qint64 runUpdateTotals(Copies &copies, const QString &name, qint64 *peakKb)
 {
     qint64 elapsed = 0;
     {
-        QSqlDatabase db = openDatabase(path, QStringLiteral("program"));
+        QSqlDatabase db = copies.open(name, QStringLiteral("program"));
         BenchHost host;
         PrintingMessages messages;
         MemoryLog log;
@@ -248,11 +391,11 @@ qint64 runUpdateTotals(const QString &path, qint64 *peakKb)
 }
 
 // A digest of every Clicks row in key order.
-QByteArray digest(const QString &path)
+QByteArray digest(Copies &copies, const QString &name)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     {
-        QSqlDatabase db = openDatabase(path, QStringLiteral("digest"));
+        QSqlDatabase db = copies.open(name, QStringLiteral("digest"));
         QSqlQuery q(db);
         q.setForwardOnly(true);
         db::exec(q, QStringLiteral("SELECT * FROM Clicks ORDER BY DepartmentID, SerialNumber, AccountCode"));
@@ -267,13 +410,52 @@ QByteArray digest(const QString &path)
     return hash.result().toHex();
 }
 
+struct Result
+{
+    QString engine;
+    qint64 baseline = -1;
+    qint64 program = -1;
+    qint64 peakKb = 0;
+    bool same = false;
+
+    double ratio() const { return double(program) / double(std::max<qint64>(1, baseline)); }
+};
+
+// The rounds on one engine, alternating baseline and program on fresh copies; the best time counts.
+Result measure(Copies &copies, int rounds)
+{
+    Result r;
+    r.engine = copies.engine();
+    for (int round = 1; round <= rounds; ++round) {
+        const QString base = QStringLiteral("baseline-%1").arg(round);
+        const QString program = QStringLiteral("program-%1").arg(round);
+        copies.make(base);
+        copies.make(program);
+        const qint64 b = runBaseline(copies, base);
+        qint64 roundPeak = 0;
+        const qint64 p = runUpdateTotals(copies, program, &roundPeak);
+        if (p < 0)
+            throw std::runtime_error("UpdateTotals failed");
+        out << r.engine << " round " << round << ": set-based UPDATE " << b << " ms, UpdateTotals " << p << " ms\n";
+        out.flush();
+        r.baseline = r.baseline < 0 ? b : std::min(r.baseline, b);
+        r.program = r.program < 0 ? p : std::min(r.program, p);
+        r.peakKb = std::max(r.peakKb, roundPeak);
+        if (round == 1)
+            r.same = digest(copies, base) == digest(copies, program);
+        copies.drop(base);
+        copies.drop(program);
+    }
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("UpdateTotals against a set-based UPDATE on SQLite"));
+    parser.setApplicationDescription(QStringLiteral("UpdateTotals against a set-based UPDATE on SQLite and PostgreSQL"));
     parser.addHelpOption();
     QCommandLineOption devicesOption(QStringLiteral("devices"), QStringLiteral("Devices (200)."), QStringLiteral("n"), QStringLiteral("200"));
     QCommandLineOption accountsOption(QStringLiteral("accounts"), QStringLiteral("Account codes per device (500)."), QStringLiteral("n"),
@@ -301,46 +483,34 @@ int main(int argc, char **argv)
         if (parser.isSet(keepOption))
             QFile::copy(seed, parser.value(keepOption));
 
-        qint64 bestBaseline = -1, bestProgram = -1, peakKb = 0;
-        QByteArray baselineDigest, programDigest;
-        for (int round = 1; round <= rounds; ++round) {
-            const QString base = dir.filePath(QStringLiteral("baseline-%1.sqlite").arg(round));
-            const QString program = dir.filePath(QStringLiteral("program-%1.sqlite").arg(round));
-            QFile::copy(seed, base);
-            QFile::copy(seed, program);
-            const qint64 b = runBaseline(base);
-            qint64 roundPeak = 0;
-            const qint64 p = runUpdateTotals(program, &roundPeak);
-            if (p < 0) {
-                out << "UpdateTotals failed\n";
-                return 1;
-            }
-            out << "round " << round << ": set-based UPDATE " << b << " ms, UpdateTotals " << p << " ms\n";
+        std::vector<Result> results;
+        {
+            SqliteCopies copies(seed, dir);
+            results.push_back(measure(copies, rounds));
+        }
+        if (qEnvironmentVariableIsEmpty("QUELT_TEST_PG_PORT")) {
+            out << "PostgreSQL: not measured (QUELT_TEST_PG_PORT is not set)\n";
+        } else {
+            out << "Copying the rows to PostgreSQL...\n";
             out.flush();
-            bestBaseline = bestBaseline < 0 ? b : std::min(bestBaseline, b);
-            bestProgram = bestProgram < 0 ? p : std::min(bestProgram, p);
-            peakKb = std::max(peakKb, roundPeak);
-            if (round == 1) {
-                baselineDigest = digest(base);
-                programDigest = digest(program);
-            }
-            QFile::remove(base);
-            QFile::remove(program);
+            PostgresCopies copies(seed);
+            results.push_back(measure(copies, rounds));
         }
 
-        const bool same = baselineDigest == programDigest;
 #ifndef NDEBUG
         out << "\nnote: built without optimisation; the C++ side is slower than it ships. For the numbers that\n"
                "count: cmake -DCMAKE_BUILD_TYPE=Release and build bench_processing there.\n";
 #endif
-        out << "\nstaged readings:        " << devices * accounts << "\n";
-        out << "set-based baseline:     " << bestBaseline << " ms (best of " << rounds << ")\n";
-        out << "UpdateTotals:           " << bestProgram << " ms (best of " << rounds << ")\n";
-        out << "ratio:                  " << QString::number(double(bestProgram) / double(std::max<qint64>(1, bestBaseline)), 'f', 2)
-            << "x (target: within 3x)\n";
-        out << "step's added peak memory: " << peakKb / 1024 << " MB (" << (peakKb * 1024) / std::max(1, devices * accounts)
-            << " bytes per staged reading)\n";
-        out << "results identical:      " << (same ? "yes" : "NO") << "\n";
+        out << "\nstaged readings: " << devices * accounts << ", best of " << rounds << " rounds\n";
+        bool same = true;
+        for (const Result &r : results) {
+            out << r.engine << ": set-based baseline " << r.baseline << " ms, UpdateTotals " << r.program << " ms, added peak memory "
+                << r.peakKb / 1024 << " MB (" << (r.peakKb * 1024) / std::max(1, devices * accounts)
+                << " bytes per staged reading, target at most 600), results identical: " << (r.same ? "yes" : "NO") << "\n";
+            same = same && r.same;
+        }
+        for (const Result &r : results)
+            out << "ratio " << r.engine << ": " << QString::number(r.ratio(), 'f', 2) << "x (target: within 2x)\n";
         return same ? 0 : 1;
     } catch (const std::exception &e) {
         out << "failed: " << e.what() << "\n";

@@ -5,19 +5,21 @@
 #include "TotalsStepError.h"
 
 #include "core/common/ProgressSink.h"
+#include "core/db/BatchUpdate.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/SqlDialect.h"
+#include "core/db/SqliteStatement.h"
 #include "core/db/Transaction.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,128 +88,226 @@ QString outOfRange(const QString &column, qint64 value)
     return QStringLiteral("%1 would be %2, outside the range of a 32-bit integer").arg(column).arg(value);
 }
 
-// Integer columns of one row, with how each of them read.
-struct IntValues
-{
-    std::vector<qint32> values;
-    // The first value that did not read as an integer (position and how), if any; only the first
-    // counts, since Step2 stops at it.
-    int unreadable = -1;
-    IntRead unreadableRead = IntRead::Ok;
-
-    void read(const QSqlQuery &query, int first, int count)
-    {
-        values.resize(count);
-        for (int i = 0; i < count; ++i) {
-            const IntRead how = readInt32(query.value(first + i), values[i]);
-            if (how != IntRead::Ok && unreadable < 0) {
-                unreadable = i;
-                unreadableRead = how;
-            }
-        }
-    }
-};
-
-// Reads date-times, parsing each text once: the rows of one report, or of one earlier
-// collection, share their date.
-class DateReader
+// The rows of one SELECT: straight from SQLite where the connection allows it (Qt's conversion of
+// every value costs more than the database's work for the hundred integer columns of a total
+// row), otherwise through Qt. Read to the end before the next statement.
+class SelectRows
 {
 public:
-    QDateTime read(const QVariant &value)
+    using Bindings = std::vector<std::pair<const char *, QVariant>>;
+
+    SelectRows(QSqlDatabase db, sqlite3 *sqlite, const QString &sql, const Bindings &bindings = {})
     {
-        if (value.typeId() != QMetaType::QString)
-            return db::readDateTime(value);
-        const QString text = value.toString();
-        if (text != m_text) {
-            m_text = text;
-            m_date = db::readDateTime(value);
+        if (sqlite) {
+            m_direct = std::make_unique<db::SqliteStatement>(sqlite, sql);
+            for (const auto &[name, value] : bindings)
+                m_direct->bind(name, value);
+            return;
         }
-        return m_date;
+        m_query = QSqlQuery(db);
+        m_query.setForwardOnly(true);
+        db::prepare(m_query, sql);
+        for (const auto &[name, value] : bindings)
+            m_query.bindValue(QLatin1String(name), value);
+        db::exec(m_query);
+    }
+
+    bool next() { return m_direct ? m_direct->next() : m_query.next(); }
+    QVariant value(int column) const { return m_direct ? m_direct->value(column) : m_query.value(column); }
+    QString text(int column) const { return value(column).toString(); }
+    IntRead readInt(int column, qint32 &out) const
+    {
+        if (m_direct && m_direct->isInteger(column)) {
+            const qint64 v = m_direct->integer(column);
+            if (!fitsInt32(v))
+                return IntRead::NotInteger;
+            out = qint32(v);
+            return IntRead::Ok;
+        }
+        return readInt32(value(column), out);
     }
 
 private:
-    QString m_text;
-    QDateTime m_date;
+    std::unique_ptr<db::SqliteStatement> m_direct;
+    QSqlQuery m_query;
 };
 
+// Texts that many rows share (serial numbers, account codes, device details), kept once and
+// named by a number. Number 0 is the null text; an empty text has a number of its own.
+class TextPool
+{
+public:
+    TextPool() { m_texts.emplace_back(); }
+
+    int id(const QString &text)
+    {
+        if (text.isNull())
+            return 0;
+        const auto it = m_ids.constFind(text);
+        if (it != m_ids.cend())
+            return *it;
+        m_texts.push_back(text);
+        m_ranks.clear();
+        return *m_ids.insert(text, int(m_texts.size()) - 1);
+    }
+    // The number of a text already kept; -1 when it is not.
+    int find(const QString &text) const
+    {
+        if (text.isNull())
+            return 0;
+        return m_ids.value(text, -1);
+    }
+    const QString &text(int id) const { return m_texts[size_t(id)]; }
+    int size() const { return int(m_texts.size()); }
+
+    // Place of each text in the order of QString::compare (null and empty first), for sorting
+    // rows by number instead of by text.
+    const std::vector<int> &ranks()
+    {
+        if (m_ranks.size() != m_texts.size()) {
+            std::vector<int> order(m_texts.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = int(i);
+            std::sort(order.begin(), order.end(),
+                      [this](int a, int b) { return QString::compare(m_texts[size_t(a)], m_texts[size_t(b)]) < 0; });
+            m_ranks.assign(m_texts.size(), 0);
+            for (size_t i = 0; i < order.size(); ++i)
+                m_ranks[size_t(order[i])] = int(i);
+        }
+        return m_ranks;
+    }
+
+private:
+    std::vector<QString> m_texts;
+    QHash<QString, int> m_ids;
+    std::vector<int> m_ranks;
+};
+
+// Date-times read once per distinct text (the rows of one report share their date) and named by
+// a number; -1 is "no date".
+class DatePool
+{
+public:
+    int id(const QVariant &value)
+    {
+        if (value.isNull())
+            return -1;
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            if (m_lastId != NoLast && text == m_lastText)
+                return m_lastId;
+            m_lastText = text;
+            m_lastId = add(db::readDateTime(value));
+            return m_lastId;
+        }
+        return add(db::readDateTime(value));
+    }
+    const QDateTime &dateTime(int id) const { return m_dates[size_t(id)]; }
+    qint64 msecs(int id) const { return m_msecs[size_t(id)]; }
+    // Whether the first date is strictly later than the second (-1: no date is later than none).
+    bool later(int a, int b) const { return a >= 0 && (b < 0 || m_msecs[size_t(a)] > m_msecs[size_t(b)]); }
+
+private:
+    static constexpr int NoLast = -2;
+    int add(const QDateTime &date)
+    {
+        if (!date.isValid())
+            return -1;
+        const qint64 ms = date.toMSecsSinceEpoch();
+        if (const auto it = m_byMsecs.constFind(ms); it != m_byMsecs.cend())
+            return *it;
+        m_dates.push_back(date);
+        m_msecs.push_back(ms);
+        return *m_byMsecs.insert(ms, int(m_dates.size()) - 1);
+    }
+
+    std::vector<QDateTime> m_dates;
+    std::vector<qint64> m_msecs;
+    QHash<qint64, int> m_byMsecs;
+    QString m_lastText;
+    int m_lastId = NoLast;
+};
+
+// Integer columns of many rows in one flat array, with the first value of each row that did not
+// read as an integer (only the first counts: Step2 stops at it).
+class IntTable
+{
+public:
+    explicit IntTable(int width)
+        : m_width(width)
+    {
+    }
+    void reserve(size_t rows) { m_values.reserve(rows * size_t(m_width)); }
+
+    // Reads width values of the current row, from column first on; returns the new row's number.
+    int read(const SelectRows &rows, int first)
+    {
+        const int row = int(m_values.size() / size_t(m_width));
+        for (int i = 0; i < m_width; ++i) {
+            qint32 value = 0;
+            const IntRead how = rows.readInt(first + i, value);
+            if (how != IntRead::Ok && !m_unreadable.contains(row))
+                m_unreadable.insert(row, {i, how});
+            m_values.push_back(value);
+        }
+        return row;
+    }
+    qint32 *row(int r) { return &m_values[size_t(r) * size_t(m_width)]; }
+    const qint32 *row(int r) const { return &m_values[size_t(r) * size_t(m_width)]; }
+    // The first unreadable value of a row (its position and how it read), if any.
+    std::optional<std::pair<int, IntRead>> unreadable(int r) const
+    {
+        const auto it = m_unreadable.constFind(r);
+        return it == m_unreadable.cend() ? std::nullopt : std::optional(*it);
+    }
+
+private:
+    int m_width;
+    std::vector<qint32> m_values;
+    QHash<int, std::pair<int, IntRead>> m_unreadable;
+};
+
+// One staged row, as the walk needs it. Texts and dates are numbers of the run's pools.
 struct StagedRow
 {
-    QString serialNumber;
-    QString accountCode;
-    QDateTime readingDate; // null when the row has none
-    QVariant details[3];   // DeviceName, MachineCode, Location
-    IntValues meters; // the staged readings, in the layout's meter order
-};
-
-// Where a staged row stands in the walk: by reading date, department, serial number, account
-// code and the order of staging. Rows without a date or department come first, as on SQL
-// Server. Sorted here rather than by the database, so that the order is the same on every
-// engine and the database need not sort wide rows.
-struct StagedKey
-{
-    bool hasDate = false;
-    qint64 date = 0;
-    IntRead departmentRead = IntRead::Ok;
+    qint64 id = 0;           // InputDataID: the order of staging
     int department = 0;
-    QString serialNumber; // kept for the current department's rows and rows without a department
-    QString accountCode;
-    qint64 id = 0;
-    int row = -1; // index of the current department's StagedRow, or -1
-
-    bool operator<(const StagedKey &o) const
-    {
-        if (hasDate != o.hasDate)
-            return !hasDate;
-        if (date != o.date)
-            return date < o.date;
-        const bool hasDepartment = departmentRead == IntRead::Ok;
-        if (hasDepartment != (o.departmentRead == IntRead::Ok))
-            return !hasDepartment;
-        if (department != o.department)
-            return department < o.department;
-        if (const int c = QString::compare(serialNumber, o.serialNumber); c != 0)
-            return c < 0;
-        if (const int c = QString::compare(accountCode, o.accountCode); c != 0)
-            return c < 0;
-        return id < o.id;
-    }
+    int serialNumber = 0;
+    int accountCode = 0;
+    int readingDate = -1;
+    int details[3] = {0, 0, 0}; // DeviceName, MachineCode, Location
+    int meters = -1;         // row of the staged meter table; -1 for another department's row
+    IntRead departmentRead = IntRead::Ok;
 };
 
 struct TotalRow
 {
-    QString serialNumber;
-    QString accountCode;
-    QDateTime dateLastCollected;
-    IntValues columns;             // TotalsLayout::totalColumns()
-    std::vector<qint32> derived;   // TotalsLayout::derived, once a reading is applied
-    int lastApplied = -1;          // ordinal of the last staged row folded into it; -1: untouched
+    int serialNumber = 0;
+    int accountCode = 0;
+    int dateLastCollected = -1;
+    int lastApplied = -1; // ordinal of the last staged row folded into it; -1: untouched
 };
 
 struct DeviceRow
 {
-    QDateTime dateLastCollected;
-    QVariant deviceName, machineCode, location;
+    int dateLastCollected = -1;
+    int details[3] = {0, 0, 0};
     // Ordinal of the first staged row that gave the row the values it holds now: the rows of one
     // report give their device the same values, and the first of them would have met a refusal.
     int valueSince = -1;
 
     // Takes the values of the staged row with that ordinal; keeps valueSince when they are the same.
-    void take(const QDateTime &date, const QVariant *details, int ordinal)
+    void take(int date, const int *newDetails, int ordinal)
     {
         const bool same = valueSince >= 0 && date == dateLastCollected
-            && (!details || (details[0] == deviceName && details[1] == machineCode && details[2] == location));
+            && (!newDetails || std::equal(newDetails, newDetails + 3, details));
         dateLastCollected = date;
-        if (details) {
-            deviceName = details[0];
-            machineCode = details[1];
-            location = details[2];
-        }
+        if (newDetails)
+            std::copy(newDetails, newDetails + 3, details);
         if (!same)
             valueSince = ordinal;
     }
 };
-
-using Key = std::pair<QString, QString>; // serial number, account code (empty for device totals)
 
 // Where a repeated walk stops: before the staged row, or after its total row was written (so
 // that the device row is where the failure comes).
@@ -233,11 +333,19 @@ struct FailurePoint
     }
 };
 
-// A write the database refused, traced back to the staged row that caused it.
+// A write the database refused, traced back to the staged row that caused it; without a stop
+// point when a batch of rows was refused and the row is not known yet.
 struct WriteFailure
 {
     QString message;
-    StopPoint stop;
+    std::optional<StopPoint> stop;
+};
+
+// The statements of one pass; they outlive its transaction (see BatchUpdate).
+struct Writers
+{
+    std::unique_ptr<db::BatchUpdate> totals;
+    std::unique_ptr<db::BatchUpdate> devices;
 };
 
 class Run
@@ -248,8 +356,12 @@ public:
         , m_db(std::move(db))
         , m_host(host)
         , m_dialect(db::SqlDialect::forDatabase(m_db))
+        , m_sqlite(db::SqliteStatement::handle(m_db))
         , m_serialNumberMatched(serialNumberMatched)
         , m_totalColumns(layout.totalColumns())
+        , m_meterCount(int(layout.meters.size()))
+        , m_stagedMeters(m_meterCount)
+        , m_totalValues(int(m_totalColumns.size()))
     {
         for (const DerivedColumn &d : layout.derived) {
             std::vector<std::pair<int, int>> terms;
@@ -267,11 +379,9 @@ public:
         StopPoint stop;
         std::optional<QString> refusedWrite; // the database's message for a refused write
         bool firstPass = true;
+        int rowsPerBatch = 0; // as many as the engine takes
         for (;;) {
-            // The statements outlive the transaction: after a failure PostgreSQL refuses to free
-            // a prepared statement until the transaction is rolled back.
-            QSqlQuery totals(m_db);
-            QSqlQuery devices(m_db);
+            Writers writers;
             // The total rows are read and written in one transaction that holds their locks.
             db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
             load();
@@ -282,16 +392,19 @@ public:
             firstPass = false;
             m_host.beforeWriting();
 
-            if (std::optional<WriteFailure> writeFailure = write(totals, devices)) {
-                // Roll everything back and repeat up to the row whose write was refused, so
-                // that the rows before it are stored and the walk tells that row.
+            if (std::optional<WriteFailure> failure = write(writers, rowsPerBatch)) {
+                // Roll everything back and repeat: row by row to find the refused row, then up
+                // to that row, so that the rows before it are stored and the walk tells it.
                 transaction.rollback();
-                refusedWrite = writeFailure->message;
-                stop = writeFailure->stop;
+                refusedWrite = failure->message;
+                if (failure->stop)
+                    stop = *failure->stop;
+                else
+                    rowsPerBatch = 1;
                 continue;
             }
             transaction.commit();
-            m_devicesWritten = m_devicesWritten || !m_deviceRows.isEmpty();
+            m_devicesWritten = m_devicesWritten || m_devicesTouched;
             if (refusedWrite) {
                 // The walk stopped where the refused write belongs.
                 throw stopped ? stopped->error(*refusedWrite)
@@ -303,22 +416,39 @@ public:
         }
     }
 
+    bool devicesWritten() const { return m_devicesWritten; }
+
 private:
     // ---- reading -------------------------------------------------------------------------
 
     void load()
     {
+        m_texts = TextPool();
+        m_dates = DatePool();
         m_staged.clear();
+        m_stagedMeters = IntTable(m_meterCount);
         m_order.clear();
         m_totals.clear();
+        m_totalValues = IntTable(int(m_totalColumns.size()));
         m_totalIndex.clear();
         m_devices.clear();
         m_deviceRows.clear();
+        m_devicesTouched = false;
         loadStaged();
-        if (m_staged.empty())
+        const bool anyOfDepartment = std::any_of(m_staged.cbegin(), m_staged.cend(), [](const StagedRow &r) { return r.meters >= 0; });
+        if (!anyOfDepartment)
             return;
         loadDevices();
         loadTotals();
+    }
+
+    qint64 countOf(const QString &sql, const SelectRows::Bindings &bindings = {})
+    {
+        SelectRows rows(m_db, m_sqlite, sql, bindings);
+        const qint64 count = rows.next() ? rows.value(0).toLongLong() : 0;
+        while (rows.next()) {
+        }
+        return count;
     }
 
     QString stagedKeyColumns() const
@@ -328,6 +458,9 @@ private:
 
     void loadStaged()
     {
+        const qint64 rows = countOf(QStringLiteral("SELECT COUNT(*) FROM ") + m_layout.stagedTable);
+        m_staged.reserve(size_t(rows));
+        m_stagedMeters.reserve(size_t(rows));
         QStringList meterColumns;
         for (const Meter &m : m_layout.meters)
             meterColumns << QString(m.staged);
@@ -335,62 +468,72 @@ private:
                                            "MachineCode, Location, %2 FROM %3")
                                 .arg(m_layout.perAccountCode ? QStringLiteral("AccountCode") : QStringLiteral("NULL"),
                                      meterColumns.join(QLatin1String(", ")), m_layout.stagedTable);
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        db::exec(query, sql);
-        const int meterCount = int(m_layout.meters.size());
-        DateReader dates;
+        SelectRows query(m_db, m_sqlite, sql);
         while (query.next()) {
-            StagedKey key;
-            key.id = query.value(0).toLongLong();
-            key.departmentRead = readInt32(query.value(1), key.department);
-            const QDateTime readingDate = dates.read(query.value(4));
-            key.hasDate = readingDate.isValid();
-            key.date = key.hasDate ? readingDate.toMSecsSinceEpoch() : 0;
-            const bool current = key.departmentRead == IntRead::Ok && m_department && key.department == *m_department;
-            if (current || key.departmentRead != IntRead::Ok) {
-                key.serialNumber = query.value(2).toString();
-                key.accountCode = query.value(3).toString();
+            StagedRow row;
+            row.id = query.value(0).toLongLong();
+            row.departmentRead = query.readInt(1, row.department);
+            row.readingDate = m_dates.id(query.value(4));
+            const bool current = row.departmentRead == IntRead::Ok && m_department && row.department == *m_department;
+            if (current || row.departmentRead != IntRead::Ok) {
+                // Named in the order and in a failure text.
+                row.serialNumber = m_texts.id(query.text(2));
+                row.accountCode = m_texts.id(query.text(3));
             }
             if (current) {
                 // The data module holds the current department's rows only: only they are applied.
-                StagedRow row;
-                row.serialNumber = key.serialNumber;
-                row.accountCode = key.accountCode;
-                row.readingDate = readingDate;
                 for (int i = 0; i < 3; ++i)
-                    row.details[i] = query.value(5 + i);
-                row.meters.read(query, 8, meterCount);
-                key.row = int(m_staged.size());
-                m_staged.push_back(std::move(row));
+                    row.details[i] = m_texts.id(query.text(5 + i));
+                row.meters = m_stagedMeters.read(query, 8);
             }
-            m_order.push_back(std::move(key));
+            m_staged.push_back(row);
         }
-        std::sort(m_order.begin(), m_order.end());
+        sortStaged();
+    }
+
+    // The walk's order: by reading date, department, serial number, account code and the order of
+    // staging. Rows without a date or department come first, as on SQL Server. Sorted here rather
+    // than by the database, so that the order is the same on every engine and the database need
+    // not sort wide rows.
+    void sortStaged()
+    {
+        m_order.resize(m_staged.size());
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = int(i);
+        const std::vector<int> &rank = m_texts.ranks();
+        std::sort(m_order.begin(), m_order.end(), [&](int ia, int ib) {
+            const StagedRow &a = m_staged[size_t(ia)];
+            const StagedRow &b = m_staged[size_t(ib)];
+            const bool aDated = a.readingDate >= 0, bDated = b.readingDate >= 0;
+            if (aDated != bDated)
+                return !aDated;
+            if (aDated && a.readingDate != b.readingDate)
+                return m_dates.msecs(a.readingDate) < m_dates.msecs(b.readingDate);
+            const bool aDepartment = a.departmentRead == IntRead::Ok, bDepartment = b.departmentRead == IntRead::Ok;
+            if (aDepartment != bDepartment)
+                return !aDepartment;
+            if (a.department != b.department)
+                return a.department < b.department;
+            if (a.serialNumber != b.serialNumber)
+                return rank[size_t(a.serialNumber)] < rank[size_t(b.serialNumber)];
+            if (a.accountCode != b.accountCode)
+                return rank[size_t(a.accountCode)] < rank[size_t(b.accountCode)];
+            return a.id < b.id;
+        });
     }
 
     void loadDevices()
     {
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        db::prepare(query, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"));
-        query.bindValue(QStringLiteral(":DepartmentID"), *m_department);
-        db::exec(query);
-        while (query.next())
-            m_devices.insert(query.value(0).toString());
-    }
-
-    // Rows of the department's totals table, with the counts it holds.
-    qint64 departmentTotalRows()
-    {
-        QSqlQuery query(m_db);
-        db::prepare(query, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DepartmentID = :DepartmentID").arg(m_layout.totalsTable));
-        query.bindValue(QStringLiteral(":DepartmentID"), *m_department);
-        db::exec(query);
-        const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
+        SelectRows query(m_db, m_sqlite, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"),
+                         {{":DepartmentID", *m_department}});
+        m_devices.assign(size_t(m_texts.size()), false);
+        m_deviceRows.assign(size_t(m_texts.size()), DeviceRow());
         while (query.next()) {
+            // Only the devices that staged rows name matter.
+            const int id = m_texts.find(query.text(0));
+            if (id > 0)
+                m_devices[size_t(id)] = true;
         }
-        return count;
     }
 
     void loadTotals()
@@ -404,8 +547,10 @@ private:
                                         m_dialect.lockedTable(m_layout.totalsTable, QStringLiteral("T")));
         // Only the total rows that staged rows of the department name; when the staged rows name
         // most of the department's rows (a whole collection), reading them all is cheaper than
-        // picking them out.
-        const bool wholeDepartment = qint64(m_staged.size()) * 2 >= departmentTotalRows();
+        // the join. Rows that no staged row names are left out.
+        const qint64 departmentRows = countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DepartmentID = :DepartmentID").arg(m_layout.totalsTable),
+                                              {{":DepartmentID", *m_department}});
+        const bool wholeDepartment = qint64(m_staged.size()) * 2 >= departmentRows;
         const QString join = m_layout.perAccountCode
             ? QStringLiteral("S.SerialNumber = T.SerialNumber AND S.AccountCode = T.AccountCode")
             : QStringLiteral("S.SerialNumber = T.SerialNumber");
@@ -416,24 +561,38 @@ private:
             : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment) S "
                                       "ON %3 WHERE T.DepartmentID = :DepartmentID")
                            .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + m_dialect.lockRows(QStringLiteral("T"));
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        db::prepare(query, sql);
+        SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
         if (!wholeDepartment)
-            query.bindValue(QStringLiteral(":StagedDepartment"), *m_department);
-        query.bindValue(QStringLiteral(":DepartmentID"), *m_department);
-        db::exec(query);
-        const int count = int(m_totalColumns.size());
-        DateReader dates;
+            bindings.emplace_back(":StagedDepartment", *m_department);
+        SelectRows query(m_db, m_sqlite, sql, bindings);
+        const size_t expected = size_t(std::min<qint64>(departmentRows, qint64(m_staged.size())));
+        m_totals.reserve(expected);
+        m_totalValues.reserve(expected);
+        m_totalIndex.reserve(expected);
         while (query.next()) {
+            const int serial = m_texts.find(query.text(0));
+            const int account = m_layout.perAccountCode ? m_texts.find(query.text(1)) : 0;
+            if (serial <= 0 || account < 0)
+                continue; // no staged row of the department names it
             TotalRow row;
-            row.serialNumber = query.value(0).toString();
-            row.accountCode = query.value(1).toString();
-            row.dateLastCollected = dates.read(query.value(2));
-            row.columns.read(query, 3, count);
-            m_totalIndex.insert(Key(row.serialNumber, row.accountCode), int(m_totals.size()));
-            m_totals.push_back(std::move(row));
+            row.serialNumber = serial;
+            row.accountCode = account;
+            row.dateLastCollected = m_dates.id(query.value(2));
+            m_totalValues.read(query, 3);
+            m_totalIndex.emplace_back(key(serial, account), int(m_totals.size()));
+            m_totals.push_back(row);
         }
+        std::sort(m_totalIndex.begin(), m_totalIndex.end());
+    }
+
+    static quint64 key(int serial, int account) { return (quint64(quint32(serial)) << 32) | quint32(account); }
+
+    // The total row of a staged row of the department; -1 when there is none.
+    int totalOf(const StagedRow &row) const
+    {
+        const quint64 k = key(row.serialNumber, m_layout.perAccountCode ? row.accountCode : 0);
+        const auto it = std::lower_bound(m_totalIndex.cbegin(), m_totalIndex.cend(), std::pair<quint64, int>(k, INT_MIN));
+        return it != m_totalIndex.cend() && it->first == k ? it->second : -1;
     }
 
     // ---- folding -------------------------------------------------------------------------
@@ -443,82 +602,10 @@ private:
     std::optional<FailurePoint> walk(StopPoint stop, ProgressSink *progress)
     {
         QString noted; // the last column noted; kept from row to row
-        const int meterCount = int(m_layout.meters.size());
-        std::vector<qint64> cumulative(meterCount);
-        std::vector<qint32> derived(m_layout.derived.size());
-
+        m_next.assign(m_totalColumns.size(), 0);
         for (int ordinal = 0; ordinal < int(m_order.size()); ++ordinal) {
-            const StagedKey &key = m_order[ordinal];
-            // Step1 reads the department as an integer first.
-            if (key.departmentRead != IntRead::Ok)
-                return FailurePoint{readFailure(key.departmentRead, QStringLiteral("DepartmentID")), key.serialNumber,
-                                    key.accountCode, Step1, noted};
-            if (key.row >= 0) {
-                const StagedRow &row = m_staged[key.row];
-                auto at = [&](const QString &step, const QString &message = QString()) {
-                    return FailurePoint{message, row.serialNumber, row.accountCode, step, noted};
-                };
-
-                // Step1: the total row and the device row, and the reading date.
-                const auto found = m_totalIndex.constFind(Key(row.serialNumber, m_layout.perAccountCode ? row.accountCode : QString()));
-                const bool accepted = found != m_totalIndex.cend() && m_devices.contains(row.serialNumber)
-                    && row.readingDate.isValid()
-                    && (!m_totals[*found].dateLastCollected.isValid() || row.readingDate > m_totals[*found].dateLastCollected);
-                if (accepted) {
-                    TotalRow &total = m_totals[*found];
-                    if (stop.ordinal == ordinal && !stop.afterTotalRow) {
-                        if (!m_layout.notedWhileWritingTotals.isEmpty())
-                            noted = QString(m_layout.notedWhileWritingTotals);
-                        return at(Step4);
-                    }
-
-                    // Step2: every value the rule needs, as strict integers.
-                    if (const int bad = row.meters.unreadable; bad >= 0)
-                        return at(Step2, readFailure(row.meters.unreadableRead, QString(m_layout.meters[bad].staged)));
-                    if (const int bad = total.columns.unreadable; bad >= 0)
-                        return at(Step2, readFailure(total.columns.unreadableRead, QString(m_totalColumns[bad])));
-
-                    // Step3: the counter rule, meter by meter.
-                    for (int m = 0; m < meterCount; ++m) {
-                        cumulative[m] = nextCumulative(row.meters.values[m], total.columns.values[2 * m],
-                                                       total.columns.values[2 * m + 1]);
-                        if (!fitsInt32(cumulative[m]))
-                            return at(Step3, outOfRange(QString(m_layout.meters[m].cumulative), cumulative[m]));
-                    }
-
-                    // Step4: the total row, written whole or not at all.
-                    if (!m_layout.notedWhileWritingTotals.isEmpty())
-                        noted = QString(m_layout.notedWhileWritingTotals);
-                    for (size_t d = 0; d < m_derivedTerms.size(); ++d) {
-                        qint64 sum = 0;
-                        for (const auto &[index, sign] : m_derivedTerms[d]) {
-                            const qint64 value = (index % 2 == 1 && index < 2 * meterCount) ? cumulative[index / 2]
-                                                                                              : total.columns.values[index];
-                            sum += sign * value;
-                        }
-                        if (!fitsInt32(sum))
-                            return at(Step4, outOfRange(QString(m_layout.derived[d].column), sum));
-                        derived[d] = qint32(sum);
-                    }
-                    for (int m = 0; m < meterCount; ++m) {
-                        total.columns.values[2 * m] = row.meters.values[m];
-                        total.columns.values[2 * m + 1] = qint32(cumulative[m]);
-                    }
-                    total.derived = derived;
-                    total.dateLastCollected = row.readingDate;
-                    total.lastApplied = ordinal;
-
-                    // Step5: the device row.
-                    if (stop.ordinal == ordinal && stop.afterTotalRow) {
-                        if (m_serialNumberMatched)
-                            noted = DeviceColumns.last();
-                        return at(Step5);
-                    }
-                    m_deviceRows[row.serialNumber].take(row.readingDate, m_serialNumberMatched ? row.details : nullptr, ordinal);
-                    if (m_serialNumberMatched)
-                        noted = DeviceColumns.last();
-                }
-            }
+            if (std::optional<FailurePoint> stopped = applyRow(ordinal, stop, noted))
+                return stopped;
             if (progress)
                 progress->setPosition(ordinal);
             m_host.letEventsRun();
@@ -526,155 +613,266 @@ private:
         return std::nullopt;
     }
 
+    FailurePoint failure(const StagedRow &row, const QString &step, const QString &noted, const QString &message = QString()) const
+    {
+        return FailurePoint{message, m_texts.text(row.serialNumber), m_texts.text(row.accountCode), step, noted};
+    }
+
+    // One staged row: Step1 finds its rows and tests its date, Step2 to Step4 fold it into its
+    // total row, Step5 writes its device row.
+    std::optional<FailurePoint> applyRow(int ordinal, const StopPoint &stop, QString &noted)
+    {
+        const StagedRow &row = m_staged[size_t(m_order[size_t(ordinal)])];
+        // Step1 reads the department as an integer first.
+        if (row.departmentRead != IntRead::Ok)
+            return failure(row, Step1, noted, readFailure(row.departmentRead, QStringLiteral("DepartmentID")));
+        if (row.meters < 0)
+            return std::nullopt; // another department's row
+        const int total = acceptedTotal(row);
+        if (total < 0)
+            return std::nullopt; // skipped without a message
+
+        if (stop.ordinal == ordinal && !stop.afterTotalRow) {
+            noteTotals(noted);
+            return failure(row, Step4, noted);
+        }
+        if (std::optional<QString> unreadable = unreadableValue(row, total))
+            return failure(row, Step2, noted, *unreadable);
+        if (std::optional<QString> outside = applyCounterRule(row, total))
+            return failure(row, Step3, noted, *outside);
+        noteTotals(noted);
+        if (std::optional<QString> outside = checkDerived())
+            return failure(row, Step4, noted, *outside);
+        storeFold(row, total, ordinal);
+
+        if (stop.ordinal == ordinal && stop.afterTotalRow) {
+            if (m_serialNumberMatched)
+                noted = DeviceColumns.last();
+            return failure(row, Step5, noted);
+        }
+        m_deviceRows[row.serialNumber].take(row.readingDate, m_serialNumberMatched ? row.details : nullptr, ordinal);
+        m_devicesTouched = true;
+        if (m_serialNumberMatched)
+            noted = DeviceColumns.last();
+        return std::nullopt;
+    }
+
+    // The total row that accepts the staged row: it and the device row exist and the reading is
+    // strictly later than the row's last one. -1 when the row is skipped.
+    int acceptedTotal(const StagedRow &row) const
+    {
+        const int total = totalOf(row);
+        if (total < 0 || !m_devices[size_t(row.serialNumber)])
+            return -1;
+        return m_dates.later(row.readingDate, m_totals[size_t(total)].dateLastCollected) ? total : -1;
+    }
+
+    void noteTotals(QString &noted) const
+    {
+        if (!m_layout.notedWhileWritingTotals.isEmpty())
+            noted = QString(m_layout.notedWhileWritingTotals);
+    }
+
+    // Step2: every value the rule needs must read as a strict integer.
+    std::optional<QString> unreadableValue(const StagedRow &row, int total) const
+    {
+        if (const auto bad = m_stagedMeters.unreadable(row.meters))
+            return readFailure(bad->second, QString(m_layout.meters[size_t(bad->first)].staged));
+        if (const auto bad = m_totalValues.unreadable(total))
+            return readFailure(bad->second, QString(m_totalColumns[size_t(bad->first)]));
+        return std::nullopt;
+    }
+
+    // Step3: the counter rule, meter by meter, into m_next (the total row's values after the fold).
+    std::optional<QString> applyCounterRule(const StagedRow &row, int total)
+    {
+        const qint32 *current = m_stagedMeters.row(row.meters);
+        const qint32 *before = m_totalValues.row(total);
+        std::copy(before, before + m_totalColumns.size(), m_next.begin());
+        for (int m = 0; m < m_meterCount; ++m) {
+            const qint64 cumulative = nextCumulative(current[m], before[lastColumn(m)], before[cumulativeColumn(m)]);
+            if (!fitsInt32(cumulative))
+                return outOfRange(QString(m_layout.meters[size_t(m)].cumulative), cumulative);
+            m_next[size_t(lastColumn(m))] = current[m];
+            m_next[size_t(cumulativeColumn(m))] = qint32(cumulative);
+        }
+        return std::nullopt;
+    }
+
+    static int lastColumn(int meter) { return 2 * meter; }
+    static int cumulativeColumn(int meter) { return 2 * meter + 1; }
+
+    // A derived column of a total row whose values are given.
+    qint64 derivedValue(size_t d, const qint32 *values) const
+    {
+        qint64 sum = 0;
+        for (const auto &[index, sign] : m_derivedTerms[d])
+            sum += qint64(sign) * values[index];
+        return sum;
+    }
+
+    // Step4: the derived columns of m_next must fit before anything of the row is stored.
+    std::optional<QString> checkDerived() const
+    {
+        for (size_t d = 0; d < m_derivedTerms.size(); ++d) {
+            const qint64 sum = derivedValue(d, m_next.data());
+            if (!fitsInt32(sum))
+                return outOfRange(QString(m_layout.derived[d].column), sum);
+        }
+        return std::nullopt;
+    }
+
+    // Step4: the total row takes the fold, whole.
+    void storeFold(const StagedRow &row, int total, int ordinal)
+    {
+        std::copy(m_next.cbegin(), m_next.cend(), m_totalValues.row(total));
+        TotalRow &t = m_totals[size_t(total)];
+        t.dateLastCollected = row.readingDate;
+        t.lastApplied = ordinal;
+    }
+
     // ---- writing -------------------------------------------------------------------------
 
-    // An UPDATE of named columns of one row, found by its key columns. Values are bound by name:
-    // Qt binds positional values through a placeholder text it formats for every call, which
-    // costs more than the database's own work on wide rows.
-    class RowUpdate
+    using Type = db::BatchUpdate::Type;
+
+    std::unique_ptr<db::BatchUpdate> totalsWriter(int rowsPerBatch) const
     {
-    public:
-        RowUpdate(const QString &table, const QStringList &columns, const QStringList &keys)
-        {
-            QStringList sets, where;
-            for (const QString &c : columns) {
-                sets << c + QStringLiteral(" = :") + c;
-                m_placeholders << QLatin1Char(':') + c;
-            }
-            for (const QString &k : keys) {
-                where << k + QStringLiteral(" = :Key") + k;
-                m_placeholders << QStringLiteral(":Key") + k;
-            }
-            m_sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                        .arg(table, sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND ")));
+        std::vector<db::BatchUpdate::Column> columns;
+        for (const Meter &m : m_layout.meters) {
+            columns.push_back({QString(m.last), Type::Integer});
+            columns.push_back({QString(m.cumulative), Type::Integer});
         }
-        const QString &sql() const { return m_sql; }
-        const QString &placeholder(int i) const { return m_placeholders.at(i); }
-
-    private:
-        QString m_sql;
-        QStringList m_placeholders;
-    };
-
-    RowUpdate totalUpdate() const
-    {
-        QStringList columns;
-        for (const Meter &m : m_layout.meters)
-            columns << QString(m.last) << QString(m.cumulative);
-        columns << QStringLiteral("DateLastCollected");
+        columns.push_back({QStringLiteral("DateLastCollected"), Type::DateTime});
         for (const DerivedColumn &d : m_layout.derived)
-            columns << QString(d.column);
-        QStringList keys{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber")};
+            columns.push_back({QString(d.column), Type::Integer});
+        std::vector<db::BatchUpdate::Column> keys{{QStringLiteral("DepartmentID"), Type::Integer},
+                                                  {QStringLiteral("SerialNumber"), Type::Text}};
         if (m_layout.perAccountCode)
-            keys << QStringLiteral("AccountCode");
-        return RowUpdate(m_layout.totalsTable, columns, keys);
+            keys.push_back({QStringLiteral("AccountCode"), Type::Text});
+        return std::make_unique<db::BatchUpdate>(m_db, m_layout.totalsTable, columns, keys, rowsPerBatch);
     }
 
-    RowUpdate deviceUpdate() const
+    std::unique_ptr<db::BatchUpdate> devicesWriter(int rowsPerBatch) const
     {
-        QStringList columns{QStringLiteral("DateLastCollected")};
+        std::vector<db::BatchUpdate::Column> columns{{QStringLiteral("DateLastCollected"), Type::DateTime}};
         if (m_serialNumberMatched)
-            columns << DeviceColumns;
-        return RowUpdate(QStringLiteral("Machines"), columns, {QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber")});
+            for (const QString &c : DeviceColumns)
+                columns.push_back({c, Type::Text});
+        return std::make_unique<db::BatchUpdate>(m_db, QStringLiteral("Machines"), columns,
+                                                 std::vector<db::BatchUpdate::Column>{{QStringLiteral("DepartmentID"), Type::Integer},
+                                                                                      {QStringLiteral("SerialNumber"), Type::Text}},
+                                                 rowsPerBatch);
     }
 
-    static void execUpdate(QSqlQuery &query, const QString &what)
+    // The value bound for a date of the pools (a null one for no date).
+    const QVariant &dateValue(int id)
     {
-        db::exec(query);
-        if (query.numRowsAffected() == 0)
-            throw db::DbError(QStringLiteral("%1 no longer exists").arg(what));
+        if (id < 0) {
+            static const QVariant none = m_dialect.dateTimeValue(QDateTime());
+            return none;
+        }
+        if (m_dateValues.size() <= size_t(id))
+            m_dateValues.resize(size_t(id) + 1);
+        QVariant &value = m_dateValues[size_t(id)];
+        if (!value.isValid())
+            value = m_dialect.dateTimeValue(m_dates.dateTime(id));
+        return value;
     }
 
-    // Writes every touched row; tells which staged row a refused write belongs to.
-    std::optional<WriteFailure> write(QSqlQuery &totals, QSqlQuery &devices)
+    // Writes every touched row, several rows per statement; tells which staged row a refused
+    // write belongs to, when the batch was a single row.
+    std::optional<WriteFailure> write(Writers &writers, int rowsPerBatch)
     {
-        const int meterCount = int(m_layout.meters.size());
-        const bool anyTotal = std::any_of(m_totals.cbegin(), m_totals.cend(),
-                                          [](const TotalRow &row) { return row.lastApplied >= 0; });
-        if (!anyTotal && m_deviceRows.isEmpty())
+        m_dateValues.clear();
+        const bool anyTotal = std::any_of(m_totals.cbegin(), m_totals.cend(), [](const TotalRow &t) { return t.lastApplied >= 0; });
+        if (!anyTotal && !m_devicesTouched)
             return std::nullopt; // no row was accepted: nothing to write
+        const QVariant department = *m_department;
         int written = 0;
         auto breathe = [&] {
             if (++written % 256 == 0)
                 m_host.letEventsRun();
         };
 
-        // Rows applied from one report share their date: format it once.
-        QDateTime boundDate;
-        QVariant boundDateValue;
-        const RowUpdate totalUpdate = this->totalUpdate();
-        db::prepare(totals, totalUpdate.sql());
-        for (const TotalRow &row : m_totals) {
-            if (row.lastApplied < 0)
-                continue;
-            int p = 0;
-            for (int m = 0; m < meterCount; ++m) {
-                totals.bindValue(totalUpdate.placeholder(p++), row.columns.values[2 * m]);
-                totals.bindValue(totalUpdate.placeholder(p++), row.columns.values[2 * m + 1]);
+        writers.totals = totalsWriter(rowsPerBatch);
+        db::BatchUpdate &totals = *writers.totals;
+        const int columnCount = int(m_totalColumns.size()) - 2; // the billed totals are not written
+        int lastOrdinal = -1; // the one row of a batch of one
+        try {
+            for (size_t r = 0; r < m_totals.size(); ++r) {
+                const TotalRow &row = m_totals[r];
+                if (row.lastApplied < 0)
+                    continue;
+                const qint32 *values = m_totalValues.row(int(r));
+                int p = 0;
+                for (int c = 0; c < columnCount; ++c)
+                    totals.set(p++, values[c]);
+                totals.set(p++, dateValue(row.dateLastCollected));
+                for (size_t d = 0; d < m_derivedTerms.size(); ++d)
+                    totals.set(p++, qint32(derivedValue(d, values)));
+                totals.set(p++, department);
+                totals.set(p++, m_texts.text(row.serialNumber));
+                if (m_layout.perAccountCode)
+                    totals.set(p++, m_texts.text(row.accountCode));
+                lastOrdinal = row.lastApplied;
+                totals.endRow();
+                breathe();
             }
-            if (row.dateLastCollected != boundDate) {
-                boundDate = row.dateLastCollected;
-                boundDateValue = m_dialect.dateTimeValue(boundDate);
-            }
-            totals.bindValue(totalUpdate.placeholder(p++), boundDateValue);
-            for (qint32 v : row.derived)
-                totals.bindValue(totalUpdate.placeholder(p++), v);
-            totals.bindValue(totalUpdate.placeholder(p++), *m_department);
-            totals.bindValue(totalUpdate.placeholder(p++), row.serialNumber);
-            if (m_layout.perAccountCode)
-                totals.bindValue(totalUpdate.placeholder(p++), row.accountCode);
-            try {
-                execUpdate(totals, QStringLiteral("The %1 row").arg(m_layout.totalsTable));
-            } catch (const db::DbError &e) {
-                // Refused at its last fold; an earlier fold's value may yet be stored.
-                return WriteFailure{e.message(), StopPoint{row.lastApplied, false}};
-            }
-            breathe();
+            totals.flush();
+        } catch (const db::DbError &e) {
+            // Refused at its last fold; an earlier fold's value may yet be stored.
+            return WriteFailure{e.message(), totals.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, false}) : std::nullopt};
         }
 
-        const RowUpdate deviceUpdate = this->deviceUpdate();
-        db::prepare(devices, deviceUpdate.sql());
-        for (auto it = m_deviceRows.cbegin(); it != m_deviceRows.cend(); ++it) {
-            const DeviceRow &row = it.value();
-            int p = 0;
-            devices.bindValue(deviceUpdate.placeholder(p++), m_dialect.dateTimeValue(row.dateLastCollected));
-            if (m_serialNumberMatched) {
-                devices.bindValue(deviceUpdate.placeholder(p++), row.deviceName);
-                devices.bindValue(deviceUpdate.placeholder(p++), row.machineCode);
-                devices.bindValue(deviceUpdate.placeholder(p++), row.location);
+        writers.devices = devicesWriter(rowsPerBatch);
+        db::BatchUpdate &devices = *writers.devices;
+        try {
+            for (size_t serial = 0; serial < m_deviceRows.size(); ++serial) {
+                const DeviceRow &row = m_deviceRows[serial];
+                if (row.valueSince < 0)
+                    continue;
+                int p = 0;
+                devices.set(p++, dateValue(row.dateLastCollected));
+                if (m_serialNumberMatched)
+                    for (int id : row.details)
+                        devices.set(p++, m_texts.text(id));
+                devices.set(p++, department);
+                devices.set(p++, m_texts.text(int(serial)));
+                lastOrdinal = row.valueSince;
+                devices.endRow();
+                breathe();
             }
-            devices.bindValue(deviceUpdate.placeholder(p++), *m_department);
-            devices.bindValue(deviceUpdate.placeholder(p++), it.key());
-            try {
-                execUpdate(devices, QStringLiteral("The Machines row"));
-            } catch (const db::DbError &e) {
-                return WriteFailure{e.message(), StopPoint{row.valueSince, true}};
-            }
-            breathe();
+            devices.flush();
+        } catch (const db::DbError &e) {
+            return WriteFailure{e.message(), devices.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, true}) : std::nullopt};
         }
         return std::nullopt;
     }
-
-public:
-    bool devicesWritten() const { return m_devicesWritten; }
-
-private:
 
     const TotalsLayout &m_layout;
     QSqlDatabase m_db;
     ProcessingHost &m_host;
     db::SqlDialect m_dialect;
+    sqlite3 *m_sqlite; // SQLite's own connection behind m_db, when reads can go to it directly
     bool m_serialNumberMatched;
     std::vector<QLatin1String> m_totalColumns;
+    int m_meterCount;
     std::vector<std::vector<std::pair<int, int>>> m_derivedTerms; // (total column index, sign)
 
     std::optional<int> m_department;
-    std::vector<StagedKey> m_order;  // every staged row, in the order of the walk
-    std::vector<StagedRow> m_staged; // the current department's rows
-    QSet<QString> m_devices;
+    TextPool m_texts;
+    DatePool m_dates;
+    std::vector<StagedRow> m_staged;
+    IntTable m_stagedMeters;             // the current department's staged readings
+    std::vector<int> m_order;            // m_staged in the order of the walk
+    std::vector<bool> m_devices;         // by serial number: the device row exists
     std::vector<TotalRow> m_totals;
-    QHash<Key, int> m_totalIndex;
-    QHash<QString, DeviceRow> m_deviceRows;
+    IntTable m_totalValues;              // TotalsLayout::totalColumns() of each total row
+    std::vector<std::pair<quint64, int>> m_totalIndex; // (serial number, account code) -> total row, sorted
+    std::vector<qint32> m_next;          // a total row's values while a fold is checked
+    std::vector<DeviceRow> m_deviceRows; // by serial number
+    bool m_devicesTouched = false;
+    std::vector<QVariant> m_dateValues;  // by date: the value bound for it
     bool m_devicesWritten = false;
 };
 

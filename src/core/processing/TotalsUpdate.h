@@ -16,15 +16,17 @@ class ProcessingHost;
 // meters into the total row, the derived columns follow, and the device row gets the reading
 // date (and, while SerialNumberMatched is set, the device name, machine code and location).
 //
-// How: the staged rows and the total rows they touch are read in bulk (each result read to its
-// end before the next statement), the rows are folded in memory, and every touched total row and
-// device row is written once, with prepared statements, inside one transaction. The result is the
-// same as writing after every staged row.
+// How: the staged rows and the total rows they touch are read in bulk into compact integer
+// tables (each result read to its end before the next statement; straight through SQLite's C
+// interface where it can), the rows are folded in memory, and every touched total row and device
+// row is written once, several rows per statement (BatchUpdate), inside the transaction that read
+// them and holds their locks. The result is the same as writing after every staged row.
 //
 // Failures keep the per-row meaning: the rows applied before the failing one are committed, the
 // failing row and the rest are not, and TotalsStepError names the row, the step and the noted
-// column. A write that the database refuses is traced back to the staged row that first touched
-// that total or device row; the run is then rolled back and repeated up to that row.
+// column. A write that the database refuses is traced back to the staged row whose fold it
+// stores (a refused batch is first repeated row by row to find the row); the run is then rolled
+// back and repeated up to that row, so an earlier fold of the same row is still stored.
 class TotalsUpdate
 {
 public:

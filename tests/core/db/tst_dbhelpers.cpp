@@ -1,5 +1,6 @@
 // The database helpers on each engine: naive date-times, the dialect, generated keys, transactions
 // and savepoints, exact money, the schema installer.
+#include "core/db/BatchUpdate.h"
 #include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/Money.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void generatedKeysAndObjects();
     void transactions_data() { quelt::test::addEngineRows(true); }
     void transactions();
+    void batchUpdate_data() { quelt::test::addEngineRows(true); }
+    void batchUpdate();
     void savepointKeepsTransactionUsable_data() { quelt::test::addEngineRows(true); }
     void savepointKeepsTransactionUsable();
     void moneyIsExact_data() { quelt::test::addEngineRows(true); }
@@ -274,6 +277,69 @@ void tst_DbHelpers::transactions()
     }
     QCOMPARE(count(db, "Departments"), 3);
     QVERIFY(!Transaction::isOpen(db));
+}
+
+// Rows updated two per statement (so a full and a shorter last batch), with integers, texts, NULL
+// and date-times; a batch naming a row that is not there fails.
+void tst_DbHelpers::batchUpdate()
+{
+    QFETCH(QString, engine);
+    QUELT_TEST_DATABASE(tdb, engine);
+    QSqlDatabase db = tdb.db();
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+    const qint64 department = dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name")},
+                                                         {QStringLiteral("D")}, QStringLiteral("DepartmentID"));
+    for (const char *serial : {"S1", "S2", "S3"}) {
+        QSqlQuery q(db);
+        prepare(q, QStringLiteral("INSERT INTO Machines (DepartmentID, SerialNumber, DeviceName) VALUES (:d, :s, 'old')"));
+        q.bindValue(QStringLiteral(":d"), department);
+        q.bindValue(QStringLiteral(":s"), QLatin1String(serial));
+        exec(q);
+    }
+    using Type = BatchUpdate::Type;
+    auto update = [&] {
+        return std::make_unique<BatchUpdate>(
+            db, QStringLiteral("Machines"),
+            std::vector<BatchUpdate::Column>{{QStringLiteral("DateLastCollected"), Type::DateTime},
+                                             {QStringLiteral("DeviceName"), Type::Text},
+                                             {QStringLiteral("ClickChargeBW"), Type::Integer}},
+            std::vector<BatchUpdate::Column>{{QStringLiteral("DepartmentID"), Type::Integer}, {QStringLiteral("SerialNumber"), Type::Text}},
+            2);
+    };
+    const QDateTime date = naiveDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 250));
+    {
+        Transaction t(db);
+        auto batch = update();
+        const QList<QVariantList> rows = {{date, QStringLiteral("new 'one'"), 7, department, QStringLiteral("S1")},
+                                          {dialect.dateTimeValue(QDateTime()), QString(), 8, department, QStringLiteral("S2")},
+                                          {date, QStringLiteral(""), 9, department, QStringLiteral("S3")}};
+        for (const QVariantList &row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                batch->set(i, row[i].typeId() == QMetaType::QDateTime ? dialect.dateTimeValue(row[i].toDateTime()) : row[i]);
+            batch->endRow();
+        }
+        batch->flush();
+        t.commit();
+    }
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT SerialNumber, DateLastCollected, DeviceName, ClickChargeBW FROM Machines ORDER BY SerialNumber")));
+    QStringList seen;
+    while (q.next())
+        seen << QStringLiteral("%1|%2|%3|%4")
+                    .arg(q.value(0).toString(), readDateTime(q.value(1)).toString(Qt::ISODateWithMs),
+                         q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString())
+                    .arg(q.value(3).toDouble());
+    QCOMPARE(seen, (QStringList{QStringLiteral("S1|2024-03-31T02:30:15.250Z|new 'one'|7"), QStringLiteral("S2||NULL|8"),
+                                QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
+
+    Transaction t(db);
+    auto batch = update();
+    const QVariantList row{dialect.dateTimeValue(date), QStringLiteral("x"), 1, department, QStringLiteral("S1")};
+    for (int i = 0; i < row.size(); ++i)
+        batch->set(i, row[i]);
+    batch->endRow();
+    batch->set(4, QStringLiteral("S9"));
+    QVERIFY_THROWS_EXCEPTION(DbError, batch->endRow()); // the batch is full: it runs
 }
 
 void tst_DbHelpers::savepointKeepsTransactionUsable()

@@ -103,7 +103,7 @@ private:
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(m_mainConnection, name);
             if (db.open()) {
-                db::DatabaseConnection::configureOpened(db);
+                // Watched from its first statement on: any of them may wait for the main connection.
                 if (db.driverName() == QLatin1String("QSQLITE")) {
                     sqlite3 *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
                     sqlite3_busy_handler(handle, &OtherWorkstation::onBusy, this);
@@ -112,6 +112,7 @@ private:
                     if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
                         m_pid = q.value(0).toInt();
                 }
+                db::DatabaseConnection::configureOpened(db);
                 Harness h(db);
                 h.host.department = m_department;
                 perform(m_operation, h);

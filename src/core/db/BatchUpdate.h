@@ -1,0 +1,85 @@
+#pragma once
+
+#include "SqlDialect.h"
+#include "SqliteStatement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace quelt::db {
+
+// Updates many rows of one table, each found by its key columns, several rows per statement
+// (an UPDATE joined with a list of VALUES): one round trip and one statement run per batch
+// instead of per row. On SQLite, where the statements can go straight to its C interface, one
+// row per statement, run again and again, costs less.
+//
+// Fill a row with set() (the columns first, then the keys, in the order given), end it with
+// endRow(), and call flush() after the last one. A batch that the database refuses, or that
+// finds fewer rows than it names, throws DbError; which of its rows failed is then unknown, so a
+// caller that must name it repeats the work with a batch size of 1.
+//
+// The statements are made when first used and kept; on PostgreSQL they must outlive a
+// transaction that failed, so keep the object beyond it.
+class BatchUpdate
+{
+public:
+    enum class Type { Integer, Text, DateTime };
+    struct Column
+    {
+        QString name;
+        Type type;
+    };
+
+    // rowsPerBatch 0: as many as pay on the engine, up to 256.
+    BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
+                int rowsPerBatch = 0);
+    ~BatchUpdate();
+
+    BatchUpdate(const BatchUpdate &) = delete;
+    BatchUpdate &operator=(const BatchUpdate &) = delete;
+
+    // The value of the index-th column (columns first, then keys) of the row being filled.
+    void set(int index, const QVariant &value);
+    // Ends the row; runs the batch when it is full. Throws DbError.
+    void endRow();
+    // Runs the rows still waiting. Throws DbError.
+    void flush();
+
+    int rowsPerBatch() const { return m_rowsPerBatch; }
+    // The statement for a batch of that many rows (for tests and reviews of each engine's form);
+    // numbered: with named placeholders, otherwise with "?".
+    QString sql(int rows, bool named = true) const;
+
+private:
+    struct Statement
+    {
+        int rows = 0;
+        QSqlQuery query;
+        QStringList placeholders; // row by row, column by column
+        std::unique_ptr<SqliteStatement> direct; // SQLite's own interface, when there is one
+    };
+    Statement &statement(int rows);
+    void run(int rows);
+    // Throws when the batch found fewer rows than it names.
+    void checkFound(int found, int rows) const;
+
+    QSqlDatabase m_db;
+    SqlDialect m_dialect;
+    sqlite3 *m_sqlite; // the SQLite connection behind m_db, when statements can go to it directly
+    QString m_table;
+    std::vector<Column> m_columns; // columns, then keys
+    int m_columnCount;             // columns that are set (not keys)
+    int m_rowsPerBatch;
+    int m_rows = 0;                // rows filled in the current batch
+    std::vector<QVariant> m_values;
+    std::unique_ptr<Statement> m_full;    // a whole batch
+    std::unique_ptr<Statement> m_partial; // the last, shorter batch
+};
+
+} // namespace quelt::db
