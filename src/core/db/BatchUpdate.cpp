@@ -1,8 +1,12 @@
 #include "BatchUpdate.h"
 
 #include "DbError.h"
+#include "PgCopy.h"
+
+#include <QAtomicInteger>
 
 #include <algorithm>
+#include <climits>
 
 namespace quelt::db {
 
@@ -43,12 +47,17 @@ BatchUpdate::BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> col
 {
     m_columns.insert(m_columns.end(), keys.begin(), keys.end());
     const int perRow = std::max(1, int(m_columns.size()));
+    // On PostgreSQL every value sent through Qt costs more than the server's work on it: the
+    // rows are copied instead, all in one batch.
+    if (rowsPerBatch == 0)
+        m_pg = PgConnection::handle(m_db);
     // Straight through SQLite a statement costs little more than its work, and one row per
     // statement spares the join with the VALUES list.
     m_rowsPerBatch = rowsPerBatch > 0 ? rowsPerBatch
+        : m_pg                        ? INT_MAX
         : m_sqlite                    ? 1
                                       : std::clamp(parameterLimit(m_dialect.engine()) / perRow, 1, 256);
-    m_values.resize(size_t(m_rowsPerBatch) * m_columns.size());
+    m_values.resize((m_pg ? 1 : size_t(m_rowsPerBatch)) * m_columns.size());
 }
 
 BatchUpdate::~BatchUpdate() = default;
@@ -136,12 +145,20 @@ void BatchUpdate::set(int index, const QVariant &value)
 
 void BatchUpdate::endRow()
 {
+    if (copies()) {
+        copyRow();
+        return;
+    }
     if (++m_rows == m_rowsPerBatch)
         flush();
 }
 
 void BatchUpdate::flush()
 {
+    if (copies()) {
+        runCopied();
+        return;
+    }
     if (m_rows == 0)
         return;
     const int rows = m_rows;
@@ -168,6 +185,44 @@ void BatchUpdate::run(int rows)
     const int found = s.query.numRowsAffected();
     s.query.finish();
     checkFound(found, rows);
+}
+
+void BatchUpdate::copyRow()
+{
+    if (!m_copy) {
+        // A table of the same columns and types as the one updated, so that the values are
+        // read as they would be there.
+        static QAtomicInteger<quint32> tables;
+        m_copyTable = QStringLiteral("quelt_batch_%1").arg(tables.fetchAndAddRelaxed(1));
+        QStringList names;
+        for (const Column &c : m_columns)
+            names << c.name;
+        const QString columns = names.join(QLatin1String(", "));
+        PgConnection::exec(m_pg, QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT %2 FROM %3 WITH NO DATA")
+                                     .arg(m_copyTable, columns, m_table));
+        m_copy = std::make_unique<PgCopy>(m_pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_copyTable, columns));
+        m_copied = 0;
+    }
+    for (const QVariant &value : m_values)
+        m_copy->add(value);
+    m_copy->endRow();
+    ++m_copied;
+}
+
+void BatchUpdate::runCopied()
+{
+    if (!m_copy)
+        return;
+    const std::unique_ptr<PgCopy> copy = std::move(m_copy);
+    const qint64 rows = copy->finish();
+    QStringList sets, match;
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        (c < m_columnCount ? sets : match) << QStringLiteral("%1%2 = V.%2").arg(c < m_columnCount ? QString() : QStringLiteral("T."), m_columns[c].name);
+    const qint64 found = PgConnection::exec(m_pg, QStringLiteral("UPDATE %1 AS T SET %2 FROM %3 AS V WHERE %4")
+                                                      .arg(m_table, sets.join(QLatin1String(", ")), m_copyTable,
+                                                           match.join(QLatin1String(" AND "))));
+    PgConnection::exec(m_pg, QStringLiteral("DROP TABLE %1").arg(m_copyTable));
+    checkFound(int(found), int(rows));
 }
 
 void BatchUpdate::checkFound(int found, int rows) const

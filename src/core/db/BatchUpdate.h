@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PgConnection.h"
 #include "SqlDialect.h"
 #include "SqliteStatement.h"
 
@@ -14,10 +15,14 @@
 
 namespace quelt::db {
 
+class PgCopy;
+
 // Updates many rows of one table, each found by its key columns, several rows per statement
 // (an UPDATE joined with a list of VALUES): one round trip and one statement run per batch
 // instead of per row. On SQLite, where the statements can go straight to its C interface, one
-// row per statement, run again and again, costs less.
+// row per statement, run again and again, costs less. On PostgreSQL all the rows are one batch:
+// they are copied into a temporary table (COPY through libpq) and one UPDATE joined with it
+// writes them.
 //
 // Fill a row with set() (the columns first, then the keys, in the order given), end it with
 // endRow(), and call flush() after the last one. A batch that the database refuses, or that
@@ -36,7 +41,7 @@ public:
         Type type;
     };
 
-    // rowsPerBatch 0: as many as pay on the engine, up to 256.
+    // rowsPerBatch 0: as many as pay on the engine (up to 256, or all of them on PostgreSQL).
     BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
                 int rowsPerBatch = 0);
     ~BatchUpdate();
@@ -66,12 +71,17 @@ private:
     };
     Statement &statement(int rows);
     void run(int rows);
+    // All rows in one batch, through a temporary table (PostgreSQL).
+    bool copies() const { return m_pg != nullptr; }
+    void copyRow();
+    void runCopied();
     // Throws when the batch found fewer rows than it names.
     void checkFound(int found, int rows) const;
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
     sqlite3 *m_sqlite; // the SQLite connection behind m_db, when statements can go to it directly
+    PGconn *m_pg = nullptr; // the PostgreSQL connection behind m_db, when the rows are copied
     QString m_table;
     std::vector<Column> m_columns; // columns, then keys
     int m_columnCount;             // columns that are set (not keys)
@@ -80,6 +90,9 @@ private:
     std::vector<QVariant> m_values;
     std::unique_ptr<Statement> m_full;    // a whole batch
     std::unique_ptr<Statement> m_partial; // the last, shorter batch
+    std::unique_ptr<PgCopy> m_copy;       // the copy under way
+    QString m_copyTable;                   // its temporary table
+    qint64 m_copied = 0;                   // rows copied so far
 };
 
 } // namespace quelt::db

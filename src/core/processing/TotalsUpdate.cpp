@@ -8,6 +8,7 @@
 #include "core/db/BatchUpdate.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
+#include "core/db/PgRows.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/SqliteStatement.h"
 #include "core/db/Transaction.h"
@@ -88,20 +89,30 @@ QString outOfRange(const QString &column, qint64 value)
     return QStringLiteral("%1 would be %2, outside the range of a 32-bit integer").arg(column).arg(value);
 }
 
-// The rows of one SELECT: straight from SQLite where the connection allows it (Qt's conversion of
-// every value costs more than the database's work for the hundred integer columns of a total
-// row), otherwise through Qt. Read to the end before the next statement.
+// The rows of one SELECT: straight from SQLite or libpq where the connection allows it (Qt's
+// conversion of every value costs more than the database's work for the hundred integer columns
+// of a total row), otherwise through Qt. Read to the end before the next statement.
 class SelectRows
 {
 public:
     using Bindings = std::vector<std::pair<const char *, QVariant>>;
 
-    SelectRows(QSqlDatabase db, sqlite3 *sqlite, const QString &sql, const Bindings &bindings = {})
+    SelectRows(QSqlDatabase db, sqlite3 *sqlite, PGconn *pg, const QString &sql, const Bindings &bindings = {})
     {
         if (sqlite) {
-            m_direct = std::make_unique<db::SqliteStatement>(sqlite, sql);
+            m_sqlite = std::make_unique<db::SqliteStatement>(sqlite, sql);
             for (const auto &[name, value] : bindings)
-                m_direct->bind(name, value);
+                m_sqlite->bind(name, value);
+            return;
+        }
+        if (pg) {
+            QString numbered = sql;
+            std::vector<QVariant> values;
+            for (const auto &[name, value] : bindings) {
+                values.push_back(value);
+                numbered = withNumber(numbered, QLatin1String(name), int(values.size()));
+            }
+            m_pg = std::make_unique<db::PgRows>(pg, numbered, values);
             return;
         }
         m_query = QSqlQuery(db);
@@ -112,23 +123,48 @@ public:
         db::exec(m_query);
     }
 
-    bool next() { return m_direct ? m_direct->next() : m_query.next(); }
-    QVariant value(int column) const { return m_direct ? m_direct->value(column) : m_query.value(column); }
+    bool next() { return m_sqlite ? m_sqlite->next() : m_pg ? m_pg->next() : m_query.next(); }
+    QVariant value(int column) const
+    {
+        return m_sqlite ? m_sqlite->value(column) : m_pg ? m_pg->value(column) : m_query.value(column);
+    }
     QString text(int column) const { return value(column).toString(); }
     IntRead readInt(int column, qint32 &out) const
     {
-        if (m_direct && m_direct->isInteger(column)) {
-            const qint64 v = m_direct->integer(column);
-            if (!fitsInt32(v))
-                return IntRead::NotInteger;
-            out = qint32(v);
-            return IntRead::Ok;
-        }
+        if ((m_sqlite && m_sqlite->isInteger(column)) || (m_pg && m_pg->isInteger(column)))
+            return fitInt32(m_sqlite ? m_sqlite->integer(column) : m_pg->integer(column), out);
         return readInt32(value(column), out);
     }
 
 private:
-    std::unique_ptr<db::SqliteStatement> m_direct;
+    static IntRead fitInt32(qint64 v, qint32 &out)
+    {
+        if (!fitsInt32(v))
+            return IntRead::NotInteger;
+        out = qint32(v);
+        return IntRead::Ok;
+    }
+
+    // The statement with each use of the named placeholder replaced by libpq's $number.
+    static QString withNumber(const QString &sql, QLatin1String name, int number)
+    {
+        const QString mark = QLatin1Char('$') + QString::number(number);
+        QString result;
+        qsizetype from = 0;
+        for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + name.size())) {
+            const qsizetype end = at + name.size();
+            if (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+                continue; // a longer name
+            result += QStringView(sql).mid(from, at - from);
+            result += mark;
+            from = end;
+        }
+        result += QStringView(sql).mid(from);
+        return result;
+    }
+
+    std::unique_ptr<db::SqliteStatement> m_sqlite;
+    std::unique_ptr<db::PgRows> m_pg;
     QSqlQuery m_query;
 };
 
@@ -357,6 +393,7 @@ public:
         , m_host(host)
         , m_dialect(db::SqlDialect::forDatabase(m_db))
         , m_sqlite(db::SqliteStatement::handle(m_db))
+        , m_pg(m_sqlite ? nullptr : db::PgConnection::handle(m_db))
         , m_serialNumberMatched(serialNumberMatched)
         , m_totalColumns(layout.totalColumns())
         , m_meterCount(int(layout.meters.size()))
@@ -396,11 +433,14 @@ public:
                 // Roll everything back and repeat: row by row to find the refused row, then up
                 // to that row, so that the rows before it are stored and the walk tells it.
                 transaction.rollback();
-                refusedWrite = failure->message;
-                if (failure->stop)
+                if (failure->stop) {
+                    refusedWrite = failure->message;
                     stop = *failure->stop;
-                else
+                } else {
+                    // Which row of the batch was refused is not known; if the rows one by one
+                    // are all taken (the batch's own form failed), nothing was refused.
                     rowsPerBatch = 1;
+                }
                 continue;
             }
             transaction.commit();
@@ -444,7 +484,7 @@ private:
 
     qint64 countOf(const QString &sql, const SelectRows::Bindings &bindings = {})
     {
-        SelectRows rows(m_db, m_sqlite, sql, bindings);
+        SelectRows rows(m_db, m_sqlite, m_pg, sql, bindings);
         const qint64 count = rows.next() ? rows.value(0).toLongLong() : 0;
         while (rows.next()) {
         }
@@ -468,7 +508,7 @@ private:
                                            "MachineCode, Location, %2 FROM %3")
                                 .arg(m_layout.perAccountCode ? QStringLiteral("AccountCode") : QStringLiteral("NULL"),
                                      meterColumns.join(QLatin1String(", ")), m_layout.stagedTable);
-        SelectRows query(m_db, m_sqlite, sql);
+        SelectRows query(m_db, m_sqlite, m_pg, sql);
         while (query.next()) {
             StagedRow row;
             row.id = query.value(0).toLongLong();
@@ -524,7 +564,7 @@ private:
 
     void loadDevices()
     {
-        SelectRows query(m_db, m_sqlite, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"),
+        SelectRows query(m_db, m_sqlite, m_pg, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"),
                          {{":DepartmentID", *m_department}});
         m_devices.assign(size_t(m_texts.size()), false);
         m_deviceRows.assign(size_t(m_texts.size()), DeviceRow());
@@ -564,7 +604,7 @@ private:
         SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
         if (!wholeDepartment)
             bindings.emplace_back(":StagedDepartment", *m_department);
-        SelectRows query(m_db, m_sqlite, sql, bindings);
+        SelectRows query(m_db, m_sqlite, m_pg, sql, bindings);
         const size_t expected = size_t(std::min<qint64>(departmentRows, qint64(m_staged.size())));
         m_totals.reserve(expected);
         m_totalValues.reserve(expected);
@@ -854,6 +894,7 @@ private:
     ProcessingHost &m_host;
     db::SqlDialect m_dialect;
     sqlite3 *m_sqlite; // SQLite's own connection behind m_db, when reads can go to it directly
+    PGconn *m_pg;      // libpq's connection behind m_db, likewise
     bool m_serialNumberMatched;
     std::vector<QLatin1String> m_totalColumns;
     int m_meterCount;

@@ -18,9 +18,10 @@ class ProcessingHost;
 //
 // How: the staged rows and the total rows they touch are read in bulk into compact integer
 // tables (each result read to its end before the next statement; straight through SQLite's C
-// interface where it can), the rows are folded in memory, and every touched total row and device
-// row is written once, several rows per statement (BatchUpdate), inside the transaction that read
-// them and holds their locks. The result is the same as writing after every staged row.
+// interface or libpq where it can), the rows are folded in memory, and every touched total row
+// and device row is written once, several rows per statement (BatchUpdate; on PostgreSQL copied
+// into a temporary table and written by one UPDATE), inside the transaction that read them and
+// holds their locks. The result is the same as writing after every staged row.
 //
 // Failures keep the per-row meaning: the rows applied before the failing one are committed, the
 // failing row and the rest are not, and TotalsStepError names the row, the step and the noted

@@ -297,49 +297,58 @@ void tst_DbHelpers::batchUpdate()
         exec(q);
     }
     using Type = BatchUpdate::Type;
-    auto update = [&] {
+    auto update = [&](int rowsPerBatch) {
         return std::make_unique<BatchUpdate>(
             db, QStringLiteral("Machines"),
             std::vector<BatchUpdate::Column>{{QStringLiteral("DateLastCollected"), Type::DateTime},
                                              {QStringLiteral("DeviceName"), Type::Text},
                                              {QStringLiteral("ClickChargeBW"), Type::Integer}},
             std::vector<BatchUpdate::Column>{{QStringLiteral("DepartmentID"), Type::Integer}, {QStringLiteral("SerialNumber"), Type::Text}},
-            2);
+            rowsPerBatch);
     };
     const QDateTime date = naiveDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 250));
-    {
-        Transaction t(db);
-        auto batch = update();
-        const QList<QVariantList> rows = {{date, QStringLiteral("new 'one'"), 7, department, QStringLiteral("S1")},
-                                          {dialect.dateTimeValue(QDateTime()), QString(), 8, department, QStringLiteral("S2")},
-                                          {date, QStringLiteral(""), 9, department, QStringLiteral("S3")}};
-        for (const QVariantList &row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                batch->set(i, row[i].typeId() == QMetaType::QDateTime ? dialect.dateTimeValue(row[i].toDateTime()) : row[i]);
-            batch->endRow();
+    // Batches of two rows, and the engine's own size (on PostgreSQL a copy of all rows).
+    for (const int rowsPerBatch : {2, 0}) {
+        {
+            Transaction t(db);
+            auto batch = update(rowsPerBatch);
+            const QList<QVariantList> rows = {
+                {date, QStringLiteral("new 'one'\t\\N\ttab\nline"), 7 + rowsPerBatch, department, QStringLiteral("S1")},
+                {dialect.dateTimeValue(QDateTime()), QString(), 8, department, QStringLiteral("S2")},
+                {date, QStringLiteral(""), 9, department, QStringLiteral("S3")}};
+            for (const QVariantList &row : rows) {
+                for (int i = 0; i < row.size(); ++i)
+                    batch->set(i, row[i].typeId() == QMetaType::QDateTime ? dialect.dateTimeValue(row[i].toDateTime()) : row[i]);
+                batch->endRow();
+            }
+            batch->flush();
+            t.commit();
         }
-        batch->flush();
-        t.commit();
-    }
-    QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("SELECT SerialNumber, DateLastCollected, DeviceName, ClickChargeBW FROM Machines ORDER BY SerialNumber")));
-    QStringList seen;
-    while (q.next())
-        seen << QStringLiteral("%1|%2|%3|%4")
-                    .arg(q.value(0).toString(), readDateTime(q.value(1)).toString(Qt::ISODateWithMs),
-                         q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString())
-                    .arg(q.value(3).toDouble());
-    QCOMPARE(seen, (QStringList{QStringLiteral("S1|2024-03-31T02:30:15.250Z|new 'one'|7"), QStringLiteral("S2||NULL|8"),
-                                QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT SerialNumber, DateLastCollected, DeviceName, ClickChargeBW FROM Machines ORDER BY SerialNumber")));
+        QStringList seen;
+        while (q.next())
+            seen << QStringLiteral("%1|%2|%3|%4")
+                        .arg(q.value(0).toString(), readDateTime(q.value(1)).toString(Qt::ISODateWithMs),
+                             q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString())
+                        .arg(q.value(3).toDouble());
+        QCOMPARE(seen, (QStringList{QStringLiteral("S1|2024-03-31T02:30:15.250Z|new 'one'\t\\N\ttab\nline|%1").arg(7 + rowsPerBatch),
+                                    QStringLiteral("S2||NULL|8"), QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
 
-    Transaction t(db);
-    auto batch = update();
-    const QVariantList row{dialect.dateTimeValue(date), QStringLiteral("x"), 1, department, QStringLiteral("S1")};
-    for (int i = 0; i < row.size(); ++i)
-        batch->set(i, row[i]);
-    batch->endRow();
-    batch->set(4, QStringLiteral("S9"));
-    QVERIFY_THROWS_EXCEPTION(DbError, batch->endRow()); // the batch is full: it runs
+        // A row that is not there fails the batch that names it.
+        Transaction t(db);
+        auto batch = update(rowsPerBatch);
+        const QVariantList row{dialect.dateTimeValue(date), QStringLiteral("x"), 1, department, QStringLiteral("S1")};
+        for (int i = 0; i < row.size(); ++i)
+            batch->set(i, row[i]);
+        batch->endRow();
+        batch->set(4, QStringLiteral("S9"));
+        auto finish = [&] {
+            batch->endRow(); // runs a full batch
+            batch->flush();
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, finish());
+    }
 }
 
 void tst_DbHelpers::savepointKeepsTransactionUsable()
