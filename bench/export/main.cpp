@@ -9,6 +9,7 @@
 // their ratios are printed (on a busy machine the processor time is the steadier measure).
 //
 //   bench_export [--devices N] [--accounts N] [--rounds N]
+#include "BenchDatabase.h"
 #include "core/common/ProgressSink.h"
 #include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
@@ -33,6 +34,7 @@
 #include <ctime>
 
 using namespace quelt;
+using bench::openDatabase;
 
 namespace {
 
@@ -63,16 +65,6 @@ const QByteArray SetFile = "SELECT DepartmentID,SerialNumber,AccountCode,UserNam
                            "BillingAmountMonthName\r\n"
                            "FROM ExportClicks\r\nWHERE DepartmentID = 1\r\n"
                            "ORDER BY DepartmentID,SerialNumber,AccountCode ASC\r\n";
-
-QSqlDatabase openDatabase(const QString &path, const QString &name)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db::DatabaseConnection::configure(db);
-    if (!db.open())
-        throw db::DbError(QStringLiteral("open ") + path, db.lastError());
-    return db;
-}
 
 void generate(QSqlDatabase db, int devices, int accounts)
 {

@@ -12,6 +12,7 @@
 // the generated rows are copied there from the SQLite seed.
 //
 //   bench_processing [--devices N] [--accounts N] [--rounds N] [--keep FILE]
+#include "BenchDatabase.h"
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DatabaseConnection.h"
@@ -44,6 +45,7 @@
 #include <vector>
 
 using namespace quelt;
+using bench::openDatabase;
 
 namespace {
 
@@ -74,16 +76,6 @@ public:
     }
     bool failed = false;
 };
-
-QSqlDatabase openDatabase(const QString &path, const QString &name)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db::DatabaseConnection::configure(db);
-    if (!db.open())
-        throw db::DbError(QStringLiteral("open ") + path, db.lastError());
-    return db;
-}
 
 void closeDatabase(const QString &name)
 {
