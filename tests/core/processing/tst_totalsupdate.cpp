@@ -8,6 +8,7 @@
 #include "core/processing/TotalsLayout.h"
 #include "support/TestDatabase.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <climits>
@@ -182,6 +183,8 @@ private Q_SLOTS:
     void refusedWriteKeepsEarlierRows();
     void refusedSecondFoldKeepsFirst_data();
     void refusedSecondFoldKeepsFirst();
+    void writtenWithoutTemporaryTables_data();
+    void writtenWithoutTemporaryTables();
 };
 
 void tst_TotalsUpdate::layoutsNameRealColumns()
@@ -715,6 +718,41 @@ void tst_TotalsUpdate::refusedSecondFoldKeepsFirst()
     QCOMPARE(total.value(QStringLiteral("CumulativeTotalBW")).toLongLong(), deviceRefused ? 250LL : 100LL);
     QCOMPARE(total.value(QStringLiteral("DateLastCollected")).toDateTime(), deviceRefused ? d2 : d1);
     QCOMPARE(s.machine(QStringLiteral("S1")).value(QStringLiteral("DateLastCollected")).toDateTime(), d1);
+}
+
+// PostgreSQL writes the rows through a temporary table. Where the user may make none, the rows
+// are written one by one instead, and the step succeeds.
+void tst_TotalsUpdate::writtenWithoutTemporaryTables_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("Clicks") << QStringLiteral("Clicks");
+    QTest::newRow("MachineClicks") << QStringLiteral("MachineClicks");
+}
+
+void tst_TotalsUpdate::writtenWithoutTemporaryTables()
+{
+    QFETCH(QString, table);
+    QUELT_TEST_DATABASE(tdb, QStringLiteral("QPSQL")); // a fresh connection: no temporary table made yet
+    Scene s(tdb, table);
+    s.rows.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, CURRENT_USER', "
+                               "current_database()); END $$"));
+    QSqlQuery probe(tdb.db());
+    QVERIFY(!probe.exec(QStringLiteral("CREATE TEMPORARY TABLE probe (x INTEGER)")));
+
+    const QDateTime date = at(QStringLiteral("2024-01-10 08:00:00"));
+    for (int i : {1, 2}) {
+        s.total(QStringLiteral("S%1").arg(i), s.account(i));
+        s.stage(QStringLiteral("S%1").arg(i), s.account(i), date, {{QStringLiteral("CurrentReadingBW"), 100 * i}});
+    }
+
+    runStep(s.h, table);
+
+    QVERIFY2(s.h.messages.texts.isEmpty(), qPrintable(s.h.messages.texts.join(QLatin1Char('|'))));
+    for (int i : {1, 2}) {
+        QCOMPARE(s.totalRow(QStringLiteral("S%1").arg(i), s.account(i)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+                 100LL * i);
+        QCOMPARE(s.machine(QStringLiteral("S%1").arg(i)).value(QStringLiteral("DateLastCollected")).toDateTime(), date);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TotalsUpdate)
