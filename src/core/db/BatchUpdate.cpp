@@ -201,12 +201,10 @@ void BatchUpdate::copyRow()
         PgConnection::exec(m_pg, QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT %2 FROM %3 WITH NO DATA")
                                      .arg(m_copyTable, columns, m_table));
         m_copy = std::make_unique<PgCopy>(m_pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_copyTable, columns));
-        m_copied = 0;
     }
     for (const QVariant &value : m_values)
         m_copy->add(value);
     m_copy->endRow();
-    ++m_copied;
 }
 
 void BatchUpdate::runCopied()
@@ -216,8 +214,10 @@ void BatchUpdate::runCopied()
     const std::unique_ptr<PgCopy> copy = std::move(m_copy);
     const qint64 rows = copy->finish();
     QStringList sets, match;
-    for (int c = 0; c < int(m_columns.size()); ++c)
-        (c < m_columnCount ? sets : match) << QStringLiteral("%1%2 = V.%2").arg(c < m_columnCount ? QString() : QStringLiteral("T."), m_columns[c].name);
+    for (int c = 0; c < m_columnCount; ++c)
+        sets << QStringLiteral("%1 = V.%1").arg(m_columns[c].name);
+    for (int c = m_columnCount; c < int(m_columns.size()); ++c)
+        match << QStringLiteral("T.%1 = V.%1").arg(m_columns[c].name);
     const qint64 found = PgConnection::exec(m_pg, QStringLiteral("UPDATE %1 AS T SET %2 FROM %3 AS V WHERE %4")
                                                       .arg(m_table, sets.join(QLatin1String(", ")), m_copyTable,
                                                            match.join(QLatin1String(" AND "))));

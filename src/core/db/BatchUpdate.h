@@ -90,9 +90,8 @@ private:
     std::vector<QVariant> m_values;
     std::unique_ptr<Statement> m_full;    // a whole batch
     std::unique_ptr<Statement> m_partial; // the last, shorter batch
-    std::unique_ptr<PgCopy> m_copy;       // the copy under way
-    QString m_copyTable;                   // its temporary table
-    qint64 m_copied = 0;                   // rows copied so far
+    std::unique_ptr<PgCopy> m_copy;       // the rows copied so far
+    QString m_copyTable;                   // the temporary table they go to
 };
 
 } // namespace quelt::db

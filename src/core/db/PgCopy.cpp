@@ -11,8 +11,8 @@ namespace quelt::db {
 
 namespace {
 
-// Rows are handed to libpq in pieces of about this size.
-constexpr qsizetype SendSize = 64 * 1024;
+// Rows are sent in pieces of about this size, one COPY each.
+constexpr qsizetype SendSize = 1024 * 1024;
 
 // A value in COPY's text format: backslash, tab, line feed and carriage return escaped.
 void appendEscaped(QByteArray &out, const QByteArray &value)
@@ -39,24 +39,11 @@ void appendEscaped(QByteArray &out, const QByteArray &value)
 
 } // namespace
 
-PgCopy::PgCopy(PGconn *conn, const QString &sql)
+PgCopy::PgCopy(PGconn *conn, QString sql)
     : m_conn(conn)
+    , m_sql(sql.toUtf8())
 {
-    PGresult *result = PQexec(m_conn, sql.toUtf8().constData());
-    if (PQresultStatus(result) != PGRES_COPY_IN) {
-        m_open = false;
-        fail(result);
-    }
-    PQclear(result);
     m_buffer.reserve(SendSize + 4096);
-}
-
-PgCopy::~PgCopy()
-{
-    if (m_open) {
-        PQputCopyEnd(m_conn, "abandoned");
-        PgConnection::drain(m_conn);
-    }
 }
 
 void PgCopy::fail(PGresult *result)
@@ -64,6 +51,7 @@ void PgCopy::fail(PGresult *result)
     const QString message = PgConnection::errorMessage(m_conn, result);
     PQclear(result);
     PgConnection::drain(m_conn);
+    m_buffer.resize(0);
     throw DbError(message);
 }
 
@@ -98,28 +86,25 @@ void PgCopy::send()
 {
     if (m_buffer.isEmpty())
         return;
-    if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
-        // The copy is over on the server's side: its result says why.
-        m_open = false;
-        PQputCopyEnd(m_conn, nullptr);
+    PGresult *result = PQexec(m_conn, m_sql.constData());
+    if (PQresultStatus(result) != PGRES_COPY_IN)
+        fail(result);
+    PQclear(result);
+    if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
         fail(PQgetResult(m_conn));
-    }
+    result = PQgetResult(m_conn);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        fail(result);
+    m_copied += std::strtoll(PQcmdTuples(result), nullptr, 10);
+    PQclear(result);
+    PgConnection::drain(m_conn);
     m_buffer.resize(0);
 }
 
 qint64 PgCopy::finish()
 {
     send();
-    m_open = false;
-    if (PQputCopyEnd(m_conn, nullptr) != 1)
-        fail(nullptr);
-    PGresult *result = PQgetResult(m_conn);
-    if (PQresultStatus(result) != PGRES_COMMAND_OK)
-        fail(result);
-    const qint64 rows = std::strtoll(PQcmdTuples(result), nullptr, 10);
-    PQclear(result);
-    PgConnection::drain(m_conn);
-    return rows;
+    return m_copied;
 }
 
 } // namespace quelt::db
