@@ -60,8 +60,8 @@ void PgCopy::add(const QVariant &value)
     if (!m_firstValue)
         m_buffer += '\t';
     m_firstValue = false;
-    // Integers, most of the values, are written in place.
-    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+    // Integers, most of the values, are written in place; a NULL one goes the common way.
+    if (!value.isNull() && (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr;
         m_buffer.append(digits, end - digits);

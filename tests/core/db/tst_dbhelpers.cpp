@@ -314,7 +314,7 @@ void tst_DbHelpers::batchUpdate()
             auto batch = update(rowsPerBatch);
             const QList<QVariantList> rows = {
                 {date, QStringLiteral("new 'one'\t\\N\ttab\nline"), 7 + rowsPerBatch, department, QStringLiteral("S1")},
-                {dialect.dateTimeValue(QDateTime()), QString(), 8, department, QStringLiteral("S2")},
+                {dialect.dateTimeValue(QDateTime()), QString(), QVariant(QMetaType(QMetaType::Int)), department, QStringLiteral("S2")},
                 {date, QStringLiteral(""), 9, department, QStringLiteral("S3")}};
             for (const QVariantList &row : rows) {
                 for (int i = 0; i < row.size(); ++i)
@@ -330,10 +330,10 @@ void tst_DbHelpers::batchUpdate()
         while (q.next())
             seen << QStringLiteral("%1|%2|%3|%4")
                         .arg(q.value(0).toString(), readDateTime(q.value(1)).toString(Qt::ISODateWithMs),
-                             q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString())
-                        .arg(q.value(3).toDouble());
+                             q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString(),
+                             q.value(3).isNull() ? QStringLiteral("NULL") : QString::number(q.value(3).toDouble()));
         QCOMPARE(seen, (QStringList{QStringLiteral("S1|2024-03-31T02:30:15.250Z|new 'one'\t\\N\ttab\nline|%1").arg(7 + rowsPerBatch),
-                                    QStringLiteral("S2||NULL|8"), QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
+                                    QStringLiteral("S2||NULL|NULL"), QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
 
         // A row that is not there fails the batch that names it.
         Transaction t(db);
