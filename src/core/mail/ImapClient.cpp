@@ -179,12 +179,16 @@ void ImapClient::checkUntagged(const Response &response, bool loggingOut)
     }
 }
 
+void ImapClient::refuseContinuation()
+{
+    drop();
+    throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
+}
+
 void ImapClient::answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange)
 {
-    if (!exchange) {
-        drop();
-        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
-    }
+    if (!exchange)
+        refuseContinuation();
     QByteArray response;
     try {
         response = exchange->respond(QByteArray::fromBase64(line.mid(1).trimmed()));
@@ -385,10 +389,8 @@ void ImapClient::readFetchResponse()
             return;
         }
     }
-    if (first.startsWith('+')) {
-        drop();
-        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
-    }
+    if (first.startsWith('+'))
+        refuseContinuation();
     checkUntagged(r, false);
     keepFetchedBody(r);
 }

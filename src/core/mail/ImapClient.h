@@ -101,6 +101,8 @@ private:
     // Reads what the fetches still out return and forgets it, so that another command starts
     // with the conversation in step.
     void finishFetches();
+    // Ends the session on a continuation request that nothing was sent for.
+    [[noreturn]] void refuseContinuation();
     // Answers a continuation request after the command was sent: the SASL exchange's next step.
     void answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange);
     // Fails with kind unless the result is OK.
