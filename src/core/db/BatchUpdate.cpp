@@ -57,7 +57,8 @@ BatchUpdate::BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> col
         : m_pg                        ? INT_MAX
         : m_sqlite                    ? 1
                                       : std::clamp(parameterLimit(m_dialect.engine()) / perRow, 1, 256);
-    m_values.resize((m_pg ? 1 : size_t(m_rowsPerBatch)) * m_columns.size());
+    if (!m_pg)
+        m_values.resize(size_t(m_rowsPerBatch) * m_columns.size());
 }
 
 BatchUpdate::~BatchUpdate() = default;
@@ -140,13 +141,26 @@ BatchUpdate::Statement &BatchUpdate::statement(int rows)
 
 void BatchUpdate::set(int index, const QVariant &value)
 {
-    m_values[size_t(m_rows) * m_columns.size() + size_t(index)] = value;
+    if (copies())
+        copy(index).add(value);
+    else
+        m_values[size_t(m_rows) * m_columns.size() + size_t(index)] = value;
+}
+
+void BatchUpdate::set(int index, qint32 value)
+{
+    if (copies())
+        copy(index).add(value);
+    else
+        set(index, QVariant(value));
 }
 
 void BatchUpdate::endRow()
 {
     if (copies()) {
-        copyRow();
+        Q_ASSERT(m_copyColumn == int(m_columns.size()));
+        m_copyColumn = 0;
+        m_copy->endRow();
         return;
     }
     if (++m_rows == m_rowsPerBatch)
@@ -164,6 +178,12 @@ void BatchUpdate::flush()
     const int rows = m_rows;
     m_rows = 0;
     run(rows);
+}
+
+void BatchUpdate::settle()
+{
+    if (m_copy)
+        m_copy->settle();
 }
 
 void BatchUpdate::run(int rows)
@@ -187,8 +207,10 @@ void BatchUpdate::run(int rows)
     checkFound(found, rows);
 }
 
-void BatchUpdate::copyRow()
+PgCopy &BatchUpdate::copy(int index)
 {
+    Q_ASSERT(index == m_copyColumn);
+    ++m_copyColumn;
     if (!m_copy) {
         // A table of the same columns and types as the one updated, so that the values are
         // read as they would be there.
@@ -202,9 +224,7 @@ void BatchUpdate::copyRow()
                                      .arg(m_copyTable, columns, m_table));
         m_copy = std::make_unique<PgCopy>(m_pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_copyTable, columns));
     }
-    for (const QVariant &value : m_values)
-        m_copy->add(value);
-    m_copy->endRow();
+    return *m_copy;
 }
 
 void BatchUpdate::runCopied()

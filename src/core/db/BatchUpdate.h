@@ -24,8 +24,8 @@ class PgCopy;
 // they are copied into a temporary table (COPY through libpq) and one UPDATE joined with it
 // writes them.
 //
-// Fill a row with set() (the columns first, then the keys, in the order given), end it with
-// endRow(), and call flush() after the last one. A batch that the database refuses, or that
+// Fill a row with set(), every column of it in the order given (the columns first, then the
+// keys), end it with endRow(), and call flush() after the last one. A batch that the database refuses, or that
 // finds fewer rows than it names, throws DbError; which of its rows failed is then unknown, so a
 // caller that must name it repeats the work with a batch size of 1.
 //
@@ -49,12 +49,17 @@ public:
     BatchUpdate(const BatchUpdate &) = delete;
     BatchUpdate &operator=(const BatchUpdate &) = delete;
 
-    // The value of the index-th column (columns first, then keys) of the row being filled.
+    // The value of the index-th column (columns first, then keys) of the row being filled. On
+    // PostgreSQL the values go straight into the copied rows: set them in column order.
     void set(int index, const QVariant &value);
+    void set(int index, qint32 value);
     // Ends the row; runs the batch when it is full. Throws DbError.
     void endRow();
     // Runs the rows still waiting. Throws DbError.
     void flush();
+    // Waits for rows already sent, so that the connection is free for other statements until
+    // the next row is set. Throws DbError.
+    void settle();
 
     int rowsPerBatch() const { return m_rowsPerBatch; }
     // The statement for a batch of that many rows (for tests and reviews of each engine's form);
@@ -73,7 +78,7 @@ private:
     void run(int rows);
     // All rows in one batch, through a temporary table (PostgreSQL).
     bool copies() const { return m_pg != nullptr; }
-    void copyRow();
+    PgCopy &copy(int index);
     void runCopied();
     // Throws when the batch found fewer rows than it names.
     void checkFound(int found, int rows) const;
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<Statement> m_full;    // a whole batch
     std::unique_ptr<Statement> m_partial; // the last, shorter batch
     std::unique_ptr<PgCopy> m_copy;       // the rows copied so far
+    int m_copyColumn = 0;                 // the column set next in the row being copied
     QString m_copyTable;                   // the temporary table they go to
 };
 

@@ -11,9 +11,6 @@ namespace quelt::db {
 
 namespace {
 
-// Rows are sent in pieces of about this size, one COPY each.
-constexpr qsizetype SendSize = 1024 * 1024;
-
 // A value in COPY's text format: backslash, tab, line feed and carriage return escaped.
 void appendEscaped(QByteArray &out, const QByteArray &value)
 {
@@ -39,11 +36,18 @@ void appendEscaped(QByteArray &out, const QByteArray &value)
 
 } // namespace
 
-PgCopy::PgCopy(PGconn *conn, QString sql)
+PgCopy::PgCopy(PGconn *conn, QString sql, qsizetype pieceSize)
     : m_conn(conn)
     , m_sql(sql.toUtf8())
+    , m_pieceSize(pieceSize)
 {
-    m_buffer.reserve(SendSize + 4096);
+    m_buffer.reserve(m_pieceSize + 4096);
+}
+
+PgCopy::~PgCopy()
+{
+    if (m_pending)
+        PgConnection::drain(m_conn);
 }
 
 void PgCopy::fail(PGresult *result)
@@ -55,18 +59,29 @@ void PgCopy::fail(PGresult *result)
     throw DbError(message);
 }
 
-void PgCopy::add(const QVariant &value)
+void PgCopy::separate()
 {
     if (!m_firstValue)
         m_buffer += '\t';
     m_firstValue = false;
+}
+
+void PgCopy::add(qint64 value)
+{
+    separate();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_buffer.append(digits, end - digits);
+}
+
+void PgCopy::add(const QVariant &value)
+{
     // Integers, most of the values, are written in place; a NULL one goes the common way.
     if (!value.isNull() && (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr;
-        m_buffer.append(digits, end - digits);
+        add(value.toLongLong());
         return;
     }
+    separate();
     const QByteArray text = PgConnection::text(value);
     if (text.isNull())
         m_buffer += "\\N";
@@ -78,7 +93,7 @@ void PgCopy::endRow()
 {
     m_buffer += '\n';
     m_firstValue = true;
-    if (m_buffer.size() >= SendSize)
+    if (m_buffer.size() >= m_pieceSize)
         send();
 }
 
@@ -86,24 +101,35 @@ void PgCopy::send()
 {
     if (m_buffer.isEmpty())
         return;
+    settle();
     PGresult *result = PQexec(m_conn, m_sql.constData());
     if (PQresultStatus(result) != PGRES_COPY_IN)
         fail(result);
     PQclear(result);
     if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1 || PQputCopyEnd(m_conn, nullptr) != 1)
         fail(PQgetResult(m_conn));
-    result = PQgetResult(m_conn);
+    // libpq has the piece: the buffer gathers the next one while the server reads this one.
+    m_pending = true;
+    m_buffer.resize(0);
+}
+
+void PgCopy::settle()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    PGresult *result = PQgetResult(m_conn);
     if (PQresultStatus(result) != PGRES_COMMAND_OK)
         fail(result);
     m_copied += std::strtoll(PQcmdTuples(result), nullptr, 10);
     PQclear(result);
     PgConnection::drain(m_conn);
-    m_buffer.resize(0);
 }
 
 qint64 PgCopy::finish()
 {
     send();
+    settle();
     return m_copied;
 }
 

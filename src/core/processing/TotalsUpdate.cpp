@@ -13,6 +13,7 @@
 #include "core/db/SqliteStatement.h"
 #include "core/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
@@ -828,10 +829,16 @@ private:
         if (!anyTotal && !m_devicesTouched)
             return std::nullopt; // no row was accepted: nothing to write
         const QVariant department = *m_department;
-        int written = 0;
-        auto breathe = [&] {
-            if (++written % 256 == 0)
-                m_host.letEventsRun();
+        // Window messages run now and then; the writer first waits for rows on their way, so
+        // that the connection is free for whatever they do.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        auto breathe = [&](db::BatchUpdate &writer) {
+            if (sinceEvents.elapsed() < 40)
+                return;
+            writer.settle();
+            m_host.letEventsRun();
+            sinceEvents.restart();
         };
 
         writers.totals = totalsWriter(rowsPerBatch);
@@ -856,7 +863,7 @@ private:
                     totals.set(p++, m_texts.text(row.accountCode));
                 lastOrdinal = row.lastApplied;
                 totals.endRow();
-                breathe();
+                breathe(totals);
             }
             totals.flush();
         } catch (const db::DbError &e) {
@@ -880,7 +887,7 @@ private:
                 devices.set(p++, m_texts.text(int(serial)));
                 lastOrdinal = row.valueSince;
                 devices.endRow();
-                breathe();
+                breathe(devices);
             }
             devices.flush();
         } catch (const db::DbError &e) {

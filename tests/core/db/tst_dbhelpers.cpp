@@ -5,6 +5,7 @@
 #include "core/db/DbError.h"
 #include "core/db/Money.h"
 #include "core/db/NaiveDateTime.h"
+#include "core/db/PgCopy.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/StatementParameters.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void transactions();
     void batchUpdate_data() { quelt::test::addEngineRows(true); }
     void batchUpdate();
+    void copyInPieces_data();
+    void copyInPieces();
     void savepointKeepsTransactionUsable_data() { quelt::test::addEngineRows(true); }
     void savepointKeepsTransactionUsable();
     void moneyIsExact_data() { quelt::test::addEngineRows(true); }
@@ -338,17 +341,67 @@ void tst_DbHelpers::batchUpdate()
         // A row that is not there fails the batch that names it.
         Transaction t(db);
         auto batch = update(rowsPerBatch);
-        const QVariantList row{dialect.dateTimeValue(date), QStringLiteral("x"), 1, department, QStringLiteral("S1")};
+        QVariantList row{dialect.dateTimeValue(date), QStringLiteral("x"), 1, department, QStringLiteral("S1")};
         for (int i = 0; i < row.size(); ++i)
             batch->set(i, row[i]);
         batch->endRow();
-        batch->set(4, QStringLiteral("S9"));
+        row.last() = QStringLiteral("S9");
+        for (int i = 0; i < row.size(); ++i)
+            batch->set(i, row[i]);
         auto finish = [&] {
             batch->endRow(); // runs a full batch
             batch->flush();
         };
         QVERIFY_THROWS_EXCEPTION(DbError, finish());
     }
+}
+
+void tst_DbHelpers::copyInPieces_data()
+{
+    QTest::addColumn<int>("refusedRow"); // -1: none
+    QTest::newRow("all taken") << -1;
+    QTest::newRow("refused in the first piece") << 3;
+    QTest::newRow("refused in a later piece") << 170;
+    QTest::newRow("refused in the last row") << 199;
+}
+
+// Pieces go out while the next is gathered: a refusal surfaces by the end, the rows already sent
+// count, and the connection is free for other statements after settle() and after a failure.
+void tst_DbHelpers::copyInPieces()
+{
+    QFETCH(int, refusedRow);
+    QUELT_TEST_DATABASE(tdb, QStringLiteral("QPSQL"));
+    QSqlDatabase db = tdb.db();
+    Transaction t(db);
+    PGconn *conn = PgConnection::handle(db);
+    QVERIFY(conn);
+    PgConnection::exec(conn, QStringLiteral("CREATE TEMPORARY TABLE copied (n INTEGER, code VARCHAR(3))"));
+    auto freeForOthers = [&] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Departments")) && q.next();
+    };
+    const int rows = 200;
+    PgCopy copy(conn, QStringLiteral("COPY copied (n, code) FROM STDIN"), 256); // a piece every ~40 rows
+    auto run = [&] {
+        for (int r = 0; r < rows; ++r) {
+            copy.add(qint64(r));
+            copy.add(QVariant(r == refusedRow ? QStringLiteral("long") : QStringLiteral("ok")));
+            copy.endRow();
+            if (r == 100) {
+                copy.settle();
+                if (!freeForOthers())
+                    throw std::runtime_error("the connection is busy after settle()");
+            }
+        }
+        return copy.finish();
+    };
+    if (refusedRow < 0) {
+        QCOMPARE(run(), qint64(rows));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, run());
+        t.rollback();
+    }
+    QVERIFY(freeForOthers());
 }
 
 void tst_DbHelpers::savepointKeepsTransactionUsable()
