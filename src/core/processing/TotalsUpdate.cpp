@@ -596,12 +596,20 @@ private:
             ? QStringLiteral("S.SerialNumber = T.SerialNumber AND S.AccountCode = T.AccountCode")
             : QStringLiteral("S.SerialNumber = T.SerialNumber");
         // The rows are locked until the step commits: a billing on another workstation waits
-        // rather than being undone by the billing amounts written here.
+        // rather than being undone by the billing amounts written here. PostgreSQL locks the
+        // table instead (readers go on): a lock on every row read would cost as much again as
+        // reading it.
+        const QString tableLock = m_dialect.writersLock(m_layout.totalsTable);
+        if (!tableLock.isEmpty()) {
+            QSqlQuery lock(m_db);
+            db::exec(lock, tableLock);
+        }
+        const QString rowLocks = tableLock.isEmpty() ? m_dialect.lockRows(QStringLiteral("T")) : QString();
         const QString sql = (wholeDepartment
             ? select + QStringLiteral(" WHERE T.DepartmentID = :DepartmentID")
             : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment) S "
                                       "ON %3 WHERE T.DepartmentID = :DepartmentID")
-                           .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + m_dialect.lockRows(QStringLiteral("T"));
+                           .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + rowLocks;
         SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
         if (!wholeDepartment)
             bindings.emplace_back(":StagedDepartment", *m_department);
