@@ -4,9 +4,8 @@
 
 namespace quelt::report {
 
-// The grid as an Office Open XML workbook (.xlsx) through libxlsxwriter: one sheet, the pages one
-// below the other with a page break between them, spans merged, numbers and dates typed and shown
-// with the report's decimals, prefix and suffix. The older binary workbook format is not written.
+// The grid as an Office Open XML workbook (.xlsx): the package's few parts zipped by hand around
+// the worksheet XlsxSheet writes. The older binary workbook format is not written.
 class XlsxExport : public TabularExport
 {
 public:

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <deque>
+#include <exception>
 
 namespace quelt::report {
 
@@ -27,6 +28,7 @@ struct Stream
     qsizetype offset = 0;
     bool more = true;
     zip_error_t error;
+    std::exception_ptr failure; // what the producer threw, passed on once libzip gave up
 
     explicit Stream(const ZipPackage::Producer &producer)
         : produce(producer)
@@ -56,12 +58,16 @@ struct Stream
         case ZIP_SOURCE_OPEN:
             return 0;
         case ZIP_SOURCE_READ:
+            // Nothing may be thrown through libzip, which then could not clean up.
             try {
                 return stream.read(data, length);
             } catch (const std::bad_alloc &) {
                 zip_error_set(&stream.error, ZIP_ER_MEMORY, 0);
-                return -1;
+            } catch (...) {
+                stream.failure = std::current_exception();
+                zip_error_set(&stream.error, ZIP_ER_READ, 0);
             }
+            return -1;
         case ZIP_SOURCE_CLOSE:
         case ZIP_SOURCE_FREE:
             return 0;
@@ -117,6 +123,10 @@ void ZipPackage::write(ExportFile &file) const
     auto failed = [&] {
         const QString text = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
+        for (const Stream &stream : streams) {
+            if (stream.failure)
+                std::rethrow_exception(stream.failure);
+        }
         file.fail(text);
     };
     for (const Part &part : m_parts) {
