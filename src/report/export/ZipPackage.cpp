@@ -4,9 +4,12 @@
 
 #include <QFile>
 
+#include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
-#include <cstring>
+#include <climits>
+
 #include <deque>
 #include <exception>
 
@@ -15,18 +18,25 @@ namespace quelt::report {
 namespace {
 
 // Markup deflated at a low level: much quicker than the default and still small.
-constexpr zip_uint32_t DeflateLevel = 1;
+constexpr int DeflateLevel = 1;
 
-// How much of a streamed part is made ahead of the reads.
+// How much of a streamed part is made ahead of its compression.
 constexpr qsizetype StreamChunk = 64 * 1024;
 
-// A part whose bytes are made while libzip reads them.
+// A part whose bytes are made and deflated while libzip reads them. It is handed to libzip already
+// compressed, with its size and checksum once all was read: the checksum is taken by libdeflate,
+// several times quicker than zlib's.
 struct Stream
 {
     const ZipPackage::Producer &produce;
-    MarkupBuffer buffer;
-    qsizetype offset = 0;
-    bool more = true;
+    MarkupBuffer input;
+    bool more = true;     // the producer has more
+    bool started = false; // the deflater was set up
+    bool finished = false;
+    z_stream deflater{};
+    quint32 crc = 0;
+    quint64 size = 0;
+    quint64 packedSize = 0;
     zip_error_t error;
     std::exception_ptr failure; // what the producer threw, passed on once libzip gave up
 
@@ -35,20 +45,70 @@ struct Stream
     {
         zip_error_init(&error);
     }
-    ~Stream() { zip_error_fini(&error); }
+    ~Stream()
+    {
+        end();
+        zip_error_fini(&error);
+    }
+    Stream(const Stream &) = delete;
+    Stream &operator=(const Stream &) = delete;
+
+    bool begin()
+    {
+        if (started)
+            return true;
+        // Raw deflate, as a zip entry holds it.
+        if (deflateInit2(&deflater, DeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            zip_error_set(&error, ZIP_ER_MEMORY, 0);
+            return false;
+        }
+        started = true;
+        return true;
+    }
+
+    void end()
+    {
+        if (started)
+            deflateEnd(&deflater);
+        started = false;
+    }
+
+    // The next piece of the part, checksummed and counted, for the deflater.
+    void refill()
+    {
+        input.clear();
+        while (more && input.size() < StreamChunk)
+            more = produce(input);
+        const QByteArrayView bytes = input.bytes();
+        crc = quint32(libdeflate_crc32(crc, bytes.data(), size_t(bytes.size())));
+        size += quint64(bytes.size());
+        deflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+        deflater.avail_in = uInt(bytes.size());
+    }
 
     zip_int64_t read(void *data, zip_uint64_t length)
     {
-        if (offset == buffer.size()) {
-            buffer.clear();
-            offset = 0;
-            while (more && buffer.size() < StreamChunk)
-                more = produce(buffer);
+        if (finished)
+            return 0;
+        deflater.next_out = static_cast<Bytef *>(data);
+        deflater.avail_out = uInt(std::min<zip_uint64_t>(length, UINT_MAX));
+        const uInt room = deflater.avail_out;
+        while (deflater.avail_out > 0) {
+            if (deflater.avail_in == 0 && more)
+                refill();
+            const int result = deflate(&deflater, more ? Z_NO_FLUSH : Z_FINISH);
+            if (result == Z_STREAM_END) {
+                finished = true;
+                break;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR) {
+                zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                return -1;
+            }
         }
-        const qsizetype n = std::min(qsizetype(length), buffer.size() - offset);
-        std::memcpy(data, buffer.bytes().data() + offset, size_t(n));
-        offset += n;
-        return n;
+        const zip_uint64_t written = room - deflater.avail_out;
+        packedSize += written;
+        return zip_int64_t(written);
     }
 
     static zip_int64_t callback(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
@@ -56,7 +116,7 @@ struct Stream
         Stream &stream = *static_cast<Stream *>(self);
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            return 0;
+            return stream.begin() ? 0 : -1;
         case ZIP_SOURCE_READ:
             // Nothing may be thrown through libzip, which then could not clean up.
             try {
@@ -70,10 +130,21 @@ struct Stream
             return -1;
         case ZIP_SOURCE_CLOSE:
         case ZIP_SOURCE_FREE:
+            stream.end();
             return 0;
-        case ZIP_SOURCE_STAT: // nothing is known before it was read
-            zip_stat_init(static_cast<zip_stat_t *>(data));
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t *stat = static_cast<zip_stat_t *>(data);
+            zip_stat_init(stat);
+            stat->valid = ZIP_STAT_COMP_METHOD;
+            stat->comp_method = ZIP_CM_DEFLATE;
+            if (stream.finished) { // known once all was read
+                stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+                stat->size = stream.size;
+                stat->comp_size = stream.packedSize;
+                stat->crc = stream.crc;
+            }
             return sizeof(zip_stat_t);
+        }
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&stream.error, data, length);
         case ZIP_SOURCE_SUPPORTS:
@@ -140,9 +211,11 @@ void ZipPackage::write(ExportFile &file) const
             zip_source_free(source);
             failed();
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), part.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                     part.deflated ? DeflateLevel : 0)
-            != 0)
+        // A stream arrives deflated already.
+        if (!part.produce
+            && zip_set_file_compression(archive, zip_uint64_t(index), part.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                        part.deflated ? zip_uint32_t(DeflateLevel) : 0)
+                != 0)
             failed();
     }
     if (zip_close(archive) != 0)
