@@ -225,8 +225,9 @@ private Q_SLOTS:
         out.number(-3.25) << ' ';
         out.number(1e21) << ' ';
         out.fixed(19.845, 2) << ' ' << qint64(-1234567890123) << ' ';
-        out.isoDateTime(QDateTime(QDate(987, 3, 4), QTime(5, 6, 7)));
-        QCOMPARE(out.bytes().toByteArray(), QByteArray("0.5125 -3.25 1e+21 19.84 -1234567890123 0987-03-04T05:06:07"));
+        out.isoDateTime(QDateTime(QDate(987, 3, 4), QTime(5, 6, 7))) << ' ';
+        out.isoDate(QDate(2024, 2, 29));
+        QCOMPARE(out.bytes().toByteArray(), QByteArray("0.5125 -3.25 1e+21 19.84 -1234567890123 0987-03-04T05:06:07 2024-02-29"));
     }
 
     void everyFormatHoldsTheReport_data()

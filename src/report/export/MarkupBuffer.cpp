@@ -75,13 +75,21 @@ MarkupBuffer &MarkupBuffer::padded(int value, int width)
     return *this << QByteArrayView(digits, length);
 }
 
+MarkupBuffer &MarkupBuffer::isoDate(QDate date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion rather than three
+    padded(year, 4) << '-';
+    padded(month, 2) << '-';
+    return padded(day, 2);
+}
+
 MarkupBuffer &MarkupBuffer::isoDateTime(const QDateTime &dateTime)
 {
-    const QDate date = dateTime.date();
     const QTime time = dateTime.time();
-    padded(date.year(), 4) << '-';
-    padded(date.month(), 2) << '-';
-    padded(date.day(), 2) << 'T';
+    isoDate(dateTime.date()) << 'T';
     padded(time.hour(), 2) << ':';
     padded(time.minute(), 2) << ':';
     return padded(time.second(), 2);

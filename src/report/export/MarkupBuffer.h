@@ -54,6 +54,8 @@ public:
     MarkupBuffer &padded(int value, int width);
     // "2024-02-29T10:15:00", the wall-clock date and time as they stand.
     MarkupBuffer &isoDateTime(const QDateTime &dateTime);
+    // "2024-02-29".
+    MarkupBuffer &isoDate(QDate date);
 
     MarkupBuffer &utf8(QStringView text);
     // XML and HTML: markup characters escaped, characters XML cannot hold dropped.

@@ -26,14 +26,27 @@ void mm(MarkupBuffer &out, double value)
     out.fixed(value, 2) << "mm";
 }
 
+// Whether a line has no tab, no space at its ends and no two spaces in a row.
+bool plainLine(QStringView line)
+{
+    if (line.isEmpty() || line.front() == u' ' || line.back() == u' ')
+        return false;
+    bool space = false;
+    for (const QChar c : line) {
+        if (c == u'\t' || (space && c == u' '))
+            return false;
+        space = c == u' ';
+    }
+    return true;
+}
+
 // One line of a text as a paragraph: runs of spaces and tabs kept as ODF spells them (one space
 // between words stays a space; more, or at the start or end, become <text:s/>).
 void paragraph(MarkupBuffer &out, QStringView line)
 {
     out << "<text:p>";
     // Most lines have single spaces between words only: written as they are.
-    if (!line.isEmpty() && line.front() != QLatin1Char(' ') && line.back() != QLatin1Char(' ') && !line.contains(u"  ")
-        && !line.contains(QLatin1Char('\t'))) {
+    if (plainLine(line)) {
         out.xml(line) << "</text:p>";
         return;
     }
@@ -308,7 +321,8 @@ void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
     out << "<table:table-cell";
     if (look != m_columnLooks[size_t(cell.column)])
         out << " table:style-name=\"ce" << (look + 1) << '"';
-    // A typed look belongs to a cell whose value is that number or date-time.
+    // A typed look belongs to a cell whose value is a number or date-time (the look's own number
+    // is another cell's).
     if (!number) {
         out << " office:value-type=\"string\"";
     } else if (number->kind == CellNumber::Kind::Number) {
@@ -316,7 +330,12 @@ void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
         out.number(cell.value->toDouble()) << '"';
     } else {
         out << " office:value-type=\"date\" office:date-value=\"";
-        out.isoDateTime(cell.value->toDateTime()) << '"';
+        // The look tells whether the time of day is shown; the value is the cell's own.
+        const QDateTime dateTime = cell.value->toDateTime();
+        if (number->withTime)
+            out.isoDateTime(dateTime) << '"';
+        else
+            out.isoDate(dateTime.date()) << '"';
     }
     if (cell.columnSpan > 1)
         out << " table:number-columns-spanned=\"" << cell.columnSpan << '"';
