@@ -323,8 +323,11 @@ void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
         out << " table:style-name=\"ce" << (look + 1) << '"';
     // A typed look belongs to a cell whose value is a number or date-time (the look's own number
     // is another cell's).
+    // A word processor takes a cell's paragraphs as they are: only the spreadsheet says that a
+    // text is a string (its readers take a cell without a type as empty).
     if (!number) {
-        out << " office:value-type=\"string\"";
+        if (m_document == Document::Spreadsheet)
+            out << " office:value-type=\"string\"";
     } else if (number->kind == CellNumber::Kind::Number) {
         out << " office:value-type=\"float\" office:value=\"";
         out.number(cell.value->toDouble()) << '"';
