@@ -68,10 +68,8 @@ bool XlsxSheet::next(MarkupBuffer &out)
         m_page = 0;
         return true;
     }
-    if (m_page == pages.size()) {
-        writeTail(out);
-        return false;
-    }
+    if (m_page == pages.size())
+        return writeTail(out);
     const GridPage &page = pages.at(m_page);
     if (m_row < page.rows.size()) {
         writeRow(out, page.rows.at(m_row++));
@@ -123,12 +121,7 @@ void XlsxSheet::writeCell(MarkupBuffer &out, const GridCell &cell)
     const CellStyle style = CellStyle::of(m_report, cell);
     const int look = m_looks.find(style);
     if (cell.columnSpan > 1 || cell.rowSpan > 1) {
-        m_merges << "<mergeCell ref=\"";
-        reference(m_merges, cell.column, row);
-        m_merges << ':';
-        reference(m_merges, cell.column + cell.columnSpan - 1, row + cell.rowSpan - 1);
-        m_merges << "\"/>";
-        ++m_mergeCount;
+        m_merges.push_back({row, cell.column, row + cell.rowSpan - 1, cell.column + cell.columnSpan - 1});
     }
     out << "<c r=\"";
     reference(out, cell.column, row);
@@ -153,11 +146,30 @@ void XlsxSheet::writeCell(MarkupBuffer &out, const GridCell &cell)
     out << "</v></c>";
 }
 
-void XlsxSheet::writeTail(MarkupBuffer &out)
+// What follows the cells: the merged spans a slice at a time (false once all was written), then
+// the page setup and the page breaks.
+bool XlsxSheet::writeTail(MarkupBuffer &out)
 {
-    out << "</sheetData>\n";
-    if (m_mergeCount > 0)
-        out << "<mergeCells count=\"" << m_mergeCount << "\">" << m_merges.bytes() << "</mergeCells>\n";
+    constexpr size_t MergesPerSlice = 2048;
+    if (m_mergesWritten == 0) {
+        out << "</sheetData>\n";
+        if (!m_merges.empty())
+            out << "<mergeCells count=\"" << m_merges.size() << "\">";
+    }
+    if (m_mergesWritten < m_merges.size()) {
+        const size_t end = std::min(m_merges.size(), m_mergesWritten + MergesPerSlice);
+        for (; m_mergesWritten < end; ++m_mergesWritten) {
+            const Merge &merge = m_merges[m_mergesWritten];
+            out << "<mergeCell ref=\"";
+            reference(out, merge.column, merge.row);
+            out << ':';
+            reference(out, merge.lastColumn, merge.lastRow);
+            out << "\"/>";
+        }
+        if (m_mergesWritten < m_merges.size())
+            return true;
+        out << "</mergeCells>\n";
+    }
     writePageSetup(out);
     if (!m_breaks.empty()) {
         out << "<rowBreaks count=\"" << m_breaks.size() << "\" manualBreakCount=\"" << m_breaks.size() << "\">";
@@ -166,6 +178,7 @@ void XlsxSheet::writeTail(MarkupBuffer &out)
         out << "</rowBreaks>\n";
     }
     out << "</worksheet>\n";
+    return false;
 }
 
 // The report's paper, orientation and margins, so a printed sheet breaks where the report's pages

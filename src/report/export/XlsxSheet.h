@@ -41,7 +41,7 @@ private:
     void writeHead(MarkupBuffer &out);
     void writeRow(MarkupBuffer &out, const GridRow &row);
     void writeCell(MarkupBuffer &out, const GridCell &cell);
-    void writeTail(MarkupBuffer &out);
+    bool writeTail(MarkupBuffer &out);
     void writePageSetup(MarkupBuffer &out);
     void reference(MarkupBuffer &out, int column, int row) const;
 
@@ -50,8 +50,16 @@ private:
     const ExportFile &m_file;
     CellLooks m_looks;
     QList<QByteArray> m_columnNames; // "A", "B", ..
-    MarkupBuffer m_merges;
-    int m_mergeCount = 0;
+    // The spans to merge, written after the cells a slice at a time.
+    struct Merge
+    {
+        int row; // counted from 1
+        int column;
+        int lastRow;
+        int lastColumn;
+    };
+    std::vector<Merge> m_merges;
+    size_t m_mergesWritten = 0;
     std::vector<int> m_breaks; // the last row of each page but the last (counted from 1)
 
     // Where the writing stands: the page (-1 before the head, past the last before the tail), the
