@@ -181,6 +181,12 @@ void OdfTables::gatherStyles(const PreparedReport &report)
     // Heights are written to the hundredth of a millimetre: rows as tall as that share a style.
     QHash<qint64, int> rows;
     const bool breaks = m_document == Document::Spreadsheet;
+    // Room for every row and cell at once rather than growing there through copies.
+    size_t cells = 0;
+    for (const GridPage &page : m_grid.pages())
+        cells += page.cells ? page.cells->size() : 0;
+    m_cellLooks.reserve(cells);
+    m_rowStyles.reserve(size_t(m_grid.rowCount()));
     for (int p = 0; p < m_grid.pages().size(); ++p) {
         const GridPage &page = m_grid.pages().at(p);
         for (int r = 0; r < page.rows.size(); ++r) {
