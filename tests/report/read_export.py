@@ -91,7 +91,13 @@ def read_xlsx(path):
             else:
                 cells.append(v)
         rows.append(cells)
-    return {"pages": len(sheet.row_breaks.brk) + 1, "rows": rows}
+    setup = sheet.page_setup
+    fonts = {(c.font.name, c.font.sz, c.font.b, c.font.i) for row in sheet.iter_rows() for c in row if c.value is not None}
+    return {"pages": len(sheet.row_breaks.brk) + 1, "rows": rows,
+            "merged": len(sheet.merged_cells.ranges),
+            "paper": int(setup.paperSize or 0), "orientation": setup.orientation,
+            "fitToWidth": int(setup.fitToWidth or 0), "fitToPage": bool(sheet.sheet_properties.pageSetUpPr.fitToPage),
+            "fonts": sorted("%s %g%s%s" % (name, size, " bold" if b else "", " italic" if i else "") for name, size, b, i in fonts)}
 
 
 SS = "{urn:schemas-microsoft-com:office:spreadsheet}"

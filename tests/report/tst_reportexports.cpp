@@ -287,6 +287,32 @@ private Q_SLOTS:
             QCOMPARE(read.value("pages").toInt(), int(prepared().pages.size()));
     }
 
+    void xlsxKeepsSpansPaperAndFont()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.xlsx");
+        ExportFilters::find("xlsx")->write(prepared(), path);
+        const QJsonObject read = readExport("xlsx", path);
+        QVERIFY(!read.isEmpty());
+        int spans = 0;
+        for (const GridPage &page : ReportGrid::build(prepared()).pages()) {
+            for (const GridRow &row : page.rows) {
+                for (const GridCell &cell : row.cells)
+                    spans += cell.columnSpan > 1 || cell.rowSpan > 1;
+            }
+        }
+        QVERIFY(spans > 0);
+        QCOMPARE(read.value("merged").toInt(), spans);
+        // A4 landscape, a page's columns fitted to the paper's width.
+        QCOMPARE(read.value("paper").toInt(), 9);
+        QCOMPARE(read.value("orientation").toString(), "landscape");
+        QCOMPARE(read.value("fitToWidth").toInt(), 1);
+        QVERIFY(read.value("fitToPage").toBool());
+        for (const QJsonValue &font : read.value("fonts").toArray())
+            QVERIFY2(font.toString().startsWith("Arial 10"), qPrintable(font.toString()));
+        QVERIFY(read.value("fonts").toArray().contains(QJsonValue("Arial 10 bold")));
+    }
+
     void tiffHoldsEveryPage()
     {
         const ExportFilter *filter = ExportFilters::find("tiff");
