@@ -172,11 +172,6 @@ ReportGrid ReportGrid::build(const PreparedReport &report)
 {
     ReportGrid grid;
     std::vector<double> lefts;
-    // Room for every item's edge at once rather than growing there through copies.
-    size_t items = 0;
-    for (const PreparedPage &page : report.pages)
-        items += size_t(page.items.size());
-    lefts.reserve(items);
     double right = 0;
     for (const PreparedPage &page : report.pages) {
         for (const PreparedItem &item : page.items) {
