@@ -9,8 +9,7 @@
 #include <zip.h>
 
 #include <cstdint>
-#include <deque>
-#include <exception>
+#include <cstring>
 #include <vector>
 
 namespace quelt::report {
@@ -20,134 +19,112 @@ namespace {
 // How much of a streamed part is made ahead of its compression.
 constexpr qsizetype StreamChunk = 64 * 1024;
 
-// A part whose bytes are made and deflated while libzip reads them. It is handed to libzip already
-// compressed, with its size and checksum once all was read. Both are done with ISA-L: its fast
-// deflate level is four to five times quicker than zlib's fastest on report markup and makes it a
-// tenth smaller, and its checksum is quicker too.
-struct Stream
+// A part as it goes into the file, with what its entry's header says of it.
+struct Packed
 {
-    const ZipPackage::Producer &produce;
-    MarkupBuffer input;
-    bool more = true; // the producer has more
-    bool finished = false;
-    isal_zstream deflater;
-    std::vector<quint8> levelBuffer; // the hash table of the fast level
+    QByteArray data;
+    bool deflated = false;
+    quint64 size = 0; // before compression
     quint32 crc = 0;
-    quint64 size = 0;
-    quint64 packedSize = 0;
-    zip_error_t error;
-    std::exception_ptr failure; // what the producer threw, passed on once libzip gave up
-
-    explicit Stream(const ZipPackage::Producer &producer)
-        : produce(producer)
-    {
-        zip_error_init(&error);
-    }
-    ~Stream() { zip_error_fini(&error); }
-    Stream(const Stream &) = delete;
-    Stream &operator=(const Stream &) = delete;
-
-    void begin()
-    {
-        levelBuffer.resize(ISAL_DEF_LVL1_DEFAULT);
-        isal_deflate_init(&deflater);
-        deflater.level = 1;
-        deflater.level_buf = levelBuffer.data();
-        deflater.level_buf_size = uint32_t(levelBuffer.size());
-        deflater.gzip_flag = IGZIP_DEFLATE; // raw, as a zip entry holds it
-        deflater.flush = NO_FLUSH;
-        deflater.end_of_stream = 0;
-        deflater.avail_in = 0;
-    }
-
-    // The next piece of the part, checksummed and counted, for the deflater.
-    void refill()
-    {
-        input.clear();
-        while (more && input.size() < StreamChunk)
-            more = produce(input);
-        const QByteArrayView bytes = input.bytes();
-        crc = crc32_gzip_refl(crc, reinterpret_cast<const unsigned char *>(bytes.data()), uint64_t(bytes.size()));
-        size += quint64(bytes.size());
-        deflater.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.data()));
-        deflater.avail_in = uint32_t(bytes.size());
-        deflater.end_of_stream = more ? 0 : 1;
-    }
-
-    zip_int64_t read(void *data, zip_uint64_t length)
-    {
-        if (finished)
-            return 0;
-        deflater.next_out = static_cast<uint8_t *>(data);
-        deflater.avail_out = uint32_t(std::min<zip_uint64_t>(length, UINT32_MAX));
-        const uint32_t room = deflater.avail_out;
-        while (deflater.avail_out > 0) {
-            if (deflater.avail_in == 0 && more)
-                refill();
-            if (isal_deflate(&deflater) != COMP_OK) {
-                zip_error_set(&error, ZIP_ER_INTERNAL, 0);
-                return -1;
-            }
-            if (deflater.internal_state.state == ZSTATE_END) {
-                finished = true;
-                break;
-            }
-        }
-        const zip_uint64_t written = room - deflater.avail_out;
-        packedSize += written;
-        return zip_int64_t(written);
-    }
-
-    static zip_int64_t callback(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
-    {
-        Stream &stream = *static_cast<Stream *>(self);
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            try {
-                stream.begin();
-            } catch (const std::bad_alloc &) {
-                zip_error_set(&stream.error, ZIP_ER_MEMORY, 0);
-                return -1;
-            }
-            return 0;
-        case ZIP_SOURCE_READ:
-            // Nothing may be thrown through libzip, which then could not clean up.
-            try {
-                return stream.read(data, length);
-            } catch (const std::bad_alloc &) {
-                zip_error_set(&stream.error, ZIP_ER_MEMORY, 0);
-            } catch (...) {
-                stream.failure = std::current_exception();
-                zip_error_set(&stream.error, ZIP_ER_READ, 0);
-            }
-            return -1;
-        case ZIP_SOURCE_CLOSE:
-        case ZIP_SOURCE_FREE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            zip_stat_t *stat = static_cast<zip_stat_t *>(data);
-            zip_stat_init(stat);
-            stat->valid = ZIP_STAT_COMP_METHOD;
-            stat->comp_method = ZIP_CM_DEFLATE;
-            if (stream.finished) { // known once all was read
-                stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
-                stat->size = stream.size;
-                stat->comp_size = stream.packedSize;
-                stat->crc = stream.crc;
-            }
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&stream.error, data, length);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&stream.error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-        }
-    }
+    qsizetype offset = 0; // how much libzip has read
 };
+
+// Deflates what `produce` makes, a piece at a time. ISA-L's fast level is four to five times
+// quicker than zlib's fastest on report markup and makes it a tenth smaller; its checksum is
+// quicker too.
+Packed deflated(const ZipPackage::Producer &produce, const ExportFile &file)
+{
+    std::vector<quint8> levelBuffer(ISAL_DEF_LVL1_DEFAULT); // the fast level's hash table
+    isal_zstream deflater{}; // no input yet: setting up leaves that to the caller
+    isal_deflate_init(&deflater);
+    deflater.level = 1;
+    deflater.level_buf = levelBuffer.data();
+    deflater.level_buf_size = uint32_t(levelBuffer.size());
+    deflater.gzip_flag = IGZIP_DEFLATE; // raw, as a zip entry holds it
+    deflater.flush = NO_FLUSH;
+    Packed packed;
+    packed.deflated = true;
+    qsizetype used = 0;
+    MarkupBuffer input;
+    bool more = true;
+    while (deflater.internal_state.state != ZSTATE_END) {
+        if (deflater.avail_in == 0 && more) {
+            input.clear();
+            while (more && input.size() < StreamChunk)
+                more = produce(input);
+            const QByteArrayView bytes = input.bytes();
+            packed.crc = crc32_gzip_refl(packed.crc, reinterpret_cast<const unsigned char *>(bytes.data()), uint64_t(bytes.size()));
+            packed.size += quint64(bytes.size());
+            deflater.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.data()));
+            deflater.avail_in = uint32_t(bytes.size());
+            deflater.end_of_stream = more ? 0 : 1;
+        }
+        if (packed.data.size() - used < StreamChunk)
+            packed.data.resize(std::max(2 * packed.data.size(), used + StreamChunk));
+        deflater.next_out = reinterpret_cast<uint8_t *>(packed.data.data() + used);
+        deflater.avail_out = uint32_t(packed.data.size() - used);
+        if (const int result = isal_deflate(&deflater); result != COMP_OK)
+            file.fail(QStringLiteral("cannot compress (ISA-L error %1)").arg(result));
+        used = packed.data.size() - deflater.avail_out;
+    }
+    packed.data.truncate(used);
+    return packed;
+}
+
+// A packed part as libzip reads it: a deflated part is copied as it is, with the size and checksum
+// given here.
+zip_int64_t readPacked(void *self, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    Packed &part = *static_cast<Packed *>(self);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        part.offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qsizetype n = qsizetype(std::min<zip_uint64_t>(length, zip_uint64_t(part.data.size() - part.offset)));
+        std::memcpy(data, part.data.constData() + part.offset, size_t(n));
+        part.offset += n;
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        zip_stat_t *stat = static_cast<zip_stat_t *>(data);
+        zip_stat_init(stat);
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        stat->size = part.size;
+        stat->comp_size = zip_uint64_t(part.data.size());
+        stat->comp_method = part.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+        stat->crc = part.crc;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: // reading memory does not fail
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+Packed packed(const QByteArray &bytes, bool deflate, const ExportFile &file)
+{
+    if (deflate) {
+        return deflated(
+            [&](MarkupBuffer &out) {
+                out << bytes;
+                return false;
+            },
+            file);
+    }
+    Packed part;
+    part.data = bytes;
+    part.size = quint64(bytes.size());
+    part.crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char *>(bytes.constData()), uint64_t(bytes.size()));
+    return part;
+}
 
 QString openError(int code)
 {
@@ -177,37 +154,32 @@ void ZipPackage::addStream(const QByteArray &name, Producer produce)
 
 void ZipPackage::write(ExportFile &file) const
 {
+    // Read by zip_close, so they live until it returned.
+    std::vector<Packed> parts;
+    parts.reserve(m_parts.size());
+    for (const Part &part : m_parts)
+        parts.push_back(part.produce ? deflated(part.produce, file) : packed(part.bytes, part.deflated, file));
+
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(file.temporaryPath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         file.fail(openError(code));
-    // Read by zip_close, so they live until it returned.
-    std::deque<Stream> streams;
     auto failed = [&] {
         const QString text = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
-        for (const Stream &stream : streams) {
-            if (stream.failure)
-                std::rethrow_exception(stream.failure);
-        }
         file.fail(text);
     };
-    for (const Part &part : m_parts) {
-        zip_source_t *source = part.produce
-            ? zip_source_function(archive, &Stream::callback, &streams.emplace_back(part.produce))
-            : zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        zip_source_t *source = zip_source_function(archive, &readPacked, &parts[i]);
         if (!source)
             failed();
-        const zip_int64_t index = zip_file_add(archive, part.name.constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, m_parts[i].name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             failed();
         }
-        // A stream arrives deflated already; the small parts are deflated by libzip at a low level.
-        if (!part.produce
-            && zip_set_file_compression(archive, zip_uint64_t(index), part.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                        part.deflated ? 1 : 0)
-                != 0)
+        // Already in the form it is kept in.
+        if (!parts[i].deflated && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)
             failed();
     }
     if (zip_close(archive) != 0)

@@ -2,8 +2,12 @@
 
 // A zip package of named parts (OpenDocument, Office Open XML) written with libzip into an
 // export's temporary file, the parts in the order added. A part is stored as it is (where a format
-// wants it readable without inflating), deflated from bytes at hand, or deflated while it is made:
-// the large parts are taken a piece at a time as they are compressed, so they are never held whole.
+// wants it readable without inflating), or deflated: from bytes at hand, or a piece at a time while
+// it is made, so that a large part is never held whole, only its compressed form.
+//
+// Parts are deflated by ISA-L before libzip writes them, in the order added (a part made last may
+// depend on those made before it), and handed over with their sizes and checksums, so each entry's
+// header holds them from the start (no zip64 fields, which some readers refuse).
 
 #include "MarkupBuffer.h"
 
@@ -26,7 +30,8 @@ public:
     void addDeflated(const QByteArray &name, const QByteArray &bytes);
     void addStream(const QByteArray &name, Producer produce);
 
-    // Writes the package to the export's temporary file; failures throw ExportError.
+    // Writes the package to the export's temporary file; failures throw ExportError, and what a
+    // producer throws is passed on.
     void write(ExportFile &file) const;
 
 private:
