@@ -25,9 +25,9 @@ class PgCopy;
 // writes them.
 //
 // Fill a row with set(), every column of it in the order given (the columns first, then the
-// keys), end it with endRow(), and call flush() after the last one. A batch that the database refuses, or that
-// finds fewer rows than it names, throws DbError; which of its rows failed is then unknown, so a
-// caller that must name it repeats the work with a batch size of 1.
+// keys), end it with endRow(), and call flush() after the last one. A batch that the database
+// refuses, or that finds fewer rows than it names, throws DbError; which of its rows failed is
+// then unknown, so a caller that must name it repeats the work with a batch size of 1.
 //
 // The statements are made when first used and kept; on PostgreSQL they must outlive a
 // transaction that failed, so keep the object beyond it.

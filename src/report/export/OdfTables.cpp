@@ -328,9 +328,8 @@ void OdfTables::writeCell(MarkupBuffer &out, const GridCell &cell, int look)
     if (look != m_columnLooks[size_t(cell.column)])
         out << " table:style-name=\"ce" << (look + 1) << '"';
     // A typed look belongs to a cell whose value is a number or date-time (the look's own number
-    // is another cell's).
-    // A word processor takes a cell's paragraphs as they are: only the spreadsheet says that a
-    // text is a string (its readers take a cell without a type as empty).
+    // is another cell's). A text is typed as a string in the spreadsheet only (its readers take a
+    // cell without a type as empty); a word processor takes a cell's paragraphs as they are.
     if (!number) {
         if (m_document == Document::Spreadsheet)
             out << " office:value-type=\"string\"";
