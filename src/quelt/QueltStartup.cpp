@@ -7,13 +7,13 @@
 #include "TfrmLastInList.h"
 #include "TfrmMain.h"
 #include "QueltServices.h"
-#include "WindowPlacement.h"
 #include "core/db/DataModuleName.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/settings/AppPath.h"
 #include "core/settings/CodePageSetting.h"
 #include "core/settings/MachineSettings.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QtDebug>

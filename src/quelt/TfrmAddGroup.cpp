@@ -1,9 +1,9 @@
 #include "TfrmAddGroup.h"
 
-#include "WindowPlacement.h"
 #include "core/common/MessageTypes.h"
 #include "core/groups/GroupNames.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "TfrmEditGroup.h"
 
-#include "WindowPlacement.h"
 #include "core/db/DataSet.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/groups/GroupMembership.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>

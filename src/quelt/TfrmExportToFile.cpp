@@ -1,7 +1,6 @@
 #include "TfrmExportToFile.h"
 
 #include "TfrmExtractor.h"
-#include "WindowPlacement.h"
 #include "core/common/ExceptionText.h"
 #include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
@@ -11,6 +10,7 @@
 #include "widgets/GuardedCommand.h"
 #include "widgets/NamedWidget.h"
 #include "widgets/ProgressBarSink.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "TfrmExtractor.h"
 
-#include "WindowPlacement.h"
 #include "core/common/MessageSink.h"
 #include "core/db/SqlDialect.h"
 #include "core/exchange/ExportSetFile.h"
@@ -9,6 +8,7 @@
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
 #include "widgets/NamedWidget.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

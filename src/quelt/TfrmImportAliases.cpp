@@ -1,6 +1,5 @@
 #include "TfrmImportAliases.h"
 
-#include "WindowPlacement.h"
 #include "core/common/BusyGuard.h"
 #include "core/common/MessageSink.h"
 #include "core/db/TdmADOQuelt.h"
@@ -9,6 +8,7 @@
 #include "widgets/GuardedCommand.h"
 #include "widgets/NamedWidget.h"
 #include "widgets/ProgressBarSink.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -27,7 +27,6 @@
 #include "core/db/Schema.h"
 #include "core/db/StagingTables.h"
 #include "TotalsPanel.h"
-#include "WindowPlacement.h"
 #include "WorkingFolders.h"
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
@@ -45,6 +44,7 @@
 #include "widgets/HelpFile.h"
 #include "widgets/MenuCommands.h"
 #include "widgets/WindowCaption.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
 #include "TfrmUpdateStandAlone.h"
 
 #include "StandAloneDataGrid.h"
-#include "WindowPlacement.h"
 #include "core/common/MessageTypes.h"
 #include "core/db/DataSet.h"
 #include "core/manualentry/ManualEntry.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
