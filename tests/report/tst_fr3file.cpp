@@ -116,6 +116,51 @@ private Q_SLOTS:
         QCOMPARE(pageTexts(pages.pages.at(0)), QStringList({"X1", "X2"}));
     }
 
+    // The attributes that hold sections together are read on the bands the engine honours them on,
+    // written back, and named as skipped elsewhere.
+    void keepingAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("band");
+        QTest::addColumn<bool>("reprint");
+        QTest::addColumn<bool>("together");
+        QTest::addColumn<bool>("keepFooter");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::newRow("group header") << QByteArray(R"(<TfrxGroupHeader Name="B" ReprintOnNewPage="True" )"
+                                                    R"(KeepTogether="True"/>)")
+                                      << true << true << false << QStringList();
+        QTest::newRow("group header, off") << QByteArray(R"(<TfrxGroupHeader Name="B" ReprintOnNewPage="False" )"
+                                                         R"(KeepTogether="False"/>)")
+                                           << false << false << false << QStringList();
+        QTest::newRow("data band") << QByteArray(R"(<TfrxMasterData Name="B" KeepFooter="True" KeepTogether="True"/>)")
+                                   << false << false << true << QStringList({"TfrxMasterData.KeepTogether"});
+        QTest::newRow("group footer") << QByteArray(R"(<TfrxGroupFooter Name="B" ReprintOnNewPage="True" KeepFooter="True"/>)")
+                                      << false << false << false
+                                      << QStringList({"TfrxGroupFooter.ReprintOnNewPage", "TfrxGroupFooter.KeepFooter"});
+    }
+    void keepingAttributes()
+    {
+        QFETCH(QByteArray, band);
+        QFETCH(bool, reprint);
+        QFETCH(bool, together);
+        QFETCH(bool, keepFooter);
+        QFETCH(QStringList, skipped);
+        const QByteArray xml = "<TfrxReport><TfrxReportPage Name=\"P\">" + band + "</TfrxReportPage></TfrxReport>";
+        Fr3File::Loaded loaded = Fr3File::read(xml);
+        QCOMPARE(loaded.skipped, skipped);
+        for (int pass = 0; pass < 2; ++pass) {
+            const ReportBand *b = loaded.report.findBand("B");
+            QVERIFY(b);
+            QCOMPARE(b->reprintOnNewPage, reprint);
+            QCOMPARE(b->keepTogether, together);
+            QCOMPARE(b->keepFooter, keepFooter);
+            QCOMPARE(b->clone()->reprintOnNewPage, reprint);
+            QCOMPARE(b->clone()->keepTogether, together);
+            QCOMPARE(b->clone()->keepFooter, keepFooter);
+            loaded = Fr3File::read(Fr3File::write(loaded.report));
+            QCOMPARE(loaded.skipped, QStringList());
+        }
+    }
+
     void refusesBadFiles_data()
     {
         QTest::addColumn<QByteArray>("content");

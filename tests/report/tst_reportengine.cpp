@@ -49,6 +49,63 @@ QList<const PreparedItem *> itemsOf(const PreparedPage &page, const QString &sou
     return list;
 }
 
+// The body bands in print order, page by page: "header A1", "row A1", "footer", "total".
+struct BodyBand
+{
+    int page;
+    QString kind;
+    QString account; // headers and rows
+    const PreparedItem *item;
+};
+
+QList<BodyBand> bodyBands(const PreparedReport &report)
+{
+    static const QHash<QString, QString> kinds{
+        {"mmAccountCode", "header"}, {"mmDevice", "row"}, {"mmAccountTotals", "footer"}, {"mmGroupTotals", "total"}};
+    QList<BodyBand> list;
+    for (int p = 0; p < report.pages.size(); ++p) {
+        QList<BodyBand> page;
+        for (const PreparedItem &item : report.pages.at(p).items) {
+            if (item.kind == PreparedItem::Kind::Text && kinds.contains(item.source))
+                page.append({p, kinds.value(item.source), item.text.section('-', 0, 0), &item});
+        }
+        std::stable_sort(page.begin(), page.end(),
+                         [](const BodyBand &a, const BodyBand &b) { return a.item->rect.top() < b.item->rect.top(); });
+        list += page;
+    }
+    return list;
+}
+
+// Accounts of the Sales department with the given numbers of rows; device names "A1-1", "A1-2", ...
+QList<AccountRow> accountsOf(const QList<int> &rowCounts)
+{
+    QList<AccountRow> rows;
+    for (int a = 0; a < rowCounts.size(); ++a) {
+        const QString account = QStringLiteral("A%1").arg(a + 1);
+        for (int r = 1; r <= rowCounts.at(a); ++r)
+            rows.append({"Sales", account, QStringLiteral("%1-%2").arg(account).arg(r), r, 0.25});
+    }
+    return rows;
+}
+
+// Where a footer starts a page, or stands below no row (open sections) or header (closed) of its
+// own on its page: the first such page, or -1.
+int pageWithFooterAlone(const PreparedReport &report, bool open)
+{
+    const QList<BodyBand> bands = bodyBands(report);
+    for (int i = 0; i < bands.size(); ++i) {
+        const BodyBand &band = bands.at(i);
+        if (band.kind != "footer" && band.kind != "total")
+            continue;
+        const bool first = i == 0 || bands.at(i - 1).page != band.page;
+        const QString before = first ? QString() : bands.at(i - 1).kind;
+        const bool held = band.kind == "total" ? before == "footer" : before == (open ? "row" : "header");
+        if (!held)
+            return band.page;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -202,6 +259,111 @@ private Q_SLOTS:
         QCOMPARE(devices.size(), 60);
         QCOMPARE(devices.last(), QStringLiteral("Device 60"));
         QCOMPARE(textsOf(pages.pages.last(), "mmSumCost"), QStringList({"$15.00"}));
+    }
+
+    // A section that runs on to a new page starts it with its header again, which toggles the same
+    // section and keeps the shading of its first showing; the next section is shaded as if the
+    // header had printed once.
+    void continuedSectionsRepeatTheirHeader()
+    {
+        auto report = accounts(accountsOf({36, 1, 1}), true);
+        report->reportTemplate().findBand("GroupHeader2")->reprintOnNewPage = true;
+        const PreparedReport &pages = report->prepare();
+        QCOMPARE(pages.pages.size(), 2);
+        const QList<BodyBand> bands = bodyBands(pages);
+        int reprints = 0;
+        for (int i = 1; i < bands.size(); ++i) {
+            if (bands.at(i).page == bands.at(i - 1).page)
+                continue;
+            // The first band of the second page: the header of the running section.
+            QCOMPARE(bands.at(i).kind, QStringLiteral("header"));
+            QCOMPARE(bands.at(i).account, QStringLiteral("A1"));
+            QCOMPARE(bands.at(i + 1).kind, QStringLiteral("row"));
+            ++reprints;
+        }
+        QCOMPARE(reprints, 1);
+        const PreparedPage &second = pages.pages.at(1);
+        QCOMPARE(second.hotSpots.first().section, pages.pages.at(0).hotSpots.first().section);
+        QCOMPARE(second.hotSpots.first().rect.top(), 20.0);
+        // A1 shaded on both pages, A2 plain, A3 shaded.
+        const auto shades = itemsOf(second, "mmShade", PreparedItem::Kind::Fill);
+        QCOMPARE(shades.size(), 2);
+        QCOMPARE(shades.at(0)->rect.top(), 20.0);
+        QCOMPARE(shades.at(1)->rect.top(), findText(second, "A3")->rect.top() - 1 - GapY);
+        QVERIFY(textsOf(pages.pages.at(1), "mmAccountCode").contains("A2"));
+
+        // A click on the reprint closes the section on both pages.
+        const PreparedReport &closed = report->toggleSection(second.hotSpots.first().section);
+        QCOMPARE(closed.pages.size(), 1);
+        QVERIFY(!textsOf(closed.pages.at(0), "mmDevice").contains("A1-1"));
+    }
+
+    // Sweeps a section's end over the bottom of the first page: with KeepFooter no footer starts a
+    // page or stands below nothing of its own; without it, some do.
+    void footersStayWithTheirLastRow_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open, kept") << true << true;
+        QTest::newRow("closed, kept") << true << false;
+        QTest::newRow("open, not kept") << false << true;
+        QTest::newRow("closed, not kept") << false << false;
+    }
+
+    void footersStayWithTheirLastRow()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, open);
+        bool someAlone = false;
+        for (int n = 1; n <= 30; ++n) {
+            // Open: one long section whose end moves row by row; closed: n closed sections of header
+            // and footer each.
+            auto report = accounts(open ? accountsOf({n + 10, 2}) : accountsOf(QList<int>(n + 5, 1)), open);
+            report->reportTemplate().findBand("MasterData1")->keepFooter = keep;
+            report->reportTemplate().findBand("GroupHeader2")->reprintOnNewPage = keep;
+            const PreparedReport &pages = report->prepare();
+            const int alone = pageWithFooterAlone(pages, open);
+            if (keep)
+                QVERIFY2(alone < 0, qPrintable(QStringLiteral("n = %1: a footer alone on page %2").arg(n).arg(alone + 1)));
+            someAlone = someAlone || alone >= 0;
+            // Nothing is lost or doubled by moving.
+            const QList<BodyBand> bands = bodyBands(pages);
+            auto count = [&](const char *kind) {
+                return std::count_if(bands.begin(), bands.end(), [&](const BodyBand &b) { return b.kind == kind; });
+            };
+            QCOMPARE(count("footer"), open ? 2 : n + 5);
+            QCOMPARE(count("row"), open ? n + 12 : 0);
+            if (!open) // a closed section moves whole: its header is not left behind as well
+                QCOMPARE(count("header"), n + 5);
+            // Nothing runs into the page footer.
+            const QSet<QString> footerViews{"lnPageFooter", "mmPrinted", "mmPageNumber", "mmOf", "mmTotalPages"};
+            for (const PreparedPage &page : pages.pages) {
+                for (const PreparedItem &item : page.items)
+                    QVERIFY2(footerViews.contains(item.source) || item.rect.bottom() <= FooterTop + 1e-6, qPrintable(item.source));
+            }
+        }
+        QCOMPARE(someAlone, !keep);
+    }
+
+    // A KeepTogether section that does not fit in the rest of a page starts the next one whole; one
+    // longer than a page is split as before.
+    void keptSectionsMoveWhole()
+    {
+        for (int n = 1; n <= 25; ++n) {
+            auto report = accounts(accountsOf({n, 4, 30}), true);
+            report->reportTemplate().findBand("GroupHeader2")->keepTogether = true;
+            const QList<BodyBand> bands = bodyBands(report->prepare());
+            QHash<QString, QSet<int>> pagesOf;
+            for (const BodyBand &band : bands) {
+                if (band.kind == "header" || band.kind == "row")
+                    pagesOf[band.account].insert(band.page);
+            }
+            QCOMPARE(pagesOf.value("A2").size(), 1);
+            if (n <= 20)
+                QCOMPARE(pagesOf.value("A1").size(), 1);
+            const auto rows = std::count_if(bands.begin(), bands.end(), [](const BodyBand &b) { return b.kind == "row"; });
+            QCOMPARE(rows, n + 34);
+        }
     }
 
     void variablesAreSetByNameAndExpressionsFailVisibly()

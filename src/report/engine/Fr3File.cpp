@@ -343,6 +343,13 @@ private:
         band->drillDown = readBool(a.take(QStringLiteral("DrillDown")).value_or(QString()));
         band->expandDrillDown = readBool(a.take(QStringLiteral("ExpandDrillDown")).value_or(QString()));
         band->showFooterIfDrillDown = readBool(a.take(QStringLiteral("ShowFooterIfDrillDown")).value_or(QString()));
+        // Read only where the engine honours them: elsewhere they are named as skipped.
+        if (type == BandType::GroupHeader) {
+            band->reprintOnNewPage = readBool(a.take(QStringLiteral("ReprintOnNewPage")).value_or(QString()));
+            band->keepTogether = readBool(a.take(QStringLiteral("KeepTogether")).value_or(QString()));
+        }
+        if (type == BandType::MasterData)
+            band->keepFooter = readBool(a.take(QStringLiteral("KeepFooter")).value_or(QString()));
         if (const auto frame = a.take(QStringLiteral("Frame.Typ")); frame && readSet(*frame, frameNames) != 0)
             skip(element + QStringLiteral(".Frame.Typ"));
         a.finish(*this);
@@ -521,11 +528,14 @@ void writeBand(QXmlStreamWriter &xml, const ReportPage &page, const ReportBand &
     if (band.type == BandType::MasterData) {
         xml.writeAttribute(QStringLiteral("DataSet"), band.dataSetName);
         xml.writeAttribute(QStringLiteral("DataSetName"), band.dataSetName);
+        xml.writeAttribute(QStringLiteral("KeepFooter"), boolText(band.keepFooter));
     }
     if (band.type == BandType::GroupHeader) {
         xml.writeAttribute(QStringLiteral("Condition"), band.condition);
         xml.writeAttribute(QStringLiteral("DrillDown"), boolText(band.drillDown));
         xml.writeAttribute(QStringLiteral("ExpandDrillDown"), boolText(band.expandDrillDown));
+        xml.writeAttribute(QStringLiteral("KeepTogether"), boolText(band.keepTogether));
+        xml.writeAttribute(QStringLiteral("ReprintOnNewPage"), boolText(band.reprintOnNewPage));
         xml.writeAttribute(QStringLiteral("ShowFooterIfDrillDown"), boolText(band.showFooterIfDrillDown));
         xml.writeAttribute(QStringLiteral("StartNewPage"), boolText(band.startNewPage));
     }

@@ -6,9 +6,12 @@
 // (paper, orientation, margins, font), the bands TfrxReportTitle, TfrxPageHeader, TfrxGroupHeader,
 // TfrxMasterData, TfrxGroupFooter, TfrxReportSummary, TfrxPageFooter, and the views TfrxMemoView
 // (TfrxSysMemoView read as one), TfrxLineView and TfrxShapeView (rectangles). Positions are pixels at
-// 96 per inch, paper and margins millimetres. Other elements and attributes that would change the
-// output are skipped and named in one warning; the designer's own bookkeeping (guides, version,
-// options, charsets) is passed over silently. Reading is bounded: at most MaxFileSize bytes, no DTD.
+// 96 per inch, paper and margins millimetres. Sections held together across pages: ReprintOnNewPage
+// and KeepTogether of group headers, KeepFooter of data bands (the platform keeps the footers with
+// the data there; its group footers carry no such attribute). Other elements and attributes that
+// would change the output are skipped and named in one warning; the designer's own bookkeeping
+// (guides, version, options, charsets) is passed over silently. Reading is bounded: at most
+// MaxFileSize bytes, no DTD.
 
 #include "ReportTemplate.h"
 

@@ -92,12 +92,51 @@ public:
     }
 
 private:
+    // A header printed again at the top of each page its section runs on to.
+    struct Reprint
+    {
+        const ReportBand *header = nullptr;
+        int level = 0;
+        QString section; // its hot spot: a click toggles the same section
+        int first = 0;   // the section's rows [first, end)
+        int end = 0;
+        qint64 line = 0; // its <Line>, so that it is shaded as the first time
+    };
+    // Where the pass stands on the page, for a block of bands kept together.
+    struct Mark
+    {
+        int page = -1;
+        qsizetype items = 0;
+        qsizetype hotSpots = 0;
+        double y = 0;
+        size_t reprints = 0; // the reprinted headers older than the block
+        int row = -1;        // the first data row in the block
+    };
+    // The bands from `from` on move to the next page when one of them does not fit: for a
+    // KeepFooter data band, the latest row step that printed anything (headers opened at a row and
+    // the row itself, or the header of a closed section) with the footers that follow it; for a
+    // KeepTogether group, its section from the header to the footer. A block moves once.
+    struct Keep
+    {
+        enum class Kind { None, Footer, Together };
+        Kind kind = Kind::None;
+        int level = -1; // Together: the group kept
+        Mark from;
+    };
+
     void runPage(PagePlan &plan);
     void runBlock(const Block &block);
     void startPage();
     void finishPage();
     void newPage();
     void showBand(const ReportBand &band, const QString &section = QString());
+    void placeBand(const ReportBand &band, const QString &section);
+    bool fits(double height) const;
+    void breakPage();
+    void moveKeptBlock();
+    void printReprints();
+    void closeReprints(int level);
+    Mark here(int row) const;
     void emitView(const ReportView &view, QPointF origin);
     QString evaluateText(const ReportView &view, std::optional<ReportValue> *single = nullptr);
     const MemoText &compiled(const ReportView &view);
@@ -136,6 +175,11 @@ private:
     int m_pageLastRow = -1;
     qint64 m_line = 0;
     qint64 m_lineThrough = 0;
+
+    // The shown headers of the running sections that are printed again on a new page, outermost first.
+    std::vector<Reprint> m_reprints;
+    size_t m_reprintLimit = SIZE_MAX; // while a kept block moves: the reprints older than the block
+    Keep m_keep;
 };
 
 void Pass::runPage(PagePlan &plan)
@@ -175,7 +219,43 @@ void Pass::startPage()
     m_firstPageOfTemplate = false;
     if (m_plan->pageHeader)
         showBand(*m_plan->pageHeader);
+    printReprints();
     m_bodyTop = m_y;
+}
+
+// The running sections' headers, in the data context of each section's first row. They are placed
+// without a page break: a page too small for them prints them and one band more, and goes on.
+void Pass::printReprints()
+{
+    const size_t count = std::min(m_reprints.size(), m_reprintLimit);
+    if (count == 0 || !m_block)
+        return;
+    const ReportDataSet *rows = m_block->rows;
+    const int row = m_rowOf.value(rows, 0);
+    const Block *scope = m_scopeBlock;
+    const int first = m_scopeFirst, end = m_scopeEnd;
+    const qint64 line = m_line;
+    for (size_t i = 0; i < count; ++i) {
+        const Reprint &reprint = m_reprints[i];
+        m_rowOf[rows] = reprint.first;
+        m_scopeBlock = m_block;
+        m_scopeFirst = reprint.first;
+        m_scopeEnd = reprint.end;
+        m_line = reprint.line;
+        placeBand(*reprint.header, reprint.section);
+    }
+    m_rowOf[rows] = row;
+    m_scopeBlock = scope;
+    m_scopeFirst = first;
+    m_scopeEnd = end;
+    m_line = line;
+}
+
+// A section closed: its header and those inside it are printed again no more.
+void Pass::closeReprints(int level)
+{
+    while (!m_reprints.empty() && m_reprints.back().level >= level)
+        m_reprints.pop_back();
 }
 
 void Pass::finishPage()
@@ -200,14 +280,91 @@ void Pass::finishPage()
 
 void Pass::newPage()
 {
+    m_keep = {};
     finishPage();
     startPage();
 }
 
+Pass::Mark Pass::here(int row) const
+{
+    Mark mark;
+    mark.page = int(m_result.pages.size()) - 1;
+    mark.items = m_page->items.size();
+    mark.hotSpots = m_page->hotSpots.size();
+    mark.y = m_y;
+    mark.reprints = m_reprints.size();
+    mark.row = row;
+    return mark;
+}
+
+// A band fits in the room left, or is the first of the page's body (then it prints whatever its size).
+bool Pass::fits(double height) const
+{
+    return m_y + height <= m_limit + Epsilon || m_y <= m_bodyTop + Epsilon;
+}
+
+void Pass::breakPage()
+{
+    const Mark &from = m_keep.from;
+    const bool movable = m_keep.kind != Keep::Kind::None && from.page == int(m_result.pages.size()) - 1
+        && from.y > m_bodyTop + Epsilon && m_y > from.y + Epsilon;
+    if (movable)
+        moveKeptBlock();
+    else
+        newPage();
+}
+
+// Cuts the kept block off this page and places it below the next page's header.
+void Pass::moveKeptBlock()
+{
+    const Mark from = m_keep.from;
+    const QList<PreparedItem> items = m_page->items.mid(from.items);
+    const QList<PreparedHotSpot> hotSpots = m_page->hotSpots.mid(from.hotSpots);
+    m_page->items.resize(from.items);
+    m_page->hotSpots.resize(from.hotSpots);
+    const double height = m_y - from.y;
+    // The block's rows belong to the next page (its page footer's aggregates).
+    const Block *pageBlock = m_pageBlock;
+    const int lastRow = m_pageLastRow;
+    const bool rowsMove = pageBlock && from.row >= 0 && lastRow >= from.row;
+    if (rowsMove) {
+        m_pageLastRow = from.row - 1;
+        if (m_pageLastRow < m_pageFirstRow)
+            m_pageFirstRow = m_pageLastRow = -1;
+    }
+    m_reprintLimit = from.reprints;
+    newPage();
+    m_reprintLimit = SIZE_MAX;
+    const double shift = m_y - from.y;
+    for (PreparedItem item : items) {
+        item.rect.translate(0, shift);
+        m_page->items.append(std::move(item));
+    }
+    for (PreparedHotSpot spot : hotSpots) {
+        spot.rect.translate(0, shift);
+        m_page->hotSpots.append(std::move(spot));
+    }
+    m_y += height;
+    if (rowsMove) {
+        m_pageBlock = pageBlock;
+        m_pageFirstRow = from.row;
+        m_pageLastRow = lastRow;
+    }
+}
+
 void Pass::showBand(const ReportBand &band, const QString &section)
 {
-    if (m_y + band.height > m_limit + Epsilon && m_y > m_bodyTop + Epsilon)
-        newPage();
+    if (!fits(band.height)) {
+        breakPage();
+        // A moved block may leave too little room for the band still.
+        if (!fits(band.height))
+            newPage();
+    }
+    placeBand(band, section);
+}
+
+void Pass::placeBand(const ReportBand &band, const QString &section)
+{
     const QPointF origin(m_plan->page->margins.left(), m_y);
     for (const auto &view : band.views)
         emitView(*view, origin + view->geometry.topLeft());
@@ -222,6 +379,8 @@ void Pass::runBlock(const Block &block)
         return;
     m_block = &block;
     m_scopeBlock = &block;
+    m_reprints.clear();
+    m_keep = {};
     const int levels = int(block.headers.size());
     const int rowCount = block.rows->rowCount();
     // Per level: the section is open (its rows and inner groups show), and the row it ends before.
@@ -248,7 +407,13 @@ void Pass::runBlock(const Block &block)
                 m_scopeEnd = sectionEnd[k];
                 showBand(*footer);
             }
+            closeReprints(k);
+            if (m_keep.kind == Keep::Kind::Together && m_keep.level == k)
+                m_keep = {};
         }
+        // The footers are out: the row step they were kept with is done.
+        if (m_keep.kind == Keep::Kind::Footer)
+            m_keep = {};
     };
 
     qint64 lineInSection = 0;
@@ -256,6 +421,12 @@ void Pass::runBlock(const Block &block)
         const int level = row == 0 ? 0 : block.breakLevel[row];
         if (row > 0 && level < levels)
             closeSections(level, row - 1);
+        // A kept footer goes with the latest row step that printed anything: a step of hidden rows
+        // leaves the mark where it was.
+        Mark stepStart = here(row);
+        if (block.master->keepFooter && m_keep.kind != Keep::Kind::Together
+            && !(m_keep.kind == Keep::Kind::Footer && m_keep.from.page == stepStart.page && m_keep.from.y == m_y))
+            m_keep = {Keep::Kind::Footer, -1, stepStart};
         for (int k = (row == 0 ? 0 : level); k < levels; ++k) {
             const ReportBand &header = *block.headers[k];
             int end = row + 1;
@@ -273,13 +444,26 @@ void Pass::runBlock(const Block &block)
             if (!parentsOpen(k))
                 continue;
             // A new page for every shown section after the first, unless the page is still empty.
-            if (header.startNewPage && sectionsSeen[k]++ > 0 && m_y > m_bodyTop + Epsilon)
+            if (header.startNewPage && sectionsSeen[k]++ > 0 && m_y > m_bodyTop + Epsilon) {
                 newPage();
+                stepStart = here(row);
+            }
+            if (header.keepTogether && m_keep.kind != Keep::Kind::Together) {
+                // From the start of the row step when it is still on this page: the headers
+                // opened above it at this row stay with it.
+                const Mark from = stepStart.page == int(m_result.pages.size()) - 1 ? stepStart : here(row);
+                m_keep = {Keep::Kind::Together, k, from};
+            }
             m_rowOf[block.rows] = row;
             m_scopeFirst = row;
             m_scopeEnd = end;
             m_line = ordinal[k];
-            showBand(header, header.drillDown ? key : QString());
+            const QString section = header.drillDown ? key : QString();
+            showBand(header, section);
+            if (header.reprintOnNewPage) {
+                closeReprints(k);
+                m_reprints.push_back({&header, k, section, row, end, ordinal[k]});
+            }
         }
         m_rowOf[block.rows] = row;
         ++lineInSection;
@@ -298,6 +482,8 @@ void Pass::runBlock(const Block &block)
     closeSections(0, rowCount - 1);
     // After its rows a data set stands on its last row (a summary reading a field sees it).
     m_rowOf[block.rows] = rowCount - 1;
+    m_reprints.clear();
+    m_keep = {};
     m_block = nullptr;
     m_scopeBlock = nullptr;
 }

@@ -10,6 +10,14 @@
 // new page. A band that does not fit in the room left moves to the next page. Views are not
 // clipped to their band; texts are clipped to their own rectangles.
 //
+// Sections across pages: a group header with ReprintOnNewPage is printed again below the page
+// header of every page its section runs on to (a click on it toggles the same section, and it
+// does not count as a line of its group). A data band with KeepFooter keeps the footers that close
+// after a row on that row's page: when a footer does not fit, the row (with the headers opened at
+// it, or the header of a closed section) moves to the next page with it. A group header with
+// KeepTogether moves its whole section to the next page when it does not fit in the rest of this
+// one; a section longer than a page is split as any other. A block moves once.
+//
 // Drill-down groups: each section's header is a hot spot; a closed section hides its rows and the
 // groups inside it, and shows its footer only when ShowFooterIfDrillDown is set. Aggregates always
 // take every row of their section, open or closed.

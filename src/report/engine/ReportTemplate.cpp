@@ -100,6 +100,9 @@ std::unique_ptr<ReportBand> ReportBand::clone() const
     copy->drillDown = drillDown;
     copy->expandDrillDown = expandDrillDown;
     copy->showFooterIfDrillDown = showFooterIfDrillDown;
+    copy->reprintOnNewPage = reprintOnNewPage;
+    copy->keepTogether = keepTogether;
+    copy->keepFooter = keepFooter;
     for (const auto &view : views)
         copy->views.push_back(view->clone());
     return copy;

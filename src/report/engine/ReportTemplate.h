@@ -129,6 +129,11 @@ public:
     bool drillDown = false;              // in the preview the header opens and closes its section
     bool expandDrillDown = false;        // drill-down sections start open
     bool showFooterIfDrillDown = false;  // a closed section still shows its footer
+    bool reprintOnNewPage = false;       // printed again at the top of every page its section runs on to
+    bool keepTogether = false;           // a section that would fit on an empty page is not split
+    // MasterData: the footers that close sections after a row stay on that row's page (the row, or
+    // the header of a closed section, moves to the next page with them).
+    bool keepFooter = false;
 
     std::vector<std::unique_ptr<ReportView>> views;
 };
