@@ -49,6 +49,13 @@ QString failedReportsQuestion(int count)
     return QString::number(count) + QLatin1Char(' ') + tx(127) + LineBreak + tx(128) + LineBreak + LineBreak + tx(129);
 }
 
+QString messageTooLarge(int number, qint64 listedSize)
+{
+    if (listedSize < 0)
+        return tx(TooLarge).arg(number);
+    return tx(TooLargeWithSize).arg(number).arg(listedSize);
+}
+
 QString reportLogLine(const QDateTime &now, const QString &from, const QString &subject, meter::ReportType type,
                       bool missing)
 {

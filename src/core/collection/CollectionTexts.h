@@ -20,6 +20,8 @@ constexpr int ProcessNow = 130;      // the question after the collection: proce
 constexpr int DeletionFailed = 131;  // a message could not be deleted from the mailbox
 constexpr int Done = 222;            // a message's status: its reports were read (or one is missing)
 constexpr int DateError = 223;       // a message's status: a report's reading date failed to convert
+constexpr int TooLargeWithSize = 520; // a message too large to be read: its number and size
+constexpr int TooLarge = 521;         // the same when the server did not list its size
 
 // A failed connection, log-in, TLS handshake, certificate check or folder selection: text 217 for
 // a server that did not answer in time, text 218 for a refused connection, otherwise text 116, a
@@ -35,6 +37,10 @@ QString operationFailure(const QString &operation, const QString &detail);
 // The question after failed reports: the count, a blank, text 127, a line break, text 128, two
 // line breaks and text 129.
 QString failedReportsQuestion(int count);
+
+// A message too large to be read, which stays in the mailbox: its number and, when the server
+// listed it, its size in bytes.
+QString messageTooLarge(int number, qint64 listedSize);
 
 // The log line of a report that is missing or whose reading date failed to convert: the date
 // and time, ", FROM: ", the sender, ", SUBJECT: ", the subject, ", ERROR: ", the type (R01 ...)

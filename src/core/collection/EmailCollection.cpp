@@ -16,6 +16,7 @@
 #include "core/log/LogWriter.h"
 #include "core/mail/MailError.h"
 #include "core/mail/MailboxClientFactory.h"
+#include "core/mail/MessageTooLargeError.h"
 #include "core/mail/MimeMessage.h"
 #include "core/meter/MeterDecoder.h"
 #include "core/meter/MeterError.h"
@@ -248,6 +249,10 @@ bool EmailCollection::readMessage(CollectedMessage &message, const DepartmentCol
         message.retrieved = true;
         // The copies saved so far wait there for the archive: no attachment may replace one.
         parsed = mail::parseMessageToFolder(raw, department.temporaryDirectory, m_savedCopiesLower);
+    } catch (const mail::MessageTooLargeError &e) {
+        // Read past: the session goes on with the next message.
+        notRead(message, texts::messageTooLarge(e.number(), e.listedSize()));
+        return true;
     } catch (const mail::MailError &e) {
         notRead(message, e.message());
         return m_client && m_client->isOpen();

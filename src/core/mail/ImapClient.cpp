@@ -56,6 +56,7 @@ void ImapClient::resetSession()
     m_uids.clear();
     m_fetches.clear();
     m_bodies.clear();
+    m_farewell.clear();
 }
 
 quint32 ImapClient::uid(int number) const
@@ -171,11 +172,11 @@ void ImapClient::checkUntagged(const Response &response, bool loggingOut)
         throw MailError(MailErrorKind::Protocol,
                         QStringLiteral("The server %1 answered \"%2\", which is not IMAP.").arg(host(), quoted(first)));
     }
-    // A BYE outside LOGOUT means the server is going away.
+    // A BYE outside LOGOUT means the server is going away; its words name the reason.
     if (!loggingOut && secondWord(first) == "BYE") {
         drop();
-        throw MailError(MailErrorKind::ConnectionLost,
-                        QStringLiteral("The server %1 closed the connection: %2").arg(host(), quoted(first)));
+        m_farewell = QStringLiteral("The server %1 closed the connection: %2").arg(host(), quoted(first));
+        throw MailError(MailErrorKind::ConnectionLost, m_farewell);
     }
 }
 
@@ -331,14 +332,23 @@ void ImapClient::setReadAhead(int messages)
 
 QByteArray ImapClient::retrieve(int number)
 {
-    requireOpen("retrieve a message");
+    if (!m_farewell.isEmpty() && !isOpen())
+        throw MailError(MailErrorKind::ConnectionLost, m_farewell);
+    requireSession("retrieve a message");
     const quint32 id = uid(number);
-    const int last = std::min(number + m_readAhead, messageCount());
-    for (int n = number; n <= last; ++n) {
-        if (!isFetching(n))
-            sendFetch(n);
+    Fetch fetch;
+    try {
+        sendFetches(number);
+        fetch = awaitFetch(number);
+    } catch (const MailError &e) {
+        // The server went away: a message it had sent whole before is still the message.
+        const auto received = m_bodies.constFind(id);
+        if (e.kind() != MailErrorKind::ConnectionLost || received == m_bodies.constEnd())
+            throw;
+        const QByteArray raw = *received;
+        m_bodies.erase(received);
+        return raw;
     }
-    const Fetch fetch = awaitFetch(number);
     expectOk(fetch.result, MailErrorKind::Protocol, QStringLiteral("Retrieving message %1").arg(number));
     const auto body = m_bodies.constFind(id);
     if (body == m_bodies.constEnd())
@@ -349,14 +359,29 @@ QByteArray ImapClient::retrieve(int number)
     return raw;
 }
 
-void ImapClient::sendFetch(int number)
+void ImapClient::sendFetches(int number)
+{
+    const int last = std::min(number + m_readAhead, int(m_uids.size()));
+    for (int n = number; n <= last; ++n) {
+        if (!isFetching(n) && !sendFetch(n))
+            return;
+    }
+}
+
+bool ImapClient::sendFetch(int number)
 {
     Fetch fetch;
     fetch.number = number;
     fetch.uid = uid(number);
     fetch.tagged = 'Q' + QByteArray::number(++m_tag) + ' ';
-    writeLine(fetch.tagged + "UID FETCH " + QByteArray::number(fetch.uid) + " BODY.PEEK[]");
+    try {
+        // Not writeLine(): dropping the connection would throw away what the server has sent.
+        transport().write(fetch.tagged + "UID FETCH " + QByteArray::number(fetch.uid) + " BODY.PEEK[]\r\n");
+    } catch (const MailError &) {
+        return false;
+    }
     m_fetches << fetch;
+    return true;
 }
 
 bool ImapClient::isFetching(int number) const
@@ -369,6 +394,12 @@ ImapClient::Fetch ImapClient::awaitFetch(int number)
     const auto of = [&] {
         return std::find_if(m_fetches.begin(), m_fetches.end(), [number](const Fetch &f) { return f.number == number; });
     };
+    // Its fetch could not be sent: the connection is closed. What the server sent before, up to
+    // its goodbye, is read, and the end of the connection fails the message.
+    if (of() == m_fetches.end()) {
+        for (;;)
+            readFetchResponse();
+    }
     while (!of()->ended)
         readFetchResponse();
     const auto at = of();

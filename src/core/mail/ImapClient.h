@@ -21,7 +21,9 @@ public:
     MailProtocol protocol() const override { return MailProtocol::Imap; }
 
     // UID FETCH uid BODY.PEEK[]: the seen flag stays unset. With a read-ahead, the FETCH commands
-    // of the messages after it go out at once (pipelined), each under its own tag.
+    // of the messages after it go out at once (pipelined), each under its own tag. When the server
+    // closes the connection (after a BYE, whose words the error then quotes), a message it had
+    // sent whole before is still returned.
     QByteArray retrieve(int number) override;
     void setReadAhead(int messages) override;
     // UID STORE uids +FLAGS.SILENT (\Deleted), then CLOSE (also with no numbers).
@@ -89,7 +91,11 @@ private:
     // Fails on a line that is no untagged response, and on a BYE outside LOGOUT.
     void checkUntagged(const Response &response, bool loggingOut);
 
-    void sendFetch(int number);
+    // Sends the fetch of message number and those the read-ahead asks for, unless they are out
+    // already; stops at a write the connection no longer takes, keeping what the server sent.
+    void sendFetches(int number);
+    // False when the connection no longer takes the command.
+    bool sendFetch(int number);
     bool isFetching(int number) const;
     // Reads the responses of the fetches sent until the one of message number has ended; returns
     // it and forgets it.
@@ -118,6 +124,7 @@ private:
     int m_readAhead = 0;
     QList<Fetch> m_fetches;             // in the order sent
     QHash<quint32, QByteArray> m_bodies; // by UID, the bodies of the fetches in m_fetches
+    QString m_farewell;                  // the error of a BYE outside LOGOUT, quoting the server
 };
 
 } // namespace quelt::mail

@@ -30,6 +30,8 @@ QString MailError::kindName(MailErrorKind kind)
         return QStringLiteral("authentication");
     case MailErrorKind::Protocol:
         return QStringLiteral("protocol");
+    case MailErrorKind::TooLarge:
+        return QStringLiteral("too large");
     }
     return QStringLiteral("unknown");
 }

@@ -19,6 +19,7 @@ enum class MailErrorKind {
     Certificate,        // the server's certificate failed verification (chain or host name)
     Authentication,     // log-in refused, or no secure mechanism when one is required
     Protocol,           // the server refused a command or answered something unexpected
+    TooLarge,           // a message too large to keep was read past and left on the server; the session goes on
 };
 
 class MailError : public std::runtime_error

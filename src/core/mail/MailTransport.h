@@ -22,7 +22,12 @@ public:
     // would come from before the encryption and could have been injected by a third party.
     virtual void startTls() = 0;
 
-    // One line including its line break ("\r\n", or "\n" from a lax server).
+    // Lines longer than this come in pieces, so that a hostile server cannot fill the memory.
+    static constexpr qint64 maxLineBytes = 8 * 1024 * 1024;
+
+    // The next line including its line break ("\r\n", or "\n" from a lax server). A line longer
+    // than maxLineBytes comes in pieces of at most maxLineBytes bytes, one per call: every piece
+    // but the last lacks the line break.
     virtual QByteArray readLine() = 0;
 
     // Exactly size bytes.

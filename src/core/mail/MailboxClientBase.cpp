@@ -132,7 +132,17 @@ void MailboxClientBase::drop()
 
 void MailboxClientBase::requireOpen(const char *operation) const
 {
-    if (!isOpen())
+    requireUsable(operation, isOpen());
+}
+
+void MailboxClientBase::requireSession(const char *operation) const
+{
+    requireUsable(operation, m_open);
+}
+
+void MailboxClientBase::requireUsable(const char *operation, bool open) const
+{
+    if (!open)
         throw MailError(MailErrorKind::ConnectionLost,
                         QStringLiteral("Cannot %1: the connection to the mail server %2 is closed.")
                             .arg(QLatin1String(operation), m_settings.server));
@@ -149,7 +159,7 @@ void MailboxClientBase::checkMessageNumber(int number) const
                         QStringLiteral("There is no message %1 in this session (it counted %2).").arg(number).arg(m_count));
 }
 
-QByteArray MailboxClientBase::readLine()
+QByteArray MailboxClientBase::readLinePiece()
 {
     try {
         return m_transport->readLine();
@@ -157,6 +167,16 @@ QByteArray MailboxClientBase::readLine()
         drop();
         throw;
     }
+}
+
+QByteArray MailboxClientBase::readLine()
+{
+    const QByteArray line = readLinePiece();
+    if (!line.endsWith('\n')) {
+        drop();
+        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 sent a line too long to read.").arg(host()));
+    }
+    return line;
 }
 
 QByteArray MailboxClientBase::readBytes(qint64 size)

@@ -43,8 +43,11 @@ protected:
     // Forget everything of the previous session.
     virtual void resetSession() = 0;
 
-    // Transport calls that drop the connection when they fail.
+    // Transport calls that drop the connection when they fail. readLine() fails, too, on a line
+    // longer than the transport reads whole; readLinePiece() hands it over in pieces (see
+    // MailTransport::readLine).
     QByteArray readLine();
+    QByteArray readLinePiece();
     QByteArray readBytes(qint64 size);
     void writeLine(const QByteArray &line);
     void writeRaw(const QByteArray &data);
@@ -52,6 +55,9 @@ protected:
 
     // Fails unless the session is open and may still retrieve messages.
     void requireOpen(const char *operation) const;
+    // The same, except that a connection the server has closed passes while the session has not
+    // been dropped: what the server sent before it closed may still be read.
+    void requireSession(const char *operation) const;
     void checkMessageNumber(int number) const;
     // Drops the connection (after a failure that leaves the conversation out of step).
     void drop();
@@ -65,6 +71,7 @@ protected:
     bool m_deletionDone = false;
 
 private:
+    void requireUsable(const char *operation, bool open) const;
     void checkSettings() const;
     void connectAsPlanned();
 

@@ -1,6 +1,7 @@
 #include "Pop3Client.h"
 
 #include "MailError.h"
+#include "MessageTooLargeError.h"
 #include "SecureLogin.h"
 
 namespace quelt::mail {
@@ -43,17 +44,37 @@ QByteArray Pop3Client::command(const QByteArray &line, MailErrorKind kindOnError
     return readReply(kindOnError, doing);
 }
 
-QByteArray Pop3Client::readMultiLine()
+bool Pop3Client::readMultiLine(QByteArray &out)
 {
-    QByteArray out;
+    out.clear();
+    bool kept = true;
+    bool lineStart = true;
     for (;;) {
-        QByteArray line = readLine();
-        if (line == ".\r\n" || line == ".\n")
-            return out;
-        if (line.startsWith('.'))
-            line.remove(0, 1);
-        out += line;
+        QByteArray piece = readLinePiece();
+        const bool lineEnds = piece.endsWith('\n');
+        if (lineStart && (piece == ".\r\n" || piece == ".\n"))
+            return kept;
+        if (kept && lineStart && piece.startsWith('.'))
+            piece.remove(0, 1);
+        if (kept && lineEnds && out.size() + piece.size() <= maxMessageBytes) {
+            out += piece;
+        } else if (kept) {
+            kept = false;
+            out = QByteArray();
+        }
+        lineStart = lineEnds;
     }
+}
+
+qint64 Pop3Client::listedSize(int number)
+{
+    writeLine("LIST " + QByteArray::number(number));
+    const QByteArray reply = readLine();
+    if (!isOk(reply))
+        return -1;
+    bool ok = false;
+    const qint64 size = reply.simplified().split(' ').value(2).toLongLong(&ok);
+    return ok && size >= 0 ? size : -1;
 }
 
 void Pop3Client::readGreeting()
@@ -86,8 +107,11 @@ QList<QByteArray> Pop3Client::saslMechanisms()
     const QByteArray reply = readLine();
     if (!isOk(reply))
         return {};
+    QByteArray list;
+    if (!readMultiLine(list))
+        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 listed capabilities too long to read.").arg(host()));
     QList<QByteArray> mechanisms;
-    for (const QByteArray &line : readMultiLine().split('\n')) {
+    for (const QByteArray &line : list.split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
         if (words.size() > 1 && words.first().toUpper() == "SASL")
             mechanisms = words.mid(1);
@@ -166,7 +190,15 @@ QByteArray Pop3Client::retrieve(int number)
     checkMessageNumber(number);
     command("RETR " + QByteArray::number(number), MailErrorKind::Protocol,
             QStringLiteral("Retrieving message %1").arg(number));
-    return readMultiLine();
+    QByteArray message;
+    if (readMultiLine(message))
+        return message;
+    // Read to its end, so the session goes on with the other messages; this one stays.
+    const qint64 size = listedSize(number);
+    const QString what = size < 0 ? QStringLiteral("Message %1").arg(number)
+                                  : QStringLiteral("Message %1 (%2 bytes)").arg(number).arg(size);
+    throw MessageTooLargeError(number, size,
+                               QStringLiteral("%1 is too large to read; it stays on the server %2.").arg(what, host()));
 }
 
 void Pop3Client::deleteMessages(const QList<int> &numbers)

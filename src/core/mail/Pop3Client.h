@@ -14,7 +14,10 @@ public:
 
     MailProtocol protocol() const override { return MailProtocol::Pop3; }
 
-    // RETR, with the terminating line removed and leading dots unstuffed.
+    // RETR, with the terminating line removed and leading dots unstuffed. A message with a line
+    // longer than the transport reads whole, or longer than maxMessageBytes, is read to its end
+    // without being kept and fails with MessageTooLargeError (its size from LIST); the session
+    // stays usable.
     QByteArray retrieve(int number) override;
     // DELE of each message; the server removes them at QUIT (close()).
     void deleteMessages(const QList<int> &numbers) override;
@@ -32,8 +35,12 @@ private:
     // message saying what was being done.
     QByteArray command(const QByteArray &line, MailErrorKind kindOnError, const QString &doing);
     QByteArray readReply(MailErrorKind kindOnError, const QString &doing);
-    // The lines of a multi-line reply up to its terminating ".", dot-unstuffed, line breaks kept.
-    QByteArray readMultiLine();
+    // Reads a multi-line reply up to its terminating "." into out, dot-unstuffed, line breaks
+    // kept. A reply with a line longer than the transport reads whole, or longer than
+    // maxMessageBytes, is read to its end all the same but not kept: false, out empty.
+    bool readMultiLine(QByteArray &out);
+    // The size LIST gives for the message; -1 when the server does not say.
+    qint64 listedSize(int number);
     QList<QByteArray> saslMechanisms();
     void authenticate(SaslExchange &exchange);
 

@@ -72,14 +72,10 @@ QByteArray SslSocketTransport::readLine()
 {
     if (!m_socket)
         throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("Not connected."));
-    while (!m_socket->canReadLine()) {
-        if (m_socket->bytesAvailable() > maxLineBytes) {
-            disconnectFromServer();
-            throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 sent a line too long to read.").arg(m_host));
-        }
+    while (!m_socket->canReadLine() && m_socket->bytesAvailable() < maxLineBytes)
         waitForData(Stage::Reading);
-    }
-    return m_socket->readLine();
+    // At most maxLineBytes bytes: the line, or the next piece of a longer one.
+    return m_socket->readLine(maxLineBytes);
 }
 
 QByteArray SslSocketTransport::read(qint64 size)
@@ -98,6 +94,11 @@ QByteArray SslSocketTransport::read(qint64 size)
 
 void SslSocketTransport::write(const QByteArray &data)
 {
+    // Takes in, without waiting, what the server has sent meanwhile: a server that has closed the
+    // connection is seen as gone before anything is written into it (which would reset the
+    // connection and lose what it said before closing).
+    while (m_socket && m_socket->waitForReadyRead(0)) {
+    }
     if (!isConnected())
         throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("The connection to %1 is closed.").arg(m_host));
     if (m_socket->write(data) != data.size())

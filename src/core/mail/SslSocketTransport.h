@@ -29,9 +29,6 @@ public:
     bool isConnected() const override;
     bool isEncrypted() const override;
 
-    // Lines longer than this are refused, so a hostile server cannot fill the memory.
-    static constexpr qint64 maxLineBytes = 8 * 1024 * 1024;
-
 private:
     enum class Stage { Connecting, Handshake, Reading, Writing };
     [[noreturn]] void fail(Stage stage);

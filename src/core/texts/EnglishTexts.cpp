@@ -324,6 +324,9 @@ const std::vector<TextEntry> &englishTexts()
         {390, u"Please enter the account code of every row that has readings."},
         {391, u"The readings have been saved, but processing them stopped:"},
         {392, u"The log file could not be written; processing goes on without it:"},
+        // The mail collection: messages that stay in the mailbox, and why.
+        {520, u"Message %1 (%2 bytes) is too large to be collected. It stays in the mailbox."},
+        {521, u"Message %1 is too large to be collected. It stays in the mailbox."},
     };
     return texts;
 }

@@ -79,6 +79,14 @@ QByteArray fetched(int number, int uid, const QByteArray &body)
         + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n";
 }
 
+// An IMAP session of the department's mailbox up to the UIDs (7, 8, 9) of its three messages.
+mail::test::Script &threeMessagesOpened(mail::test::Script &script)
+{
+    return script.step("Q1 LOGIN \"meters\" \"secret-pw\"", "Q1 OK\r\n")
+        .step("Q2 SELECT \"InBox\"", "* 3 EXISTS\r\nQ2 OK\r\n")
+        .step("Q3 FETCH 1:3 (UID)", "* 1 FETCH (UID 7)\r\n* 2 FETCH (UID 8)\r\n* 3 FETCH (UID 9)\r\nQ3 OK\r\n");
+}
+
 QString temporaryOf(CollectionFixture &f)
 {
     return f.temporaryFolder(f.dm.currentDepartmentId());
@@ -97,6 +105,7 @@ private Q_SLOTS:
     void nothingReadIsLost_data();
     void nothingReadIsLost();
     void aRefusedMessageAmongThoseAskedForAheadStays();
+    void whatCameWholeBeforeTheServerLeftIsCollected();
     void unusableFolders_data();
     void unusableFolders();
     void anAttachmentNeverReplacesACopy();
@@ -333,9 +342,7 @@ void tst_Collection::aRefusedMessageAmongThoseAskedForAheadStays()
     f.addDepartment(imap);
     const QList<QByteArray> mails = mailsOfKinds({"bw", "colour", "bw"});
     mail::test::Script script("* OK [CAPABILITY IMAP4rev1] ready\r\n");
-    script.step("Q1 LOGIN \"meters\" \"secret-pw\"", "Q1 OK\r\n")
-        .step("Q2 SELECT \"InBox\"", "* 3 EXISTS\r\nQ2 OK\r\n")
-        .step("Q3 FETCH 1:3 (UID)", "* 1 FETCH (UID 7)\r\n* 2 FETCH (UID 8)\r\n* 3 FETCH (UID 9)\r\nQ3 OK\r\n")
+    threeMessagesOpened(script)
         .step("Q4 UID FETCH 7 BODY.PEEK[]", fetched(1, 7, mails[0]) + "Q4 OK\r\n")
         .step("Q5 UID FETCH 8 BODY.PEEK[]", "Q5 NO [UNAVAILABLE] try later\r\n")
         .step("Q6 UID FETCH 9 BODY.PEEK[]", fetched(3, 9, mails[2]) + "Q6 OK\r\n")
@@ -358,6 +365,38 @@ void tst_Collection::aRefusedMessageAmongThoseAskedForAheadStays()
     QCOMPARE(m[1].row.status, tx(122));
     QCOMPARE(m[2].subject, QStringLiteral("Meter 3"));
     QVERIFY(!m[0].decodedCopies.isEmpty() && !m[2].decodedCopies.isEmpty());
+}
+
+// The server says goodbye and closes while messages asked for ahead are out: those it sent whole
+// are collected, the next one is listed with the server's words, and nothing is deleted.
+void tst_Collection::whatCameWholeBeforeTheServerLeftIsCollected()
+{
+    OPEN_FIXTURE(f);
+    DepartmentSetup imap;
+    imap.mailType = 1;
+    f.addDepartment(imap);
+    const QList<QByteArray> mails = mailsOfKinds({"bw", "colour", "bw"});
+    mail::test::Script script("* OK [CAPABILITY IMAP4rev1] ready\r\n");
+    threeMessagesOpened(script)
+        .step("Q4 UID FETCH 7 BODY.PEEK[]", fetched(1, 7, mails[0]) + "Q4 OK\r\n")
+        .stepThenHangUp("Q5 UID FETCH 8 BODY.PEEK[]", fetched(2, 8, mails[1]) + "* BYE Server shutting down.\r\n");
+    const ScriptedImap server(script);
+
+    EmailCollection &c = f.collection(server);
+    QVERIFY2(c.ConnectToServer(), qPrintable(f.messages.errors.join('|')));
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+    QCOMPARE(f.messages.errors,
+             QStringList{tx(122) + "\nThe server mail.example.com closed the connection: * BYE Server shutting down."});
+    const QList<CollectedMessage> &m = c.collected();
+    QCOMPARE(m.size(), 3);
+    QVERIFY(!m[0].decodedCopies.isEmpty() && !m[1].decodedCopies.isEmpty());
+    QCOMPARE(m[1].subject, QStringLiteral("Meter 2"));
+    QCOMPARE(m[2].row.status, tx(122));
+    QVERIFY(c.processSucceeded());
+    QCOMPARE(script.state()->lines.size(), 5); // no deletion
 }
 
 void tst_Collection::unusableFolders_data()

@@ -6,6 +6,7 @@
 #include "MeterMails.h"
 
 #include "core/mail/DovecotMailbox.h"
+#include "core/mail/MailTransport.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QTcpServer>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void collectEndToEnd();
     void messageDeliveredDuringTheRunSurvives_data();
     void messageDeliveredDuringTheRunSurvives();
+    void aMessageTooLargeToReadDoesNotStopTheRun_data();
+    void aMessageTooLargeToReadDoesNotStopTheRun();
     void connectionRefused_data();
     void connectionRefused();
     void collectAllDepartments();
@@ -176,6 +179,55 @@ void tst_CollectionDovecot::messageDeliveredDuringTheRunSurvives()
     QCOMPARE(f.messages.errors, QStringList());
     QCOMPARE(f.messages.questions, QStringList{tx(130)});
     QCOMPARE(box.subjects(), QStringList{QStringLiteral("Late")});
+}
+
+void tst_CollectionDovecot::aMessageTooLargeToReadDoesNotStopTheRun_data()
+{
+    QTest::addColumn<bool>("imap");
+    QTest::newRow("pop3") << false;
+    QTest::newRow("imap") << true;
+}
+
+// A message with a line longer than the transport reads whole, between two meter e-mails: POP3
+// reads past it, names it with its size and leaves it in the mailbox; IMAP takes it whole (it holds
+// no report, so it goes). Either way the e-mail after it is collected and deleted.
+void tst_CollectionDovecot::aMessageTooLargeToReadDoesNotStopTheRun()
+{
+    QFETCH(bool, imap);
+    REQUIRE_SERVICES();
+
+    const DovecotMailbox box(QStringLiteral("mail8"));
+    box.clear();
+    const QByteArray big = "From: Big <big@example.com>\r\nSubject: Big\r\nMIME-Version: 1.0\r\n"
+                           "Content-Type: text/plain\r\n\r\n"
+        + QByteArray(mail::MailTransport::maxLineBytes + 100, 'x') + "\r\n";
+    box.deliver(meterMail(fx::DeviceKind::BlackAndWhite, "SERBW1", 1, "Meter 1"));
+    box.deliver(big);
+    box.deliver(meterMail(fx::DeviceKind::Colour, "SERC3", 3, "Meter 3"));
+
+    QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
+    CollectionFixture f(tdb);
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    f.addDepartment(dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, true, true, false));
+
+    EmailCollection &c = f.collection(m_mailboxes, true);
+    QVERIFY2(c.ConnectToServer(), qPrintable(f.messages.errors.join('|')));
+    c.run(false);
+    c.DisconnectFromServer();
+
+    const QList<CollectedMessage> &m = c.collected();
+    QCOMPARE(m.size(), 3);
+    QVERIFY(!m[2].decodedCopies.isEmpty());
+    QVERIFY(c.processSucceeded());
+    if (imap) {
+        QCOMPARE(f.messages.errors, QStringList());
+        QCOMPARE(box.count(), 0);
+    } else {
+        QCOMPARE(f.messages.errors, QStringList{tx(122) + "\n" + tx(520).arg(2).arg(big.size())});
+        QCOMPARE(m[1].row.status, tx(122));
+        QCOMPARE(f.log.lines.size(), 1);
+        QCOMPARE(box.subjects(), QStringList{QStringLiteral("Big")});
+    }
 }
 
 void tst_CollectionDovecot::connectionRefused_data()

@@ -60,6 +60,17 @@ void DovecotMailbox::clear() const
              QStringLiteral("all")});
 }
 
+void DovecotMailbox::kick() const
+{
+    doveadm({QStringLiteral("kick"), m_user});
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!QString::fromUtf8(doveadm({QStringLiteral("who"), m_user})).contains(m_user))
+            return;
+        QThread::msleep(50);
+    }
+    throw std::runtime_error("the kicked sessions did not end");
+}
+
 void DovecotMailbox::deliver(const QByteArray &message) const
 {
     doveadm({QStringLiteral("save"), QStringLiteral("-u"), m_user, QStringLiteral("-m"), QStringLiteral("INBOX")}, message);

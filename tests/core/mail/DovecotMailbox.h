@@ -22,6 +22,9 @@ public:
     QString user() const { return m_user; }
 
     void clear() const;
+    // Ends the user's sessions as a server that shuts down does (a BYE, then the connection
+    // closes), and returns once they are gone.
+    void kick() const;
     void deliver(const QByteArray &message) const;
     int count() const;
     // Per message in mailbox order: the flags and the Subject header.

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -13,7 +14,8 @@ namespace quelt::mail::test {
 // A mail server played from a script, behind the transport seam. Each step expects a client line
 // starting with a given text and answers it; a line that does not match is noted in mismatches
 // and answered with "-ERR"/"BAD" style nonsense, so the client fails. When the script has ended
-// the server stays silent: reads then fail with a time-out.
+// the server stays silent: reads then fail with a time-out. A step may hang up after its answer:
+// what the server sent can still be read, then reads fail as a lost connection, and so do writes.
 class ScriptedTransport : public MailTransport
 {
 public:
@@ -21,6 +23,7 @@ public:
     {
         QByteArray expected; // the client line must start with this
         std::function<QByteArray(const QByteArray &line)> answer;
+        bool hangUp = false; // the server closes the connection after its answer
     };
 
     struct State
@@ -34,10 +37,13 @@ public:
         QList<bool> connects;    // implicitTls of each connection attempt
         bool connected = false;
         bool encrypted = false;
+        bool hungUp = false;
         // Thrown by connectToServer for implicit TLS attempts (e.g. the peer speaks plain text).
         std::function<void(bool implicitTls)> onConnect;
         // Data the server sends right after agreeing to STARTTLS (an injection attempt).
         QByteArray afterStartTls;
+        // Longer lines are read in pieces, as the real transport reads them.
+        qint64 maxLineBytes = MailTransport::maxLineBytes;
     };
 
     explicit ScriptedTransport(std::shared_ptr<State> state)
@@ -51,6 +57,7 @@ public:
         if (m_state->onConnect)
             m_state->onConnect(implicitTls);
         m_state->connected = true;
+        m_state->hungUp = false;
         m_state->encrypted = implicitTls;
         m_state->input = m_state->greeting;
     }
@@ -63,22 +70,25 @@ public:
     QByteArray readLine() override
     {
         const qsizetype end = m_state->input.indexOf('\n');
-        if (end < 0)
-            throw MailError(MailErrorKind::Timeout, QStringLiteral("The scripted server is silent."));
-        const QByteArray line = m_state->input.left(end + 1);
-        m_state->input.remove(0, end + 1);
+        if (end < 0 && m_state->input.size() < m_state->maxLineBytes)
+            noMoreInput();
+        const qsizetype size = end < 0 ? m_state->maxLineBytes : std::min(end + 1, m_state->maxLineBytes);
+        const QByteArray line = m_state->input.left(size);
+        m_state->input.remove(0, size);
         return line;
     }
     QByteArray read(qint64 size) override
     {
         if (m_state->input.size() < size)
-            throw MailError(MailErrorKind::Timeout, QStringLiteral("The scripted server is silent."));
+            noMoreInput();
         const QByteArray data = m_state->input.left(size);
         m_state->input.remove(0, size);
         return data;
     }
     void write(const QByteArray &data) override
     {
+        if (m_state->hungUp)
+            throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("The scripted server has hung up."));
         m_state->pendingWrite += data;
         for (qsizetype end = m_state->pendingWrite.indexOf("\r\n"); end >= 0;
              end = m_state->pendingWrite.indexOf("\r\n")) {
@@ -98,6 +108,13 @@ public:
     bool isEncrypted() const override { return m_state->encrypted; }
 
 private:
+    [[noreturn]] void noMoreInput() const
+    {
+        if (m_state->hungUp)
+            throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("The scripted server closed the connection."));
+        throw MailError(MailErrorKind::Timeout, QStringLiteral("The scripted server is silent."));
+    }
+
     void answer(const QByteArray &line)
     {
         if (m_state->steps.isEmpty()) {
@@ -113,6 +130,10 @@ private:
         m_state->input += step.answer(line);
         if (line.contains("STARTTLS") || line == "STLS")
             m_state->input += m_state->afterStartTls;
+        if (step.hangUp) {
+            m_state->hungUp = true;
+            m_state->connected = false;
+        }
     }
 
     std::shared_ptr<State> m_state;
@@ -135,6 +156,13 @@ public:
     Script &step(const QByteArray &expected, std::function<QByteArray(const QByteArray &)> answer)
     {
         m_state->steps << ScriptedTransport::Step{expected, std::move(answer)};
+        return *this;
+    }
+    // The step's answer, after which the server closes the connection.
+    Script &stepThenHangUp(const QByteArray &expected, const QByteArray &answer)
+    {
+        step(expected, answer);
+        m_state->steps.last().hangUp = true;
         return *this;
     }
     std::shared_ptr<ScriptedTransport::State> state() const { return m_state; }

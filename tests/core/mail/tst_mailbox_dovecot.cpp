@@ -6,6 +6,7 @@
 
 #include "core/mail/MailError.h"
 #include "core/mail/MailboxClientFactory.h"
+#include "core/mail/MessageTooLargeError.h"
 #include "core/mail/Pop3Client.h"
 #include "core/mail/SslSocketTransport.h"
 #include "support/TestServices.h"
@@ -222,7 +223,59 @@ private Q_SLOTS:
         QCOMPARE(m_mailbox.subjects(), (QStringList{QStringLiteral("m2"), QStringLiteral("m4")}));
     }
 
+    // A message with a line longer than the transport reads whole: POP3 reads past it, names its
+    // listed size and goes on with the next one, leaving it on the server; IMAP takes it whole.
+    void aMessageWithALineTooLongDoesNotStopTheSession()
+    {
+        const QByteArray big = testMessage(QStringLiteral("big")) + QByteArray(MailTransport::maxLineBytes + 100, 'x') + "\r\n";
+        const QList<QByteArray> messages{testMessage(QStringLiteral("m1")), big, testMessage(QStringLiteral("m3"))};
+        for (const QByteArray &m : messages)
+            m_mailbox.deliver(m);
+        const auto client = m_factory.create(m_mailbox.settings(protocol, TlsMode::Implicit));
+        client->open();
+        QCOMPARE(client->retrieve(1), messages[0]);
+        if (protocol == MailProtocol::Pop3) {
+            try {
+                client->retrieve(2);
+                QFAIL("message 2 should be too large");
+            } catch (const MessageTooLargeError &e) {
+                QCOMPARE(e.number(), 2);
+                QCOMPARE(e.listedSize(), qint64(big.size()));
+            }
+        } else {
+            QVERIFY(client->retrieve(2) == big);
+        }
+        QCOMPARE(client->retrieve(3), messages[2]);
+        client->deleteMessages({1, 3});
+        client->close();
+        QCOMPARE(m_mailbox.subjects(), QStringList{QStringLiteral("big")});
+    }
+
 #if QUELT_TEST_IMAP
+    // The server shuts down while a fetch sent ahead is out: the message it sent before is still
+    // read whole, and the next ones fail with the server's own words.
+    void readAheadKeepsWhatCameBeforeTheServerShutDown()
+    {
+        QList<QByteArray> messages;
+        for (int n = 1; n <= 4; ++n) {
+            messages << testMessage(QStringLiteral("m%1").arg(n), 2000);
+            m_mailbox.deliver(messages.last());
+        }
+        const auto client = m_factory.create(m_mailbox.settings(protocol, TlsMode::Implicit));
+        client->open();
+        client->setReadAhead(1);
+        QCOMPARE(client->retrieve(1), messages[0]); // asks for 2 as well
+        m_mailbox.kick();
+        QCOMPARE(client->retrieve(2), messages[1]);
+        for (int n = 3; n <= 4; ++n) {
+            const MailError e = errorOf([&] { client->retrieve(n); });
+            QCOMPARE(e.kind(), MailErrorKind::ConnectionLost);
+            QVERIFY2(e.message().contains(QLatin1String("* BYE Server shutting down.")), qPrintable(e.message()));
+        }
+        QVERIFY(!client->isOpen());
+        QCOMPARE(m_mailbox.count(), 4);
+    }
+
     void missingFolderIsReportedWithTheServersWords()
     {
         MailboxSettings s = m_mailbox.settings(protocol, TlsMode::Implicit);

@@ -4,6 +4,7 @@
 #include "ScriptedTransport.h"
 
 #include "core/mail/ImapClient.h"
+#include "core/mail/MessageTooLargeError.h"
 #include "core/mail/MailboxClientFactory.h"
 #include "core/mail/Ntlm.h"
 #include "core/mail/Pop3Client.h"
@@ -130,6 +131,78 @@ private Q_SLOTS:
         QCOMPARE(client.messageCount(), 1);
         QCOMPARE(client.retrieve(1), QByteArray("Subject: dots\r\n\r\n.leading dot\r\n.\r\n..\r\nbare LF line\nend\r\n"));
         QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+    }
+
+    // A message with a line longer than the transport reads whole is read to its end and left
+    // out, named by its number and listed size; the session goes on with the next message.
+    void pop3ReadsPastAMessageTooLargeAndGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("listed");
+        QTest::addColumn<qint64>("size");
+        const QByteArray longLine(100, 'x');
+        QTest::newRow("a long line") << "Subject: big\r\n\r\n" + longLine + "\r\nend\r\n" << QByteArray("+OK 2 5000\r\n")
+                                     << qint64(5000);
+        QTest::newRow("a long line with a dot first") << ".." + longLine + "\r\n" << QByteArray("+OK 2 7\r\n") << qint64(7);
+        QTest::newRow("a long line ending as a bare LF") << longLine + "\n" << QByteArray("+OK 2 7\r\n") << qint64(7);
+        // The piece after a full one is no line of its own, however it looks.
+        QTest::newRow("a piece that looks like the end") << QByteArray(64, 'x') + ".\r\nmore\r\n" << QByteArray("+OK 2 7\r\n")
+                                                         << qint64(7);
+        QTest::newRow("its size not listed") << longLine + "\r\n" << QByteArray("-ERR no such message\r\n") << qint64(-1);
+    }
+    void pop3ReadsPastAMessageTooLargeAndGoesOn()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, listed);
+        QFETCH(qint64, size);
+        Script script(pop3Greeting);
+        script.state()->maxLineBytes = 64;
+        pop3Session(script, 3)
+            .step("RETR 1", "+OK\r\nfirst\r\n.\r\n")
+            .step("RETR 2", "+OK\r\n" + body + ".\r\n")
+            .step("LIST 2", listed)
+            .step("RETR 3", "+OK\r\nthird\r\n.\r\n")
+            .step("DELE 1", "+OK\r\n")
+            .step("DELE 3", "+OK\r\n")
+            .step("QUIT", "+OK bye\r\n");
+        Pop3Client client(settingsFor(MailProtocol::Pop3), script.transport());
+        client.open();
+        QCOMPARE(client.retrieve(1), QByteArray("first\r\n"));
+        try {
+            client.retrieve(2);
+            QFAIL("message 2 should be too large");
+        } catch (const MessageTooLargeError &e) {
+            QCOMPARE(e.kind(), MailErrorKind::TooLarge);
+            QCOMPARE(e.number(), 2);
+            QCOMPARE(e.listedSize(), size);
+            QVERIFY2(e.message().contains(QLatin1String("Message 2")), qPrintable(e.message()));
+        }
+        QVERIFY(client.isOpen());
+        QCOMPARE(client.retrieve(3), QByteArray("third\r\n"));
+        client.deleteMessages({1, 3});
+        client.close();
+        QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+    }
+
+    // Only a message is read past: any other reply with a line too long ends the session.
+    void aReplyLineTooLongEndsTheSession_data()
+    {
+        QTest::addColumn<MailProtocol>("protocol");
+        QTest::newRow("POP3") << MailProtocol::Pop3;
+        QTest::newRow("IMAP") << MailProtocol::Imap;
+    }
+    void aReplyLineTooLongEndsTheSession()
+    {
+        QFETCH(MailProtocol, protocol);
+        const bool pop3 = protocol == MailProtocol::Pop3;
+        Script script(pop3 ? pop3Greeting : imapGreeting);
+        script.state()->maxLineBytes = 64;
+        script.step(pop3 ? "USER" : "Q1 LOGIN", (pop3 ? "+OK " : "Q1 OK ") + QByteArray(100, 'x') + "\r\n");
+        const auto client = createMailboxClient(settingsFor(protocol), script.transport());
+        const MailError e = errorOf([&] { client->open(); });
+        QCOMPARE(e.kind(), MailErrorKind::Protocol);
+        QVERIFY2(e.message().contains(QLatin1String("too long")), qPrintable(e.message()));
+        QVERIFY(!script.state()->connected);
     }
 
     void pop3DeletesOnlyTheChosenMessagesAndQuitCommits()
@@ -447,6 +520,47 @@ private Q_SLOTS:
         QCOMPARE(kindOf([&] { client.retrieve(2); }), MailErrorKind::Timeout);
         QVERIFY(!client.isOpen());
         QCOMPARE(kindOf([&] { client.retrieve(3); }), MailErrorKind::ConnectionLost);
+        QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
+    }
+
+    // The server closes the connection while fetches sent ahead are out: each message it sent
+    // whole before is still returned, and the others fail with the server's own words.
+    void imapReadAheadKeepsWhatCameWholeBeforeTheServerClosed_data()
+    {
+        QTest::addColumn<QByteArray>("second"); // the answer to the second fetch; then the server closes
+        QTest::addColumn<QStringList>("results"); // per message: its body, or "!" and part of the error
+        const QByteArray body = "* 2 FETCH (UID 11 BODY[] {1}\r\nb)\r\n";
+        const QByteArray bye = "* BYE Server shutting down.\r\n";
+        const QString byeWords = QStringLiteral("!closed the connection: * BYE Server shutting down.");
+        QTest::newRow("goodbye after the fetch ended") << body + "Q5 OK done\r\n" + bye << QStringList{"a", "b", byeWords};
+        QTest::newRow("goodbye before the fetch ended") << body + bye << QStringList{"a", "b", byeWords};
+        QTest::newRow("goodbye instead of the message") << bye << QStringList{"a", byeWords, byeWords};
+        QTest::newRow("closed without a word") << body + "Q5 OK done\r\n" << QStringList{"a", "b", "!closed the connection."};
+        QTest::newRow("closed in the middle of a message") << QByteArray("* 2 FETCH (UID 11 BODY[] {9}\r\ncut")
+                                                           << QStringList{"a", "!closed the connection.", "!is closed"};
+    }
+    void imapReadAheadKeepsWhatCameWholeBeforeTheServerClosed()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, results);
+        Script script(imapGreeting);
+        imapSession(script, {10, 11, 12})
+            .step("Q4 UID FETCH 10 BODY.PEEK[]", "* 1 FETCH (UID 10 BODY[] {1}\r\na)\r\nQ4 OK done\r\n")
+            .stepThenHangUp("Q5 UID FETCH 11 BODY.PEEK[]", second);
+        ImapClient client(settingsFor(MailProtocol::Imap), script.transport());
+        client.open();
+        client.setReadAhead(2);
+        for (int n = 1; n <= 3; ++n) {
+            const QString &expected = results.at(n - 1);
+            if (!expected.startsWith(QLatin1Char('!'))) {
+                QCOMPARE(client.retrieve(n), expected.toUtf8());
+                continue;
+            }
+            const MailError e = errorOf([&] { client.retrieve(n); });
+            QCOMPARE(e.kind(), MailErrorKind::ConnectionLost);
+            QVERIFY2(e.message().contains(expected.mid(1)), qPrintable(e.message()));
+        }
+        QVERIFY(!client.isOpen());
         QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
     }
 

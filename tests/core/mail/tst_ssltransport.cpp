@@ -110,13 +110,25 @@ private Q_SLOTS:
                  MailErrorKind::TlsHandshake);
     }
 
+    // A line longer than the transport reads whole comes in pieces, every one but the last
+    // without its line break; what the server sent before it closed is read to the end.
     void linesAreReadAndAnEarlyCloseIsALostConnection()
     {
-        OneShotServer server("+OK one\r\nbare\nunfinished", true);
+        const QByteArray longLine = QByteArray(MailTransport::maxLineBytes + 10, 'x') + "\r\n";
+        OneShotServer server("+OK one\r\n" + longLine + "bare\nunfinished", true);
         SslSocketTransport t(5000);
         t.connectToServer(QStringLiteral("127.0.0.1"), server.port(), false);
         QVERIFY(!t.isEncrypted());
         QCOMPARE(t.readLine(), QByteArray("+OK one\r\n"));
+        QByteArray pieces;
+        int count = 0;
+        for (QByteArray piece; !piece.endsWith('\n'); pieces += piece, ++count) {
+            piece = t.readLine();
+            QVERIFY(piece.size() <= MailTransport::maxLineBytes);
+        }
+        QVERIFY(count >= 2);
+        QCOMPARE(pieces.size(), longLine.size());
+        QVERIFY(pieces == longLine);
         QCOMPARE(t.readLine(), QByteArray("bare\n"));
         QCOMPARE(kindOf([&] { t.readLine(); }), MailErrorKind::ConnectionLost);
     }
