@@ -47,39 +47,18 @@ QString sameFolderReason(const QString &temporary, const QString &archive)
         .arg(QDir::toNativeSeparators(temporary));
 }
 
-QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName)
+PlacedFile copyFile(const QString &fromFolder, const QString &fileName, const QString &toFolder, const QString &toName)
 {
     const QString source = joinInsideFolder(fromFolder, fileName);
-    const QString target = joinInsideFolder(toFolder, fileName);
-    if (source.isEmpty() || target.isEmpty())
-        return QStringLiteral("\"%1\" is no file name the archive takes.").arg(fileName);
-
+    if (source.isEmpty())
+        return {{}, QStringLiteral("\"%1\" is no file name the archive takes.").arg(fileName)};
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString());
+        return {{}, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString())};
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString());
-
-    // Written beside the target and renamed over it: a link in the target's place is replaced
-    // by the rename, not written through, and a failed write leaves the old file as it was.
-    const QString temporary = target + QStringLiteral(".part");
-    QFile::remove(temporary);
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString reason = out.errorString();
-        out.close();
-        QFile::remove(temporary);
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), reason);
-    }
-    out.close();
-    if (QFileInfo(target).isSymLink() || QFileInfo::exists(target))
-        QFile::remove(target);
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
-        return QStringLiteral("%1: the file could not be replaced.").arg(QDir::toNativeSeparators(target));
-    }
-    return {};
+        return {{}, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), in.errorString())};
+    return placeFile(toFolder, toName, bytes);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/FilePlacement.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,10 +19,11 @@ QString unusableReason(const QString &path, const QString &role);
 // of their paths): then the reason why the collection neither archives nor purges.
 QString sameFolderReason(const QString &temporary, const QString &archive);
 
-// Copies the file `fileName` (a single safe file name) whole from one folder to the other,
-// creating or replacing the target; a link in the target's place is replaced, never followed.
-// Empty on success, otherwise the failure's text.
-QString copyFile(const QString &fromFolder, const QString &toFolder, const QString &fileName);
+// Copies the file `fileName` (a single safe file name) whole from one folder into the other under
+// the name `toName`, never replacing a file there that holds other bytes: the copy then takes the
+// next free "<stem>_<n><.ext>" (see placeFile), and a file with the same bytes is the copy
+// already. The name it has there, or the failure's text.
+PlacedFile copyFile(const QString &fromFolder, const QString &fileName, const QString &toFolder, const QString &toName);
 
 // Makes the files `fileNames` of the folder, and the folder's entries for them, durable: written
 // through to the disk, so that they survive a crash or power loss. One sync of the folder's file

@@ -175,6 +175,7 @@ void EmailCollection::FetchEmails()
     m_reports = meter::MessageReports();
     m_messages.clear();
     m_savedCopiesLower.clear();
+    m_temporaryFolder.reset();
     m_notArchived.clear();
     m_archiveUnsynced = false;
     m_processed = false;
@@ -205,8 +206,8 @@ void EmailCollection::FetchEmails()
 void EmailCollection::retrieveAll(int count, const DepartmentCollectionSettings &department)
 {
     meter::SqlStagingWriter staging(m_s.dm.database());
-    meter::DirectoryReportFolder folder(department.temporaryDirectory);
-    meter::MeterDecoder decoder(m_meterState, staging, folder, department.departmentId);
+    m_temporaryFolder = std::make_unique<meter::DirectoryReportFolder>(department.temporaryDirectory);
+    meter::MeterDecoder decoder(m_meterState, staging, *m_temporaryFolder, department.departmentId);
     // The server sends the next messages while this one is parsed, decoded and staged.
     m_client->setReadAhead(ReadAhead);
     {
@@ -415,12 +416,15 @@ void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &departm
     }
     QStringList archived;
     for (const QString &copy : std::as_const(copies)) {
-        const QString failure = folders::copyFile(department.temporaryDirectory, department.archiveDirectory, copy);
-        if (!failure.isEmpty()) {
+        // Never over an archived file with other bytes (a report sent again with other counters);
+        // a copy numbered in the temporary folder is numbered anew among the archive's.
+        const QString name = m_temporaryFolder ? m_temporaryFolder->firstChoiceOf(copy) : copy;
+        const PlacedFile placed = folders::copyFile(department.temporaryDirectory, copy, department.archiveDirectory, name);
+        if (!placed.error.isEmpty()) {
             m_notArchived.insert(copy);
-            m_s.messages.error(failure);
+            m_s.messages.error(placed.error);
         } else {
-            archived << copy;
+            archived << placed.name;
         }
     }
     // Once the mailbox deletes its messages the archive holds the only copies: they reach the

@@ -25,6 +25,7 @@ class MailboxClient;
 class MailboxClientFactory;
 } // namespace mail
 namespace meter {
+class DirectoryReportFolder;
 class MeterDecoder;
 struct DeviceDetails;
 struct ReportOutcome;
@@ -139,6 +140,7 @@ private:
     meter::MessageReports m_reports;
     QList<CollectedMessage> m_messages;
     QSet<QString> m_savedCopiesLower; // the decoded reports' copies written in the temporary folder, folded
+    std::unique_ptr<meter::DirectoryReportFolder> m_temporaryFolder; // where the copies were saved, and under which name
     QSet<QString> m_notArchived;
     bool m_archiveUnsynced = false; // the archived copies could not be made durable: delete nothing
     bool m_processed = false;

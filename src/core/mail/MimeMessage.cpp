@@ -2,6 +2,7 @@
 
 #include "GMimeReader.h"
 #include "core/common/ExceptionText.h"
+#include "core/common/FilePlacement.h"
 #include "core/common/SafeFileName.h"
 
 #include <QFile>
@@ -26,11 +27,8 @@ QString unreservedName(const QString &name, const QSet<QString> &reservedLower)
 {
     if (!reservedLower.contains(name.toLower()))
         return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
     for (int n = 2;; ++n) {
-        const QString candidate = stem + QLatin1Char('_') + QString::number(n) + extension;
+        const QString candidate = numberedFileName(name, n);
         if (!reservedLower.contains(candidate.toLower()))
             return candidate;
     }

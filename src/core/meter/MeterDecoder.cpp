@@ -139,8 +139,8 @@ private:
     void decodeR08(const QString &fileName);
 
     void deliver(ReportOutcome outcome);
-    void saveCopy(const QString &name, const QByteArray &bytes);
-    // Reports a decoded report under the given attachment name, then saves its copy.
+    // Saves the report's copy, then reports it decoded under the given attachment name (and the
+    // copy failed when it could not be saved).
     void deliverDecoded(ReportType type, const QString &attachmentName, const QString &serial, const QByteArray &bytes);
     bool serialCheck(const QString &reportSerial);
     StagedRow deviceRow(const QString &serial, const QString &model) const;
@@ -248,21 +248,21 @@ void MeterDecoder::Run::decode(ReportType type, const QString &fileName)
     deliver(failure);
 }
 
-void MeterDecoder::Run::saveCopy(const QString &name, const QByteArray &bytes)
-{
-    try {
-        m_d.m_folder.write(name, bytes);
-    } catch (const MeterError &e) {
-        deliver({ReportOutcome::Kind::CopyFailed, m_type, {}, name, e.text()});
-    }
-}
-
 void MeterDecoder::Run::deliverDecoded(ReportType type, const QString &attachmentName, const QString &serial,
                                       const QByteArray &bytes)
 {
-    const QString copy = copyName(serial, type);
+    // Saved first, so that the outcome names the copy as it was saved.
+    const QString wanted = copyName(serial, type);
+    QString copy = wanted;
+    QString failure;
+    try {
+        copy = m_d.m_folder.saveCopy(wanted, bytes);
+    } catch (const MeterError &e) {
+        failure = e.text();
+    }
     deliver({ReportOutcome::Kind::Decoded, type, attachmentName, copy, {}});
-    saveCopy(copy, bytes);
+    if (!failure.isEmpty())
+        deliver({ReportOutcome::Kind::CopyFailed, m_type, {}, wanted, failure});
 }
 
 bool MeterDecoder::Run::serialCheck(const QString &reportSerial)

@@ -2,17 +2,10 @@
 
 #include "MeterError.h"
 
+#include "core/common/FilePlacement.h"
 #include "core/common/SafeFileName.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace quelt::meter {
 
@@ -46,32 +39,15 @@ QByteArray DirectoryReportFolder::read(const QString &fileName, qint64 maxBytes)
     return bytes;
 }
 
-void DirectoryReportFolder::write(const QString &fileName, const QByteArray &bytes)
+QString DirectoryReportFolder::saveCopy(const QString &fileName, const QByteArray &bytes)
 {
-    const QString path = pathOf(fileName);
-    // A link planted under the copy's name is replaced, never written through.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        throw MeterError(QStringLiteral("The link \"%1\" is in the way of the copy.").arg(path));
-    QFile file;
-#ifdef Q_OS_UNIX
-    // Opened without following a link put there after the look above.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw MeterError(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw MeterError(file.errorString());
-    }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw MeterError(file.errorString());
-#endif
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw MeterError(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw MeterError(file.errorString());
+    pathOf(fileName); // refuses a name that is not a plain one
+    const PlacedFile placed = placeFile(m_folder, fileName, bytes);
+    if (!placed.error.isEmpty())
+        throw MeterError(placed.error);
+    if (placed.name != fileName)
+        m_firstChoices.insert(placed.name, fileName);
+    return placed.name;
 }
 
 QByteArray MemoryReportFolder::read(const QString &fileName, qint64 maxBytes)
@@ -85,12 +61,21 @@ QByteArray MemoryReportFolder::read(const QString &fileName, qint64 maxBytes)
     return it->left(maxBytes);
 }
 
-void MemoryReportFolder::write(const QString &fileName, const QByteArray &bytes)
+QString MemoryReportFolder::saveCopy(const QString &fileName, const QByteArray &bytes)
 {
     requireSafeName(fileName);
     if (readOnly)
         throw MeterError(QStringLiteral("No space left on device"));
-    files.insert(fileName, bytes);
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? fileName : numberedFileName(fileName, n);
+        const auto it = files.constFind(name);
+        if (it == files.constEnd()) {
+            files.insert(name, bytes);
+            return name;
+        }
+        if (*it == bytes)
+            return name;
+    }
 }
 
 } // namespace quelt::meter

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void unusableFolders_data();
     void unusableFolders();
     void anAttachmentNeverReplacesACopy();
+    void everyReportKeepsACopyOfItsOwn();
     void temporaryFolderThatIsTheArchiveIsRefused();
     void connectionFailures_data();
     void connectionFailures();
@@ -496,6 +497,50 @@ void tst_Collection::anAttachmentNeverReplacesACopy()
     // The forged attachment yielded nothing: its message stays.
     QVERIFY(!c.collected()[1].keepReason.isEmpty());
     QCOMPARE(box.deletions, (QList<QList<int>>{{1}}));
+}
+
+// Reports of one device with one reading date but other counters (seeds 25200 apart give the
+// same date): in one run each copy gets a name of its own, and in a later run the archive gives a
+// report with other bytes the next free number and keeps a report it holds already.
+void tst_Collection::everyReportKeepsACopyOfItsOwn()
+{
+    OPEN_FIXTURE(f);
+    const int department = f.addDepartment({});
+    const auto r01 = [](int seed) {
+        for (const auto &[name, bytes] : fx::meterMessage(fx::DeviceKind::BlackAndWhite, "SERBW1", 3, seed).attachments) {
+            if (name.endsWith(QLatin1String(".R01")))
+                return bytes;
+        }
+        return QByteArray();
+    };
+    const auto archived = [&](const QString &name) {
+        QFile file(QDir(f.archiveFolder(department)).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    EmailCollection &c = f.collection(boxes);
+
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), blackAndWhiteMail("SERBW1", 25201, "Meter 1 again")};
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+    const QString copy = c.collected()[0].row.copyName;
+    const QString second = copy.chopped(4) + "_2.R01";
+    QCOMPARE(c.collected()[1].row.copyName, second);
+    QCOMPARE(archived(copy), r01(1));
+    QCOMPARE(archived(second), r01(25201));
+    QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
+
+    box.messages = {blackAndWhiteMail("SERBW1", 50401, "Sent once more"), blackAndWhiteMail("SERBW1", 1, "Meter 1 resent")};
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+    QCOMPARE(f.messages.errors, QStringList());
+    QCOMPARE(CollectionFixture::files(f.archiveFolder(department)), (QStringList{copy, second, copy.chopped(4) + "_3.R01"}));
+    QCOMPARE(archived(copy), r01(1));
+    QCOMPARE(archived(second), r01(25201));
+    QCOMPARE(archived(copy.chopped(4) + "_3.R01"), r01(50401));
 }
 
 // One folder for both: the purge would delete what was archived before.

@@ -3,6 +3,7 @@
 // One collection run of the decoder over a temporary folder, staging into memory.
 
 #include "core/meter/MemoryStagingWriter.h"
+#include "core/meter/MeterError.h"
 #include "core/meter/MeterDecoder.h"
 
 #include <QFile>
@@ -18,10 +19,23 @@ using namespace quelt::meter;
 
 inline constexpr int TestDepartment = 7;
 
+// The temporary folder on disk, whose copies can be made to fail as on a full disk.
+struct HarnessFolder : DirectoryReportFolder
+{
+    using DirectoryReportFolder::DirectoryReportFolder;
+    QString saveCopy(const QString &fileName, const QByteArray &bytes) override
+    {
+        if (copiesFail)
+            throw MeterError(QStringLiteral("No space left on device"));
+        return DirectoryReportFolder::saveCopy(fileName, bytes);
+    }
+    bool copiesFail = false;
+};
+
 struct DecoderHarness
 {
     QTemporaryDir dir;
-    DirectoryReportFolder folder{dir.path()};
+    HarnessFolder folder{dir.path()};
     MemoryStagingWriter staging;
     SerialNumberMatched flag;
     MeterFetchState state{flag};

@@ -112,7 +112,8 @@ private Q_SLOTS:
         QVERIFY(!h.hasFile(base + ".R04"));
     }
 
-    // A link planted under a copy's name is replaced by the copy; what it points to stays as it was.
+    // A link planted under a copy's name is neither followed nor replaced: the copy takes the next
+    // numbered name, and what the link points to stays as it was.
     void aLinkUnderTheCopysNameIsNotFollowed()
     {
         DecoderHarness h;
@@ -126,12 +127,33 @@ private Q_SLOTS:
         QVERIFY(QFile::link(precious, h.dir.filePath(copy)));
 
         h.addReport(ReportType::R01, "m.R01", r01Bytes("S1"));
-        QCOMPARE(h.decode(), QList<ReportOutcome>{decoded(ReportType::R01, "m.R01", copy)});
-        QVERIFY(!QFileInfo(h.dir.filePath(copy)).isSymLink());
-        QVERIFY(h.hasFile(copy));
+        const QString numbered = "S1-" + March7Part + "_2.R01";
+        QCOMPARE(h.decode(), QList<ReportOutcome>{decoded(ReportType::R01, "m.R01", numbered)});
+        QVERIFY(QFileInfo(h.dir.filePath(copy)).isSymLink());
+        QCOMPARE(h.fileBytes(numbered), r01Bytes("S1"));
         QFile kept(precious);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    }
+
+    // Reports of one device with one reading date but other counters, in one run: each copy gets
+    // a name of its own; a report equal to one saved before is that copy.
+    void everyCopyGetsANameOfItsOwn()
+    {
+        DecoderHarness h;
+        const QString base = "S1-" + March7Part;
+        const QList<QByteArray> reports{r01Bytes("S1", {{"00001", 5}}), r01Bytes("S1", {{"00001", 9}}),
+                                        r01Bytes("S1", {{"00001", 5}})};
+        const QStringList expected{base + ".R01", base + "_2.R01", base + ".R01"};
+        for (int i = 0; i < reports.size(); ++i) {
+            h.startMimeMessage();
+            h.addText("t.R00", fx::textAttachment("D", "L", "S1", "C"));
+            h.addReport(ReportType::R01, "m.R01", reports[i]);
+            QCOMPARE(h.decode(), QList<ReportOutcome>{decoded(ReportType::R01, "m.R01", expected[i])});
+        }
+        QCOMPARE(h.fileBytes(expected[0]), reports[0]);
+        QCOMPARE(h.fileBytes(expected[1]), reports[1]);
+        QCOMPARE(h.fileCount(), 4); // the two copies, t.R00 and m.R01
     }
 
     // A flagged type without a file is missing; the others go on.
@@ -293,7 +315,7 @@ private Q_SLOTS:
         h.addReport(ReportType::R04, "m.R04", r04Bytes());
         h.addReport(t, "m" + reportExtension(t), bytes);
         const QString copy = "S1-" + March7Part + reportExtension(t);
-        QVERIFY(QDir(h.dir.path()).mkdir(copy)); // a folder where the copy should go
+        h.folder.copiesFail = true;
 
         QList<int> commitsAtOutcome;
         QList<ReportOutcome> outcomes;
