@@ -15,7 +15,8 @@
 --     SerialNumber). Nothing else is constrained between tables: no foreign keys, no cascades.
 --   * Every counter column defaults to 0 (total rows are inserted with their keys only);
 --     AccountCodes.UserName defaults to the empty text.
---   * The support views yield each missing key exactly once, over the staged rows of all departments.
+--   * The support views yield each missing key exactly once per run (RunKey): a run reads only the
+--     rows it staged itself.
 
 -- One row per department: a site whose devices report to one mailbox.
 CREATE TABLE Departments (
@@ -267,7 +268,8 @@ CREATE TABLE InputData (
     ScanSingleColour         INTEGER DEFAULT 0,
     CopiesTwoColour          INTEGER DEFAULT 0,
     TotalPagesSingleColour   INTEGER DEFAULT 0,
-    AccountCode              VARCHAR(255) CHECK (length(AccountCode) <= 255)
+    AccountCode              VARCHAR(255) CHECK (length(AccountCode) <= 255),
+    RunKey                   INTEGER
 );
 
 -- Staged device-level readings (all departments).
@@ -301,7 +303,8 @@ CREATE TABLE MachineInputData (
     FaxPrint                 INTEGER DEFAULT 0,
     IFaxPrint                INTEGER DEFAULT 0,
     FaxSent                  INTEGER DEFAULT 0,
-    IFaxSent                 INTEGER DEFAULT 0
+    IFaxSent                 INTEGER DEFAULT 0,
+    RunKey                   INTEGER
 );
 
 -- Readings typed in for one stand-alone device during manual entry.
@@ -316,7 +319,19 @@ CREATE TABLE StandAloneData (
     Location             VARCHAR(100) CHECK (length(Location) <= 100),
     CurrentReadingBW     INTEGER DEFAULT 0,
     CurrentReadingColour INTEGER DEFAULT 0,
-    AccountCode          VARCHAR(255) CHECK (length(AccountCode) <= 255)
+    AccountCode          VARCHAR(255) CHECK (length(AccountCode) <= 255),
+    RunKey               INTEGER
+);
+
+-- One row per run (a collection of one department, a manual entry) that stages readings: its
+-- RunKey marks its rows in InputData, MachineInputData and StandAloneData. A run that lives holds
+-- a session lock named after its key (PostgreSQL, SQL Server) or renews LeaseExpires (SQLite:
+-- milliseconds since 1970 UTC); rows of a run that no longer lives go to the next run of their
+-- department.
+CREATE TABLE StagingRuns (
+    RunKey       INTEGER PRIMARY KEY AUTOINCREMENT,
+    DepartmentID INTEGER,
+    LeaseExpires BIGINT
 );
 
 -- One row per account code and device each time a department is billed. No key.
@@ -350,6 +365,12 @@ CREATE TABLE GroupMembers (
 CREATE INDEX IX_InputData_Key ON InputData (DepartmentID, SerialNumber, AccountCode);
 
 CREATE INDEX IX_MachineInputData_Key ON MachineInputData (DepartmentID, SerialNumber);
+
+CREATE INDEX IX_InputData_Run ON InputData (RunKey, DepartmentID);
+
+CREATE INDEX IX_MachineInputData_Run ON MachineInputData (RunKey, DepartmentID);
+
+CREATE INDEX IX_StandAloneData_Run ON StandAloneData (RunKey, DepartmentID);
 
 CREATE INDEX IX_BillingHistory_Account ON BillingHistory (DepartmentID, AccountCode, BillingDate);
 
@@ -396,46 +417,46 @@ LEFT JOIN Machines M ON M.DepartmentID = MC.DepartmentID AND M.SerialNumber = MC
 
 -- Staged devices (per department) that have no Machines row yet; each pair once.
 CREATE VIEW TestMachines AS
-SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName
+SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName, I.RunKey
 FROM InputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM Machines M
                   WHERE M.DepartmentID = I.DepartmentID AND M.SerialNumber = I.SerialNumber)
-GROUP BY I.DepartmentID, I.SerialNumber;
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber;
 
 -- The same over the staged device-level readings.
 CREATE VIEW MachineTestMachines AS
-SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName
+SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName, I.RunKey
 FROM MachineInputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM Machines M
                   WHERE M.DepartmentID = I.DepartmentID AND M.SerialNumber = I.SerialNumber)
-GROUP BY I.DepartmentID, I.SerialNumber;
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber;
 
 -- Staged account codes (per department) without an AccountCodes row; each pair once.
 CREATE VIEW TestAccountCodes AS
-SELECT I.AccountCode, I.DepartmentID
+SELECT I.AccountCode, I.DepartmentID, I.RunKey
 FROM InputData I
 WHERE I.AccountCode IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM AccountCodes A
                   WHERE A.DepartmentID = I.DepartmentID AND A.AccountCode = I.AccountCode)
-GROUP BY I.DepartmentID, I.AccountCode;
+GROUP BY I.RunKey, I.DepartmentID, I.AccountCode;
 
 -- Staged (department, device, account code) triples without a Clicks row; each once.
 CREATE VIEW TestClicks AS
-SELECT I.SerialNumber, I.DepartmentID, I.AccountCode
+SELECT I.SerialNumber, I.DepartmentID, I.AccountCode, I.RunKey
 FROM InputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL AND I.AccountCode IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM Clicks C
                   WHERE C.DepartmentID = I.DepartmentID AND C.SerialNumber = I.SerialNumber
                     AND C.AccountCode = I.AccountCode)
-GROUP BY I.DepartmentID, I.SerialNumber, I.AccountCode;
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber, I.AccountCode;
 
 -- Staged devices without a MachineClicks row; each pair once.
 CREATE VIEW MachineTestClicks AS
-SELECT I.SerialNumber, I.DepartmentID
+SELECT I.SerialNumber, I.DepartmentID, I.RunKey
 FROM MachineInputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM MachineClicks MC
                   WHERE MC.DepartmentID = I.DepartmentID AND MC.SerialNumber = I.SerialNumber)
-GROUP BY I.DepartmentID, I.SerialNumber;
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber;

@@ -14,7 +14,8 @@
 --     SerialNumber). Nothing else is constrained between tables: no foreign keys, no cascades.
 --   * Every counter column defaults to 0 (total rows are inserted with their keys only);
 --     AccountCodes.UserName defaults to the empty text.
---   * The support views yield each missing key exactly once, over the staged rows of all departments.
+--   * The support views yield each missing key exactly once per run (RunKey): a run reads only the
+--     rows it staged itself.
 
 -- One row per department: a site whose devices report to one mailbox.
 CREATE TABLE Departments (
@@ -271,7 +272,8 @@ CREATE TABLE InputData (
     ScanSingleColour         INT DEFAULT 0,
     CopiesTwoColour          INT DEFAULT 0,
     TotalPagesSingleColour   INT DEFAULT 0,
-    AccountCode              NVARCHAR(255) COLLATE Latin1_General_100_CS_AS
+    AccountCode              NVARCHAR(255) COLLATE Latin1_General_100_CS_AS,
+    RunKey                   INT
 )
 GO
 
@@ -306,7 +308,8 @@ CREATE TABLE MachineInputData (
     FaxPrint                 INT DEFAULT 0,
     IFaxPrint                INT DEFAULT 0,
     FaxSent                  INT DEFAULT 0,
-    IFaxSent                 INT DEFAULT 0
+    IFaxSent                 INT DEFAULT 0,
+    RunKey                   INT
 )
 GO
 
@@ -322,7 +325,20 @@ CREATE TABLE StandAloneData (
     Location             NVARCHAR(100),
     CurrentReadingBW     INT DEFAULT 0,
     CurrentReadingColour INT DEFAULT 0,
-    AccountCode          NVARCHAR(255) COLLATE Latin1_General_100_CS_AS
+    AccountCode          NVARCHAR(255) COLLATE Latin1_General_100_CS_AS,
+    RunKey               INT
+)
+GO
+
+-- One row per run (a collection of one department, a manual entry) that stages readings: its
+-- RunKey marks its rows in InputData, MachineInputData and StandAloneData. A run that lives holds
+-- a session lock named after its key (PostgreSQL, SQL Server) or renews LeaseExpires (SQLite:
+-- milliseconds since 1970 UTC); rows of a run that no longer lives go to the next run of their
+-- department.
+CREATE TABLE StagingRuns (
+    RunKey       INT IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    DepartmentID INT,
+    LeaseExpires BIGINT
 )
 GO
 
@@ -361,6 +377,15 @@ CREATE INDEX IX_InputData_Key ON InputData (DepartmentID, SerialNumber, AccountC
 GO
 
 CREATE INDEX IX_MachineInputData_Key ON MachineInputData (DepartmentID, SerialNumber)
+GO
+
+CREATE INDEX IX_InputData_Run ON InputData (RunKey, DepartmentID)
+GO
+
+CREATE INDEX IX_MachineInputData_Run ON MachineInputData (RunKey, DepartmentID)
+GO
+
+CREATE INDEX IX_StandAloneData_Run ON StandAloneData (RunKey, DepartmentID)
 GO
 
 CREATE INDEX IX_BillingHistory_Account ON BillingHistory (DepartmentID, AccountCode, BillingDate)
@@ -412,51 +437,51 @@ GO
 
 -- Staged devices (per department) that have no Machines row yet; each pair once.
 CREATE VIEW TestMachines AS
-SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName
+SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName, I.RunKey
 FROM InputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM Machines M
                   WHERE M.DepartmentID = I.DepartmentID AND M.SerialNumber = I.SerialNumber)
-GROUP BY I.DepartmentID, I.SerialNumber
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber
 GO
 
 -- The same over the staged device-level readings.
 CREATE VIEW MachineTestMachines AS
-SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName
+SELECT I.SerialNumber, I.DepartmentID, MIN(I.ModelName) AS ModelName, I.RunKey
 FROM MachineInputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM Machines M
                   WHERE M.DepartmentID = I.DepartmentID AND M.SerialNumber = I.SerialNumber)
-GROUP BY I.DepartmentID, I.SerialNumber
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber
 GO
 
 -- Staged account codes (per department) without an AccountCodes row; each pair once.
 CREATE VIEW TestAccountCodes AS
-SELECT I.AccountCode, I.DepartmentID
+SELECT I.AccountCode, I.DepartmentID, I.RunKey
 FROM InputData I
 WHERE I.AccountCode IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM AccountCodes A
                   WHERE A.DepartmentID = I.DepartmentID AND A.AccountCode = I.AccountCode)
-GROUP BY I.DepartmentID, I.AccountCode
+GROUP BY I.RunKey, I.DepartmentID, I.AccountCode
 GO
 
 -- Staged (department, device, account code) triples without a Clicks row; each once.
 CREATE VIEW TestClicks AS
-SELECT I.SerialNumber, I.DepartmentID, I.AccountCode
+SELECT I.SerialNumber, I.DepartmentID, I.AccountCode, I.RunKey
 FROM InputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL AND I.AccountCode IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM Clicks C
                   WHERE C.DepartmentID = I.DepartmentID AND C.SerialNumber = I.SerialNumber
                     AND C.AccountCode = I.AccountCode)
-GROUP BY I.DepartmentID, I.SerialNumber, I.AccountCode
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber, I.AccountCode
 GO
 
 -- Staged devices without a MachineClicks row; each pair once.
 CREATE VIEW MachineTestClicks AS
-SELECT I.SerialNumber, I.DepartmentID
+SELECT I.SerialNumber, I.DepartmentID, I.RunKey
 FROM MachineInputData I
 WHERE I.SerialNumber IS NOT NULL AND I.DepartmentID IS NOT NULL
   AND NOT EXISTS (SELECT 1 FROM MachineClicks MC
                   WHERE MC.DepartmentID = I.DepartmentID AND MC.SerialNumber = I.SerialNumber)
-GROUP BY I.DepartmentID, I.SerialNumber
+GROUP BY I.RunKey, I.DepartmentID, I.SerialNumber
 GO

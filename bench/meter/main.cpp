@@ -215,7 +215,7 @@ Timing decoderRun(const QString &folderPath, const QString &name, int messages, 
     {
         MemoryReportFolder folder;
         MeterFetchState state;
-        SqlStagingWriter writer(db);
+        SqlStagingWriter writer(db, 1);
         MeterDecoder decoder(state, writer, folder, 1);
         MessageRun runner{folder, decoder};
         MessageReports reports;

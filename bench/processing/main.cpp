@@ -49,6 +49,9 @@ using bench::openDatabase;
 
 namespace {
 
+// The run whose staged rows the program folds (each run reads only its own).
+constexpr int BenchRunKey = 1;
+
 QTextStream out(stdout);
 
 class BenchHost : public ProcessingHost
@@ -122,7 +125,7 @@ void generate(const QString &path, int devices, int accounts)
                                  QStringLiteral("DateLastCollected"), QStringLiteral("TotalBilledForBW"),
                                  QStringLiteral("TotalBilledForColour")};
         QStringList stagedColumns{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"), QStringLiteral("AccountCode"),
-                                  QStringLiteral("ReadingDate"), QStringLiteral("DeviceName")};
+                                  QStringLiteral("ReadingDate"), QStringLiteral("DeviceName"), QStringLiteral("RunKey")};
         for (const Meter &m : layout.meters) {
             totalColumns << QString(m.last) << QString(m.cumulative);
             stagedColumns << QString(m.staged);
@@ -157,6 +160,7 @@ void generate(const QString &path, int devices, int accounts)
                 staged.bindValue(q2++, account);
                 staged.bindValue(q2++, dialect.dateTimeValue(reading));
                 staged.bindValue(q2++, QStringLiteral("Device %1").arg(d));
+                staged.bindValue(q2++, BenchRunKey);
                 for (size_t m = 0; m < layout.meters.size(); ++m) {
                     const int last = int(random.bounded(50000));
                     // Mostly increases, some meters reset, some unchanged.
@@ -198,7 +202,7 @@ QString setBasedUpdate()
     sets << QStringLiteral("BillingAmountColour = %1 - TotalBilledForColour").arg(colour);
     sets << QStringLiteral("DateLastCollected = I.ReadingDate");
     return QStringLiteral("UPDATE Clicks SET %1 FROM InputData I "
-                          "WHERE I.DepartmentID = 1 AND Clicks.DepartmentID = 1 AND I.SerialNumber = Clicks.SerialNumber "
+                          "WHERE I.RunKey = 1 AND I.DepartmentID = 1 AND Clicks.DepartmentID = 1 AND I.SerialNumber = Clicks.SerialNumber "
                           "AND I.AccountCode = Clicks.AccountCode AND I.ReadingDate IS NOT NULL "
                           "AND (Clicks.DateLastCollected IS NULL OR I.ReadingDate > Clicks.DateLastCollected)")
         .arg(sets.join(QLatin1String(", ")));
@@ -367,7 +371,7 @@ qint64 runUpdateTotals(Copies &copies, const QString &name, qint64 *peakKb)
         MemoryLog log;
         meter::SerialNumberMatched matched;
         matched.set(true);
-        ProcessingRun run(ProcessingServices{db, host, messages, log, SystemClock::instance(), matched});
+        ProcessingRun run(ProcessingServices{db, host, messages, log, SystemClock::instance(), matched, BenchRunKey});
         const qint64 before = peakMemoryKb();
         resetPeakMemory();
         QElapsedTimer timer;

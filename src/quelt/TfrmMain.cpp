@@ -25,7 +25,7 @@
 #include "QueltPictures.h"
 #include "QueltServices.h"
 #include "core/db/Schema.h"
-#include "core/db/StagingTables.h"
+#include "core/db/StagingRun.h"
 #include "TotalsPanel.h"
 #include "WorkingFolders.h"
 #include "core/common/Clock.h"
@@ -531,9 +531,11 @@ void TfrmMain::mnuImportAliasesClick()
 
 void TfrmMain::mnuExitClick()
 {
-    // The staged readings go; a failure leaves the window open and is shown by the command guard.
+    // The rows that this program's ended runs left go; other workstations' runs keep theirs, and
+    // the rows of a run that died are processed by the next run of their department. A failure
+    // leaves the window open and is shown by the command guard.
     if (m_dm) {
-        StagingTables::clearInputData(m_dm->database());
+        db::StagingRun::clearEndedRuns(m_dm->database());
         if (m_dm->atblInputData->isOpen())
             m_dm->atblInputData->refresh();
     }

@@ -9,6 +9,8 @@
 #include "quelt/QueltStartup.h"
 #include "quelt/TotalsPanel.h"
 #include "support/TestDatabase.h"
+#include "core/common/Clock.h"
+#include "core/db/StagingRun.h"
 #include "core/db/TdmADOQuelt.h"
 #include "widgets/GuardedCommand.h"
 
@@ -172,37 +174,47 @@ private Q_SLOTS:
         QCOMPARE(form->dbgMachinesMaster->currentRow(), 0);
     }
 
-    void exitEmptiesTheStagedReadings_data() { addEngineRows(); }
-    void exitEmptiesTheStagedReadings()
+    // Exit deletes only what this program's own ended runs left: another workstation's run still
+    // waits to process its rows, and a dead run's rows go to the next run of their department.
+    void exitLeavesOtherRunsReadings_data() { addEngineRows(); }
+    void exitLeavesOtherRunsReadings()
     {
         QFETCH(QString, engine);
         ProgramOnDatabase r;
         if (!r.start(engine))
             return;
         QSqlDatabase db = r.tdb->db();
+        auto live = db::StagingRun::begin(db, r.fixture.headOffice, SystemClock::instance());
+        const int dead = live->key() + 1000;
         for (int department : {r.fixture.headOffice, r.fixture.warehouse}) {
-            QCOMPARE(MainWindowFixture::insert(db, QStringLiteral("InputData"),
-                                               {{"DepartmentID", department}, {"SerialNumber", "35012345"}, {"AccountCode", "1001"}}),
-                     QString());
+            for (int run : {live->key(), dead}) {
+                QCOMPARE(MainWindowFixture::insert(db, QStringLiteral("InputData"),
+                                                   {{"DepartmentID", department}, {"SerialNumber", "35012345"},
+                                                    {"AccountCode", "1001"}, {"RunKey", run}}),
+                         QString());
+            }
             QCOMPARE(MainWindowFixture::insert(db, QStringLiteral("MachineInputData"),
-                                               {{"DepartmentID", department}, {"SerialNumber", "35012345"}}),
+                                               {{"DepartmentID", department}, {"SerialNumber", "35012345"}, {"RunKey", dead}}),
                      QString());
         }
         r.form->show();
         r.form->mnuExit->trigger();
-        QCOMPARE(MainWindowFixture::count(db, QStringLiteral("InputData")), 0);
+        QCOMPARE(MainWindowFixture::count(db, QStringLiteral("InputData")), 4);
         QCOMPARE(MainWindowFixture::count(db, QStringLiteral("MachineInputData")), 2);
         QVERIFY(!r.form->isVisible());
     }
 
-    void exitThatCannotEmptyTheStagedReadingsKeepsTheWindow()
+    void exitThatCannotDeleteItsRunsRowsKeepsTheWindow()
     {
         ProgramOnDatabase r;
         if (!r.start(QStringLiteral("QSQLITE")))
             return;
         QStringList shown;
         GuardedCommand::setPresenter([&shown](const QString &m) { shown << m; });
+        // A run of the program ended without deleting its rows: exit tries again.
+        auto run = db::StagingRun::begin(r.dm->database(), r.fixture.headOffice, SystemClock::instance());
         QCOMPARE(r.tdb->exec(QStringLiteral("DROP TABLE InputData")), QString());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, run->end());
         r.form->show();
         r.form->mnuExit->trigger();
         GuardedCommand::setPresenter({});

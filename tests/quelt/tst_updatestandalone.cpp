@@ -71,7 +71,7 @@ private Q_SLOTS:
         ProgramOnDatabase r;
         if (!r.start(QStringLiteral("QSQLITE")))
             return;
-        manualentry::ManualEntry entry(*r.dm, r.env.messages, r.env.clock);
+        manualentry::ManualEntry entry(*r.dm, r.env.messages, r.env.clock, 1);
         TfrmUpdateStandAlone form(entry, r.env.services.platformConfirm);
         form.show();
         QApplication::setActiveWindow(&form);

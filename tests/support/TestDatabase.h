@@ -13,6 +13,11 @@
 
 namespace quelt::test {
 
+// The run key of rows that a test stages without a StagingRun of its own (processing fixtures,
+// the staging writer): far above the keys that StagingRuns hands out in a test database. A run
+// processes exactly the rows of its key.
+inline constexpr int TestRunKey = 999999;
+
 // A fresh database with the schema of db/, for one test:
 //   "QSQLITE": a temporary file;
 //   "QPSQL":   a new, uniquely named database on the test PostgreSQL (QUELT_TEST_PG_*), dropped at the end;

@@ -11,7 +11,7 @@
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
-#include "core/db/StagingTables.h"
+#include "core/db/StagingRun.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/log/LogWriter.h"
 #include "core/mail/MailError.h"
@@ -155,16 +155,16 @@ int EmailCollection::messageCount() const
     return m_client && m_client->isOpen() ? m_client->messageCount() : 0;
 }
 
-void EmailCollection::clearStagingTables()
+void EmailCollection::endRun()
 {
-    // The staging tables are shared by every department: all their rows go.
-    QSqlDatabase db = m_s.dm.database();
-    StagingTables::clearInputData(db);
-    m_s.dm.atblInputData->close();
-    m_s.dm.atblInputData->open();
-    StagingTables::clearMachineInputData(db);
-    m_s.dm.atblMachineInputData->close();
-    m_s.dm.atblMachineInputData->open();
+    if (!m_run)
+        return;
+    std::unique_ptr<db::StagingRun> run = std::move(m_run);
+    try {
+        run->end();
+    } catch (const std::exception &e) {
+        m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), exceptionText(e)));
+    }
 }
 
 void EmailCollection::FetchEmails()
@@ -182,9 +182,15 @@ void EmailCollection::FetchEmails()
     m_processSucceeded = false;
 
     try {
-        clearStagingTables();
         const DepartmentCollectionSettings department =
             DepartmentCollectionSettings::fromRecord(m_s.dm.currentDepartment());
+        try {
+            m_run = db::StagingRun::begin(m_s.dm.database(), department.departmentId, m_s.clock);
+        } catch (const db::StagingSchemaOutdated &) {
+            // Nothing is retrieved, so nothing is deleted.
+            m_s.messages.error(tx(db::stagingtexts::SchemaOutdated));
+            return;
+        }
         int count = messageCount();
         if (count > 0) {
             // The attachments are written there: without it nothing is retrieved (and so nothing
@@ -201,11 +207,13 @@ void EmailCollection::FetchEmails()
     } catch (const std::exception &e) {
         m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), exceptionText(e)));
     }
+    // Processed, declined or failed: the run's rows go (its messages stay unless it processed them).
+    endRun();
 }
 
 void EmailCollection::retrieveAll(int count, const DepartmentCollectionSettings &department)
 {
-    meter::SqlStagingWriter staging(m_s.dm.database());
+    meter::SqlStagingWriter staging(m_s.dm.database(), m_run->key());
     m_temporaryFolder = std::make_unique<meter::DirectoryReportFolder>(department.temporaryDirectory);
     meter::MeterDecoder decoder(m_meterState, staging, *m_temporaryFolder, department.departmentId);
     // The server sends the next messages while this one is parsed, decoded and staged.
@@ -362,13 +370,16 @@ void EmailCollection::finish(const DepartmentCollectionSettings &department)
         return;
     }
     if (m_errorCount > 0 && !m_s.messages.confirm(texts::failedReportsQuestion(m_errorCount))) {
-        // The readings stay staged, unprocessed.
+        // Not applied: the run's readings go at once.
+        endRun();
         m_s.observer.completed();
         return;
     }
     if (m_anyDecoded) {
         if (m_s.messages.confirm(tx(texts::ProcessNow)))
             DoProcess(department);
+        else
+            endRun();
         m_s.observer.completed();
     }
 }
@@ -377,7 +388,17 @@ void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
 {
     BusyScope busy(m_s.observer);
     m_processed = true;
-    m_processSucceeded = m_s.processRun.processReadings();
+    m_processSucceeded = m_s.processRun.processReadings(*m_run);
+    // Processed by this run, or taken over by another one that thought it dead: then the
+    // messages stay and the next collection reads them again (processing twice is harmless).
+    bool ownRows = false;
+    try {
+        ownRows = m_run->holdsItsRows();
+        if (!ownRows)
+            m_s.messages.error(tx(db::stagingtexts::RowsTakenOver));
+    } catch (const std::exception &e) {
+        m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), exceptionText(e)));
+    }
     const QString sameFolder = folders::sameFolderReason(department.temporaryDirectory, department.archiveDirectory);
     if (!sameFolder.isEmpty() && (department.autoArchive || department.autoPurge)) {
         // Archiving there would copy each file onto itself, and the purge would empty the archive.
@@ -388,9 +409,9 @@ void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
         if (department.autoPurge)
             PurgeTempDir(department);
     }
-    // The readings were applied only when the run went through; otherwise the messages stay for
-    // the next collection.
-    if (department.deleteOnRead && m_processSucceeded && !m_archiveUnsynced)
+    // The readings were applied only when this run processed its own rows without a failure;
+    // otherwise the messages stay for the next collection.
+    if (department.deleteOnRead && m_processSucceeded && ownRows && !m_archiveUnsynced)
         DeleteMessages();
 }
 

@@ -18,8 +18,9 @@ class Clock;
 class LogWriter;
 class MessageSink;
 namespace db {
+class StagingRun;
 class TdmADOQuelt;
-}
+} // namespace db
 namespace mail {
 class MailboxClient;
 class MailboxClientFactory;
@@ -69,14 +70,17 @@ struct CollectedMessage
 // department (the main window connects and counts first, then the dialog fetches) or for every
 // department in turn.
 //
-// A fetch empties the staging tables, retrieves each message counted at connection, writes its
+// A fetch is a staging run of its own (StagingRun): it stages its readings under its run key and
+// processes and deletes those rows only, so that it never touches what another workstation has
+// staged. It retrieves each message counted at connection, writes its
 // attachments into the department's temporary folder, decodes its reports and lists them, counts
 // and logs the failed ones, asks whether to go on (not when collecting for all departments),
 // runs the process run, and then archives, purges and deletes as the department is set up.
 //
 // Nothing read is lost: a message that was not retrieved and read whole, one of whose reports was
 // not decoded, or whose text attachment or saved copy failed, stays in the mailbox; no message is deleted when the process run reported a
-// failure; only messages counted at connection are ever deleted. Every decoded copy is archived,
+// failure or when its rows were taken over by another run (they were processed, but not by this
+// one); only messages counted at connection are ever deleted. Every decoded copy is archived,
 // and the purge leaves the copies the archive could not take.
 class EmailCollection
 {
@@ -122,7 +126,8 @@ private:
     void notRead(CollectedMessage &message, const QString &failure);
     void actOn(CollectedMessage &message, const meter::ReportOutcome &outcome);
     void finish(const DepartmentCollectionSettings &department);
-    void clearStagingTables();
+    // Ends the fetch's run: its rows are deleted (processed or declined). A failure is shown.
+    void endRun();
 
     void DoProcess(const DepartmentCollectionSettings &department);
     void ArchiveProcess(const DepartmentCollectionSettings &department);
@@ -132,6 +137,7 @@ private:
     CollectionServices m_s;
     bool m_collectAll = false;
     std::unique_ptr<mail::MailboxClient> m_client;
+    std::unique_ptr<db::StagingRun> m_run; // the staging run of the fetch under way
 
     // The state of one fetch.
     int m_errorCount = 0;

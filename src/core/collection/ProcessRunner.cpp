@@ -35,11 +35,11 @@ DataModuleProcessRunner::DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSin
 {
 }
 
-bool DataModuleProcessRunner::processReadings()
+bool DataModuleProcessRunner::processReadings(db::StagingRun &run)
 {
     FailureCountingSink messages(m_messages);
     DataModuleProcessing processing(m_dm, messages, m_clock, meter::SerialNumberMatched::processWide());
-    processing.run().ProcessReadings();
+    processing.processStaged(run, processing.log());
     return messages.failures == 0;
 }
 

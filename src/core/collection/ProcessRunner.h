@@ -4,8 +4,9 @@ namespace quelt {
 class Clock;
 class MessageSink;
 namespace db {
+class StagingRun;
 class TdmADOQuelt;
-}
+} // namespace db
 } // namespace quelt
 
 namespace quelt::collection {
@@ -17,9 +18,10 @@ class ProcessRunner
 public:
     virtual ~ProcessRunner() = default;
 
-    // Runs it; false when one of its steps reported a failure (it has shown its own message).
-    // A log line that cannot be written is thrown to the caller.
-    virtual bool processReadings() = 0;
+    // Runs it over the rows of the run (and the leftovers of its department's dead runs, which it
+    // takes over first); false when one of its steps reported a failure (it has shown its own
+    // message). A log line that cannot be written is thrown to the caller.
+    virtual bool processReadings(db::StagingRun &run) = 0;
 };
 
 // The processing run of the data module (DataModuleProcessing): its connection and data sets,
@@ -30,7 +32,7 @@ class DataModuleProcessRunner : public ProcessRunner
 public:
     DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock);
 
-    bool processReadings() override;
+    bool processReadings(db::StagingRun &run) override;
 
 private:
     db::TdmADOQuelt &m_dm;

@@ -83,6 +83,7 @@ QList<Table> buildTables()
                        "TotalPagesTwoColour TotalPagesColour CoverageBlack CoverageCyan CoverageMagenta CoverageYellow "
                        "ScanTwoColour ScanSingleColour CopiesTwoColour TotalPagesSingleColour");
     input.append(text(column::AccountCode, 255));
+    input.append(col(column::RunKey, K::Integer));
     t.append(Table{InputData, input});
 
     QList<Column> machineInput = {col("InputDataID", K::Generated, true), col(column::DepartmentID, K::Integer),
@@ -93,6 +94,7 @@ QList<Table> buildTables()
     addCounters(machineInput, "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CopiesTwoColour ScanBW "
                               "ScanColour FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour "
                               "OtherPrintsBW OtherPrintsColour ScanTwoColour ScanSingleColour FaxPrint IFaxPrint FaxSent IFaxSent");
+    machineInput.append(col(column::RunKey, K::Integer));
     t.append(Table{MachineInputData, machineInput});
 
     QList<Column> standAlone = {col("StandAloneDataID", K::Generated, true), col(column::DepartmentID, K::Integer),
@@ -100,7 +102,11 @@ QList<Table> buildTables()
                                 text(column::DeviceName, 50), text("MachineCode", 12), text("Location", 100)};
     addCounters(standAlone, "CurrentReadingBW CurrentReadingColour");
     standAlone.append(text(column::AccountCode, 255));
+    standAlone.append(col(column::RunKey, K::Integer));
     t.append(Table{StandAloneData, standAlone});
+    t.append(Table{StagingRuns,
+                   {col(column::RunKey, K::Generated, true), col(column::DepartmentID, K::Integer),
+                    col("LeaseExpires", K::Integer)}});
 
     t.append(Table{BillingHistory,
                    {text(column::AccountCode, 255), col(column::DepartmentID, K::Integer), text(column::SerialNumber, 16),

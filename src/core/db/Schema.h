@@ -46,6 +46,7 @@ inline const QString ModelName = QStringLiteral("ModelName");
 inline const QString DeviceName = QStringLiteral("DeviceName");
 inline const QString TemporaryDirectory = QStringLiteral("TemporaryDirectory");
 inline const QString ArchiveDirectory = QStringLiteral("ArchiveDirectory");
+inline const QString RunKey = QStringLiteral("RunKey");
 } // namespace column
 
 // The bind name of a statement parameter that takes a column's value (":DepartmentID").
@@ -63,11 +64,12 @@ inline const QString MachineClicks = QStringLiteral("MachineClicks");
 inline const QString InputData = QStringLiteral("InputData");
 inline const QString MachineInputData = QStringLiteral("MachineInputData");
 inline const QString StandAloneData = QStringLiteral("StandAloneData");
+inline const QString StagingRuns = QStringLiteral("StagingRuns");
 inline const QString BillingHistory = QStringLiteral("BillingHistory");
 inline const QString Groups = QStringLiteral("Groups");
 inline const QString GroupMembers = QStringLiteral("GroupMembers");
 
-// The eleven tables, in the order the schema scripts create them.
+// The twelve tables, in the order the schema scripts create them.
 const QList<Table> &tables();
 // One table; throws std::out_of_range for a name that is no table (names compare without case).
 const Table &table(const QString &name);

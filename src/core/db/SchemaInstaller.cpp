@@ -2,6 +2,7 @@
 
 #include "DatabaseConnection.h"
 #include "DbError.h"
+#include "Schema.h"
 #include "SqlDialect.h"
 #include "Transaction.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <optional>
@@ -20,6 +22,18 @@
 #endif
 
 namespace quelt::db {
+
+namespace {
+
+// Runs one statement of a script; throws DbError naming the script and the statement's start.
+void runScriptStatement(QSqlQuery &query, const QString &statement, const QString &path)
+{
+    if (!query.exec(statement))
+        throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), statement.section(QLatin1Char('\n'), 0, 2).simplified()),
+                      query.lastError());
+}
+
+} // namespace
 
 QString SchemaInstaller::scriptFileName(DbEngine engine)
 {
@@ -118,13 +132,78 @@ void SchemaInstaller::install(QSqlDatabase db, const QString &path)
     if (transactional)
         transaction.emplace(db);
     QSqlQuery query(db);
+    for (const QString &statement : statements)
+        runScriptStatement(query, statement, path);
+    if (transaction)
+        transaction->commit();
+}
+
+namespace {
+
+// The statement of a script that matches the pattern; throws DbError when there is none.
+QString scriptStatement(const QStringList &statements, const QString &pattern, const QString &path)
+{
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
     for (const QString &statement : statements) {
-        if (!query.exec(statement))
-            throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), statement.section(QLatin1Char('\n'), 0, 2).simplified()),
-                          query.lastError());
+        if (re.match(statement).hasMatch())
+            return statement;
+    }
+    throw DbError(QStringLiteral("%1 has no statement matching %2").arg(QFileInfo(path).fileName(), pattern));
+}
+
+const QStringList SupportViews = {QStringLiteral("TestMachines"), QStringLiteral("MachineTestMachines"),
+                                  QStringLiteral("TestAccountCodes"), QStringLiteral("TestClicks"),
+                                  QStringLiteral("MachineTestClicks")};
+
+} // namespace
+
+QStringList SchemaInstaller::upgrade(QSqlDatabase db)
+{
+    return upgrade(db, scriptPath(SqlDialect::forDatabase(db).engine()));
+}
+
+QStringList SchemaInstaller::upgrade(QSqlDatabase db, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Cannot read the schema script %1").arg(path));
+    const QStringList statements = splitStatements(QString::fromUtf8(file.readAll()));
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+    QSqlQuery query(db);
+    const auto run = [&](const QString &statement) { runScriptStatement(query, statement, path); };
+
+    QStringList changes;
+    // As install() does: SQL Server takes each change by itself.
+    std::optional<Transaction> transaction;
+    if (dialect.engine() != DbEngine::SqlServer)
+        transaction.emplace(db);
+    if (!dialect.tableExists(db, schema::StagingRuns)) {
+        run(scriptStatement(statements, QStringLiteral("CREATE\\s+TABLE\\s+StagingRuns\\b"), path));
+        changes << QStringLiteral("created the table StagingRuns");
+    }
+    for (const QString &table : {schema::InputData, schema::MachineInputData, schema::StandAloneData}) {
+        const bool hasColumn = Savepoint::tolerate(db, [&] {
+            QSqlQuery probe(db);
+            return probe.exec(QStringLiteral("SELECT RunKey FROM %1 WHERE 1 = 0").arg(table));
+        });
+        if (hasColumn)
+            continue;
+        // At the end of the table, where the script puts it too.
+        run(QStringLiteral("ALTER TABLE %1 ADD RunKey INTEGER").arg(table));
+        run(scriptStatement(statements, QStringLiteral("CREATE\\s+INDEX\\s+IX_%1_Run\\b").arg(table), path));
+        changes << QStringLiteral("added RunKey to %1").arg(table);
+    }
+    // The support views read per run now: made again from the script every time.
+    for (const QString &view : SupportViews) {
+        if (dialect.viewExists(db, view))
+            run(QStringLiteral("DROP VIEW %1").arg(view));
+        run(scriptStatement(statements, QStringLiteral("CREATE\\s+VIEW\\s+%1\\s+AS\\b").arg(view), path));
     }
     if (transaction)
         transaction->commit();
+    if (!changes.isEmpty())
+        changes << QStringLiteral("made the support views again");
+    return changes;
 }
 
 QString SchemaInstaller::installForSettings(const QString &iniPath)
@@ -152,7 +231,11 @@ QString SchemaInstaller::installForSettings(const QString &iniPath)
     {
         QSqlDatabase db = DatabaseConnection::open(settings, folder, connection);
         if (isInstalled(db)) {
-            result = QStringLiteral("The database %1 already holds the schema.").arg(target);
+            const QStringList changes = upgrade(db);
+            result = changes.isEmpty()
+                ? QStringLiteral("The database %1 already holds the schema and is up to date.").arg(target)
+                : QStringLiteral("The database %1 already held the schema; brought up to date: %2.")
+                      .arg(target, changes.join(QLatin1String(", ")));
         } else {
             install(db);
             result = QStringLiteral("Created the schema in %1.").arg(target);

@@ -30,7 +30,15 @@ public:
     static void install(QSqlDatabase db);
     static void install(QSqlDatabase db, const QString &scriptPath);
 
-    // What scripts/run needs: the database that QueltDB.ini names gets the schema when it has none.
+    // Brings a database that already holds the schema up to date, from the engine's script: the
+    // staging tables get their RunKey column (with its index), the table StagingRuns is created,
+    // and the support views of the process run are made again. Safe to run again; one transaction
+    // where the engine allows DDL in one. Returns what it changed (empty when nothing). Throws DbError.
+    static QStringList upgrade(QSqlDatabase db);
+    static QStringList upgrade(QSqlDatabase db, const QString &scriptPath);
+
+    // What scripts/run needs: the database that QueltDB.ini names gets the schema when it has none,
+    // and is brought up to date (upgrade) when it has.
     // For SQLite a missing file is created first. Returns a line for the user; throws DbError.
     static QString installForSettings(const QString &iniPath);
 };

@@ -92,6 +92,20 @@ QString SqlDialect::writersLock(const QString &table) const
     return m_engine == DbEngine::PostgreSql ? QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table) : QString();
 }
 
+QString SqlDialect::insertSkippingExisting(const QString &table, const QStringList &columns, const QString &select,
+                                           const QStringList &keyColumns) const
+{
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) ").arg(table, columns.join(QLatin1String(", ")));
+    if (m_engine != DbEngine::SqlServer)
+        return insert + select + QStringLiteral(" ON CONFLICT DO NOTHING");
+    QStringList same;
+    for (const QString &key : keyColumns)
+        same << QStringLiteral("K.%1 = T.%1").arg(key);
+    return insert + select
+        + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 K WITH (UPDLOCK, HOLDLOCK) WHERE %2)")
+              .arg(table, same.join(QLatin1String(" AND ")));
+}
+
 QString SqlDialect::flag(bool value) const
 {
     if (m_engine == DbEngine::PostgreSql)

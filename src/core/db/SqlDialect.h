@@ -43,6 +43,13 @@ public:
     // pays (SQL Server's row hints and SQLite's database lock do the same).
     QString writersLock(const QString &table) const;
 
+    // INSERT INTO table (columns) followed by a SELECT (which ends with its WHERE clause) that skips
+    // every row whose key (keyColumns, the same names in the SELECT's first FROM item "T") the table
+    // holds when the insert runs: another workstation may have inserted it since. ON CONFLICT DO
+    // NOTHING on SQLite and PostgreSQL; on SQL Server a NOT EXISTS under UPDLOCK, HOLDLOCK.
+    QString insertSkippingExisting(const QString &table, const QStringList &columns, const QString &select,
+                                   const QStringList &keyColumns) const;
+
     // Binds a value, converting what the drivers treat differently: a QDateTime is bound as a
     // naive value (see NaiveDateTime.h), a bool as the engine's flag.
     void bind(QSqlQuery &query, const QString &placeholder, const QVariant &value) const;

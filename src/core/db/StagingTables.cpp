@@ -1,27 +1,19 @@
 #include "StagingTables.h"
 
-#include "core/db/DbError.h"
-
-#include <QSqlQuery>
+#include "core/db/Schema.h"
 
 namespace quelt {
 
-void StagingTables::clearInputData(QSqlDatabase db)
+const QStringList &StagingTables::standAloneColumns()
 {
-    QSqlQuery query(db);
-    db::exec(query, QStringLiteral("DELETE FROM InputData"));
-}
-
-void StagingTables::clearMachineInputData(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    db::exec(query, QStringLiteral("DELETE FROM MachineInputData"));
-}
-
-void StagingTables::clearStandAloneData(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    db::exec(query, QStringLiteral("DELETE FROM StandAloneData"));
+    namespace column = db::schema::column;
+    static const QStringList columns = {
+        column::DepartmentID,               column::SerialNumber,                   column::AccountCode,
+        QStringLiteral("CurrentReadingBW"), QStringLiteral("CurrentReadingColour"), QStringLiteral("ReadingDate"),
+        column::ModelName,                  QStringLiteral("Location"),             column::DeviceName,
+        QStringLiteral("MachineCode"),
+    };
+    return columns;
 }
 
 } // namespace quelt

@@ -1,21 +1,19 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QStringList>
 
 namespace quelt {
 
-// The statements that empty the staging tables (the data module's aqryClearInputData,
-// qryClearMachineInputData and aqryClearStandAloneData). The staging tables are shared by every
-// department.
+// The staging tables InputData, MachineInputData and StandAloneData, shared by every department
+// and every workstation: each run stages, processes and deletes only the rows of its own RunKey
+// (see StagingRun).
 class StagingTables
 {
 public:
-    // "DELETE FROM InputData": empties the staged readings of every department. Throws DbError.
-    static void clearInputData(QSqlDatabase db);
-    // "DELETE FROM MachineInputData": the same for the staged device readings. Throws DbError.
-    static void clearMachineInputData(QSqlDatabase db);
-    // "DELETE FROM StandAloneData": the typed readings of manual entry, every department's. Throws DbError.
-    static void clearStandAloneData(QSqlDatabase db);
+    // The StandAloneData columns that a typed reading takes into InputData (CopyToInputData);
+    // every other staged counter keeps its default 0.
+    static const QStringList &standAloneColumns();
 };
 
 } // namespace quelt

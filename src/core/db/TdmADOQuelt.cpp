@@ -228,7 +228,10 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
     dm.atblMachineClicks->setSql(table(schema::MachineClicks, column::SerialNumber));
     dm.atblInputData->setSql(table(QStringLiteral("InputData"), QStringLiteral("DepartmentID, InputDataID")));
     dm.atblMachineInputData->setSql(table(QStringLiteral("MachineInputData"), QStringLiteral("DepartmentID, InputDataID")));
-    dm.atblStandAloneData->setSql(table(QStringLiteral("StandAloneData"), QStringLiteral("StandAloneDataID")));
+    // The rows of one staging run (manual entry sets :RunKey); other runs' rows are theirs.
+    dm.atblStandAloneData->setSql(QStringLiteral("SELECT * FROM StandAloneData WHERE DepartmentID = :DepartmentID "
+                                                 "AND RunKey = :RunKey ORDER BY StandAloneDataID"));
+    dm.atblStandAloneData->setParameter(column::RunKey, 0);
     dm.atblBillingHistory->setSql(table(QStringLiteral("BillingHistory"), QStringLiteral("AccountCode, BillingDate")));
     dm.atblGroups->setSql(table(schema::Groups, column::GroupID));
 

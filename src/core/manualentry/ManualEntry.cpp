@@ -9,7 +9,6 @@
 #include "core/db/NaiveDateTime.h"
 #include "core/db/RecordWriter.h"
 #include "core/db/Schema.h"
-#include "core/db/StagingTables.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/db/Transaction.h"
 #include "core/texts/TextCatalogue.h"
@@ -31,10 +30,11 @@ void reread(db::DataSet *dataSet)
 
 } // namespace
 
-ManualEntry::ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock)
+ManualEntry::ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int runKey)
     : m_dm(dm)
     , m_messages(messages)
     , m_clock(clock)
+    , m_runKey(runKey)
     , m_readings(*dm.atblStandAloneData, messages)
 {
 }
@@ -42,10 +42,7 @@ ManualEntry::ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock
 QDateTime ManualEntry::open()
 {
     m_dataEntered = false;
-    QSqlDatabase db = m_dm.database();
-    StagingTables::clearInputData(db);
-    reread(m_dm.atblInputData);
-    StagingTables::clearStandAloneData(db);
+    m_dm.atblStandAloneData->setParameter(db::schema::column::RunKey, m_runKey);
     reread(m_dm.atblStandAloneData);
     const QDateTime now = m_clock.now();
     reread(m_dm.aqryAllMachines);
@@ -82,7 +79,7 @@ bool ManualEntry::enterData(const StandAloneHeader &header)
         return false;
     }
     m_header = header;
-    m_readings.setHeader(header, m_dm.currentDepartmentId());
+    m_readings.setHeader(header, m_dm.currentDepartmentId(), m_runKey);
     m_dataEntered = true;
     return true;
 }

@@ -22,8 +22,8 @@ namespace quelt::manualentry {
 // What the manual-entry dialog does, without its widgets. The dialog runs inside the transaction
 // of its command and commits nothing itself:
 //
-//   ManualEntry entry(dm, messages, clock);
-//   const QDateTime now = entry.open();          // staging tables emptied, device list read
+//   ManualEntry entry(dm, messages, clock, run.key());
+//   const QDateTime now = entry.open();          // the run's readings and the device list read
 //   entry.deviceDetails(serial);                 // when a device is chosen
 //   entry.enterData(header);                     // freezes the header, opens the readings
 //   entry.readings().setData(...); post();       // the grid
@@ -47,11 +47,12 @@ public:
         QString prints;
     };
 
-    ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock);
+    // The rows typed in are staged under runKey (the command's StagingRun).
+    ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int runKey);
 
-    // Opening: empties InputData and StandAloneData (every department's), re-reads their table
-    // components and the current department's stand-alone devices, and returns the date and time
-    // the pickers start with. Throws DbError.
+    // Opening: re-reads the readings of this run (none yet: what other runs staged is theirs) and
+    // the current department's stand-alone devices, and returns the date and time the pickers
+    // start with. Throws DbError.
     QDateTime open();
 
     // The current department's stand-alone devices (aqryAllMachines): Machine, SerialNumber, ModelName.
@@ -87,6 +88,7 @@ private:
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;
     const Clock &m_clock;
+    int m_runKey;
     StandAloneReadings m_readings;
     StandAloneHeader m_header;
     bool m_dataEntered = false;

@@ -9,6 +9,7 @@
 #include "core/common/MessageTypes.h"
 #include "core/db/DataSet.h"
 #include "core/db/EditingCommand.h"
+#include "core/db/StagingRun.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/log/LogWriter.h"
 #include "core/meter/SerialNumberMatched.h"
@@ -84,9 +85,26 @@ int ManualEntryCommand::run(const ShowDialog &showDialog)
     BusyGuard guard;
     if (!guard.acquired())
         return mrNone;
+    // Registered before the dialog's transaction, so that the registration is not part of it.
+    std::unique_ptr<db::StagingRun> staging;
+    try {
+        staging = db::StagingRun::begin(m_dm.database(), m_dm.currentDepartmentId(), m_clock);
+    } catch (const db::StagingSchemaOutdated &) {
+        m_messages.error(tx(db::stagingtexts::SchemaOutdated));
+        return mrNone;
+    } catch (const std::exception &e) {
+        m_messages.error(exceptionText(e));
+        return mrNone;
+    }
     int result = mrNone;
-    if (enter(showDialog, result))
-        process();
+    if (enter(showDialog, result, staging->key()))
+        process(*staging);
+    // Processed or cancelled: the run's rows go.
+    try {
+        staging->end();
+    } catch (const std::exception &e) {
+        m_messages.error(exceptionText(e));
+    }
     // The staging tables' components show what the commit or the rollback left.
     for (db::DataSet *staged : {m_dm.atblStandAloneData, m_dm.atblInputData}) {
         try {
@@ -100,11 +118,11 @@ int ManualEntryCommand::run(const ShowDialog &showDialog)
     return result;
 }
 
-bool ManualEntryCommand::enter(const ShowDialog &showDialog, int &result)
+bool ManualEntryCommand::enter(const ShowDialog &showDialog, int &result, int runKey)
 {
     // The editing commands' pattern: a failure before the commit rolls back and shows texts 146
     // and 147. The lists are reopened by run() in every case, so not here.
-    ManualEntry entry(m_dm, m_messages, m_clock);
+    ManualEntry entry(m_dm, m_messages, m_clock, runKey);
     db::EditingCommand command(m_dm.database(), m_messages, {});
     db::EditingCommand::Steps steps;
     steps.showModal = [&] { return showDialog(entry); };
@@ -114,14 +132,14 @@ bool ManualEntryCommand::enter(const ShowDialog &showDialog, int &result)
     return result == mrOk;
 }
 
-void ManualEntryCommand::process()
+void ManualEntryCommand::process(db::StagingRun &staging)
 {
     HourglassScope hourglass(m_hourglass);
     try {
         DataModuleProcessing processing(m_dm, m_messages, m_clock, meter::SerialNumberMatched::processWide());
         TolerantLog log(processing.log(), m_messages);
-        processing.run(log).CopyToInputData();
-        processing.run(log).ProcessReadings();
+        processing.run(log, staging.key()).CopyToInputData();
+        processing.processStaged(staging, log);
     } catch (const std::exception &e) {
         m_messages.error(tx(ManualEntryTexts::SavedButNotProcessed) + QLatin1Char('\n') + exceptionText(e));
     }

@@ -6,8 +6,9 @@ namespace quelt {
 class Clock;
 class MessageSink;
 namespace db {
+class StagingRun;
 class TdmADOQuelt;
-}
+} // namespace db
 } // namespace quelt
 
 namespace quelt::manualentry {
@@ -15,6 +16,8 @@ namespace quelt::manualentry {
 class ManualEntry;
 
 // The main window's Manual Data Entry command (btnUpdateStandAloneClick), around its dialog:
+//   0. a staging run of its own (StagingRun; text 407 when the database has no run keys yet), whose
+//      rows are deleted when the command ends;
 //   1. a transaction on the program's connection;
 //   2. the dialog, shown modally over a ManualEntry that works inside that transaction;
 //   3. OK: commit, then with the hourglass CopyToInputData and the process run; Cancel: roll back;
@@ -40,8 +43,8 @@ public:
     int run(const ShowDialog &showDialog);
 
 private:
-    bool enter(const ShowDialog &showDialog, int &result);
-    void process();
+    bool enter(const ShowDialog &showDialog, int &result, int runKey);
+    void process(db::StagingRun &staging);
 
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;

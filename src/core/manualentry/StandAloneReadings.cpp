@@ -46,10 +46,11 @@ const QStringList &StandAloneReadings::fields()
     return names;
 }
 
-void StandAloneReadings::setHeader(const StandAloneHeader &header, int departmentId)
+void StandAloneReadings::setHeader(const StandAloneHeader &header, int departmentId, int runKey)
 {
     m_header = header;
     m_departmentId = departmentId;
+    m_runKey = runKey;
 }
 
 StandAloneReadings::Completion StandAloneReadings::complete(QVariantMap &row, const StandAloneHeader &header)
@@ -240,10 +241,13 @@ void StandAloneReadings::store(const QSqlRecord &pending)
     complete(row, m_header);
     QSqlRecord record;
     for (const QString &name : db::schema::columnNames(db::schema::StandAloneData)) {
-        if (name == StandAloneDataID || (!row.contains(name) && name != field("DepartmentID")))
+        const bool ours = name == field("DepartmentID") || name == db::schema::column::RunKey;
+        if (name == StandAloneDataID || (!row.contains(name) && !ours))
             continue;
         QSqlField column(name);
-        column.setValue(name == field("DepartmentID") ? QVariant(m_departmentId) : row.value(name));
+        column.setValue(name == field("DepartmentID") ? QVariant(m_departmentId)
+                        : name == db::schema::column::RunKey ? QVariant(m_runKey)
+                                                              : row.value(name));
         record.append(column);
     }
     QSqlDatabase db = m_rows.database();

@@ -43,8 +43,8 @@ public:
 
     StandAloneReadings(db::DataSet &rows, MessageSink &messages, QObject *parent = nullptr);
 
-    // The header and department every stored row takes.
-    void setHeader(const StandAloneHeader &header, int departmentId);
+    // The header, department and run key (StagingRun) every stored row takes.
+    void setHeader(const StandAloneHeader &header, int departmentId, int runKey);
     const StandAloneHeader &header() const { return m_header; }
 
     // Fills a row about to be stored from the header, or says why it cannot be stored.
@@ -98,6 +98,7 @@ private:
     MessageSink &m_messages;
     StandAloneHeader m_header;
     int m_departmentId = -1;
+    int m_runKey = 0;
     int m_pending = -1; // the grid row of the pending row, until the grid has let go of it
     db::PendingRow m_row;
 };

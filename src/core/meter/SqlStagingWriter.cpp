@@ -28,8 +28,9 @@ quint64 statementKey(int kind, const StagedRow &row)
 
 } // namespace
 
-SqlStagingWriter::SqlStagingWriter(QSqlDatabase db, int maxBatchTimeMs)
+SqlStagingWriter::SqlStagingWriter(QSqlDatabase db, int runKey, int maxBatchTimeMs)
     : m_db(std::move(db))
+    , m_runKey(runKey)
     , m_dialect(db::SqlDialect::forDatabase(m_db))
     // SQLite rolls back only the failed statement; PostgreSQL would abort the whole transaction,
     // and SQL Server does for some errors.
@@ -114,6 +115,7 @@ SqlStagingWriter::Prepared &SqlStagingWriter::statement(Statement kind, const St
     } else {
         columns.prepend(column::SerialNumber);
         columns.prepend(column::DepartmentID);
+        columns.prepend(column::RunKey);
         if (!machine)
             columns.append(column::AccountCode);
         QStringList marks;
@@ -147,6 +149,7 @@ void SqlStagingWriter::bindValues(Prepared &statement, Statement kind, const Sta
     const QStringList &names = statement.placeholders;
     int i = 0;
     if (kind != Statement::UpdateInput) {
+        query.bindValue(names[i++], m_runKey);
         query.bindValue(names[i++], row.departmentId);
         query.bindValue(names[i++], row.serialNumber);
     }
@@ -219,10 +222,11 @@ void SqlStagingWriter::updateOrInsertInputData(const StagedRow &row)
     // The first row with the key, in the table's order, as the data set's locate finds it.
     if (!m_locate) {
         m_locate = std::make_unique<QSqlQuery>(m_db);
-        if (!m_locate->prepare(QStringLiteral("SELECT MIN(InputDataID) FROM InputData WHERE DepartmentID = "
-                                              ":d AND SerialNumber = :s AND AccountCode = :a")))
+        if (!m_locate->prepare(QStringLiteral("SELECT MIN(InputDataID) FROM InputData WHERE RunKey = :r AND "
+                                              "DepartmentID = :d AND SerialNumber = :s AND AccountCode = :a")))
             throw MeterError(m_locate->lastError().text());
     }
+    m_locate->bindValue(QStringLiteral(":r"), m_runKey);
     m_locate->bindValue(QStringLiteral(":d"), row.departmentId);
     m_locate->bindValue(QStringLiteral(":s"), row.serialNumber);
     m_locate->bindValue(QStringLiteral(":a"), row.accountCode);

@@ -19,7 +19,8 @@ class Transaction;
 namespace quelt::meter {
 
 // Stages rows into the tables InputData and MachineInputData of a database connection, with
-// prepared statements and bound values.
+// prepared statements and bound values, each row under the key of the run that stages it
+// (StagingRun): the update-or-insert finds only rows of that run.
 //
 // Rows are written inside a transaction that the first row opens and commit() closes, so rows
 // cost one commit per batch instead of one each (on SQLite a commit waits for the disk). When a
@@ -33,7 +34,7 @@ namespace quelt::meter {
 class SqlStagingWriter : public StagingWriter
 {
 public:
-    explicit SqlStagingWriter(QSqlDatabase db, int maxBatchTimeMs = 1000);
+    SqlStagingWriter(QSqlDatabase db, int runKey, int maxBatchTimeMs = 1000);
     ~SqlStagingWriter() override; // commits what is staged
 
     void insertInputData(const StagedRow &row) override;
@@ -62,6 +63,7 @@ private:
     void begin();
 
     QSqlDatabase m_db;
+    int m_runKey;
     db::SqlDialect m_dialect;
     bool m_savepointPerRow;
     int m_maxBatchTimeMs;

@@ -1,6 +1,12 @@
 #include "DataModuleProcessing.h"
 
 #include "core/common/Clock.h"
+#include "core/common/ExceptionText.h"
+#include "core/common/FailureText.h"
+#include "core/common/MessageSink.h"
+#include "core/db/DataModuleName.h"
+#include "core/db/StagingRun.h"
+#include "core/texts/TextCatalogue.h"
 #include "core/db/DataModuleObserver.h"
 #include "core/db/DataSet.h"
 #include "core/db/TdmADOQuelt.h"
@@ -31,9 +37,22 @@ ProcessingRun DataModuleProcessing::run()
     return run(*this);
 }
 
-ProcessingRun DataModuleProcessing::run(LogWriter &log)
+ProcessingRun DataModuleProcessing::run(LogWriter &log, int runKey)
 {
-    return ProcessingRun(ProcessingServices{m_dataModule.database(), *this, m_messages, log, m_clock, m_serialNumberMatched});
+    return ProcessingRun(
+        ProcessingServices{m_dataModule.database(), *this, m_messages, log, m_clock, m_serialNumberMatched, runKey});
+}
+
+void DataModuleProcessing::processStaged(db::StagingRun &staging, LogWriter &log)
+{
+    try {
+        if (const int taken = staging.adoptLeftovers(); taken > 0)
+            m_messages.information(tx(db::stagingtexts::LeftoversProcessed) + QLatin1Char(' ') + QString::number(taken));
+    } catch (const std::exception &e) {
+        // This run's own rows are processed all the same; the leftovers wait for the next run.
+        m_messages.error(failureText(db::DataModuleName, QStringLiteral("Process"), exceptionText(e)));
+    }
+    run(log, staging.key()).ProcessReadings();
 }
 
 BillingRun DataModuleProcessing::billing()

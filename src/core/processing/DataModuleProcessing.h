@@ -12,8 +12,9 @@ class Clock;
 class MessageSink;
 
 namespace db {
+class StagingRun;
 class TdmADOQuelt;
-}
+} // namespace db
 namespace meter {
 class SerialNumberMatched;
 }
@@ -23,9 +24,9 @@ class SerialNumberMatched;
 // RefreshMasters and MarkAsBilled through this.
 //
 //   DataModuleProcessing processing(*dmADOQuelt, messageSink);
-//   processing.run().ProcessReadings();                       // after a collection
-//   processing.run().CopyToInputData();                       // manual entry, after its commit
-//   processing.run().ProcessReadings();
+//   processing.processStaged(run, processing.log());          // after a collection
+//   processing.run(log, run.key()).CopyToInputData();         // manual entry, after its commit
+//   processing.processStaged(run, log);
 //   processing.billing().MarkAsBilled();                      // "Mark As Billed...", after Yes
 //   processing.run().RefreshMasters();
 //
@@ -40,8 +41,13 @@ public:
     DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages);
 
     ProcessingRun run();
-    // The same run with its log lines going to another writer (one that wraps the module's log).
-    ProcessingRun run(LogWriter &log);
+    // The same run with its log lines going to another writer (one that wraps the module's log),
+    // over the rows that the run of that key staged.
+    ProcessingRun run(LogWriter &log, int runKey = 0);
+    // The process run of a staging run: first the rows that dead runs of its department left are
+    // taken over (the user is told, text 406, and a failure is shown as Process's), then
+    // ProcessReadings over the run's rows.
+    void processStaged(db::StagingRun &staging, LogWriter &log);
     // The module's own log: the observer's LogMessage.
     LogWriter &log() { return *this; }
     BillingRun billing();

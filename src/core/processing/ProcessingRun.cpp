@@ -16,6 +16,7 @@
 #include "core/db/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
+#include "core/db/StagingTables.h"
 #include "core/db/Transaction.h"
 #include "core/log/LogFile.h"
 #include "core/meter/SerialNumberMatched.h"
@@ -36,37 +37,54 @@ namespace schema = db::schema;
 namespace {
 
 // The statements of Process, named after the data module's query components. The support views
-// yield exactly the staged keys that are missing, over the staged rows of every department.
-const QString aqryAddMachine = QStringLiteral(
-    "INSERT INTO Machines (SerialNumber, DepartmentID, ModelName, ClickChargeBW, ClickChargeColour) "
-    "SELECT T.SerialNumber, T.DepartmentID, T.ModelName, D.DefaultChargeBW, D.DefaultChargeColour "
-    "FROM TestMachines T INNER JOIN Departments D ON D.DepartmentID = T.DepartmentID");
-const QString qryMachineAddMachine = QStringLiteral(
-    "INSERT INTO Machines (SerialNumber, DepartmentID, ModelName, ClickChargeBW, ClickChargeColour) "
-    "SELECT T.SerialNumber, T.DepartmentID, T.ModelName, D.DefaultChargeBW, D.DefaultChargeColour "
-    "FROM MachineTestMachines T INNER JOIN Departments D ON D.DepartmentID = T.DepartmentID");
-// Staged readings whose serial number no department has registered (a reading without serial
-// number has none). NOT IN over the registered serial numbers lets every engine look them up
-// once instead of searching Machines for each staged row.
-const QString aqryParseInputData = QStringLiteral(
-    "DELETE FROM InputData WHERE SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines)");
-const QString qryParseMachineInputData = QStringLiteral(
-    "DELETE FROM MachineInputData WHERE SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines)");
-const QString aqryAddAccount = QStringLiteral(
-    "INSERT INTO AccountCodes (AccountCode, DepartmentID) SELECT AccountCode, DepartmentID FROM TestAccountCodes");
-const QString aqryAddClick = QStringLiteral(
-    "INSERT INTO Clicks (SerialNumber, DepartmentID, AccountCode) "
-    "SELECT SerialNumber, DepartmentID, AccountCode FROM TestClicks");
-const QString qryMachineAddClick = QStringLiteral(
-    "INSERT INTO MachineClicks (SerialNumber, DepartmentID) SELECT SerialNumber, DepartmentID FROM MachineTestClicks");
+// yield the staged keys that are missing, per run: each statement takes only the rows of this run
+// (:RunKey). Another workstation may register the same key between the view's read and the
+// insert; the inserts skip keys that exist by then.
+struct ProcessStatements
+{
+    explicit ProcessStatements(const db::SqlDialect &dialect)
+    {
+        const QStringList machineKey{column::DepartmentID, column::SerialNumber};
+        const QString addMachine = QStringLiteral(
+            "SELECT T.SerialNumber, T.DepartmentID, T.ModelName, D.DefaultChargeBW, D.DefaultChargeColour "
+            "FROM %1 T INNER JOIN Departments D ON D.DepartmentID = T.DepartmentID WHERE T.RunKey = :RunKey");
+        const QStringList machineColumns{column::SerialNumber, column::DepartmentID, column::ModelName,
+                                         QStringLiteral("ClickChargeBW"), QStringLiteral("ClickChargeColour")};
+        aqryAddMachine = dialect.insertSkippingExisting(schema::Machines, machineColumns,
+                                                        addMachine.arg(QStringLiteral("TestMachines")), machineKey);
+        qryMachineAddMachine = dialect.insertSkippingExisting(schema::Machines, machineColumns,
+                                                              addMachine.arg(QStringLiteral("MachineTestMachines")), machineKey);
+        aqryAddAccount = dialect.insertSkippingExisting(
+            schema::AccountCodes, {column::AccountCode, column::DepartmentID},
+            QStringLiteral("SELECT T.AccountCode, T.DepartmentID FROM TestAccountCodes T WHERE T.RunKey = :RunKey"),
+            {column::DepartmentID, column::AccountCode});
+        aqryAddClick = dialect.insertSkippingExisting(
+            schema::Clicks, {column::SerialNumber, column::DepartmentID, column::AccountCode},
+            QStringLiteral("SELECT T.SerialNumber, T.DepartmentID, T.AccountCode FROM TestClicks T WHERE T.RunKey = :RunKey"),
+            {column::DepartmentID, column::SerialNumber, column::AccountCode});
+        qryMachineAddClick = dialect.insertSkippingExisting(
+            schema::MachineClicks, {column::SerialNumber, column::DepartmentID},
+            QStringLiteral("SELECT T.SerialNumber, T.DepartmentID FROM MachineTestClicks T WHERE T.RunKey = :RunKey"),
+            machineKey);
+    }
 
-// The columns CopyToInputData copies; every other staged counter keeps its default 0.
-const QStringList StandAloneColumns = {
-    column::DepartmentID,               column::SerialNumber,                   column::AccountCode,
-    QStringLiteral("CurrentReadingBW"), QStringLiteral("CurrentReadingColour"), QStringLiteral("ReadingDate"),
-    column::ModelName,                  QStringLiteral("Location"),             column::DeviceName,
-    QStringLiteral("MachineCode"),
+    QString aqryAddMachine;
+    QString qryMachineAddMachine;
+    QString aqryAddAccount;
+    QString aqryAddClick;
+    QString qryMachineAddClick;
+    // This run's staged readings whose serial number no department has registered (a reading
+    // without serial number has none). NOT IN over the registered serial numbers lets every engine
+    // look them up once instead of searching Machines for each staged row.
+    const QString aqryParseInputData = QStringLiteral(
+        "DELETE FROM InputData WHERE RunKey = :RunKey "
+        "AND (SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines))");
+    const QString qryParseMachineInputData = QStringLiteral(
+        "DELETE FROM MachineInputData WHERE RunKey = :RunKey "
+        "AND (SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines))");
 };
+
+// ReadingDate among StagingTables::standAloneColumns().
 constexpr int ReadingDateColumn = 5;
 
 // Runs the work of an operation in one transaction and commits what it did before a failure;
@@ -164,11 +182,14 @@ void ProcessingRun::Process()
 {
     QSqlDatabase db = m_services.db;
     ProcessingHost &host = m_services.host;
+    const ProcessStatements statements(db::SqlDialect::forDatabase(db));
     const std::optional<QString> failure = commitWhatWasDone(db, [&] {
         auto execute = [&](const QString &sql, const QString &reopen = QString()) {
             underSavepoint(db, [&] {
                 QSqlQuery query(db);
-                db::exec(query, sql);
+                db::prepare(query, sql);
+                query.bindValue(schema::bindName(column::RunKey), m_services.runKey);
+                db::exec(query);
             });
             if (!reopen.isEmpty())
                 host.reopenTable(reopen);
@@ -177,17 +198,17 @@ void ProcessingRun::Process()
         stepProgress(counter);
         // Devices first, so that the delete below drops only readings of devices that could not
         // be registered.
-        execute(aqryAddMachine, QStringLiteral("Machines"));
-        execute(qryMachineAddMachine, QStringLiteral("Machines"));
+        execute(statements.aqryAddMachine, QStringLiteral("Machines"));
+        execute(statements.qryMachineAddMachine, QStringLiteral("Machines"));
         stepProgress(counter);
-        execute(aqryParseInputData);
+        execute(statements.aqryParseInputData);
         stepProgress(counter);
-        execute(qryParseMachineInputData);
+        execute(statements.qryParseMachineInputData);
         stepProgress(counter);
-        execute(aqryAddAccount, QStringLiteral("AccountCodes"));
+        execute(statements.aqryAddAccount, QStringLiteral("AccountCodes"));
         stepProgress(counter);
-        execute(aqryAddClick, QStringLiteral("Clicks"));
-        execute(qryMachineAddClick, QStringLiteral("MachineClicks"));
+        execute(statements.aqryAddClick, QStringLiteral("Clicks"));
+        execute(statements.qryMachineAddClick, QStringLiteral("MachineClicks"));
         stepProgress(counter);
     });
     if (failure)
@@ -200,7 +221,8 @@ void ProcessingRun::updateTotals(bool machineTotals)
     std::optional<TotalsStepError> failure;
     {
         UpdatingTotalsScope updating(m_services.host);
-        TotalsUpdate step(layout, m_services.db, m_services.host, m_services.serialNumberMatched.value());
+        TotalsUpdate step(layout, m_services.db, m_services.host, m_services.serialNumberMatched.value(),
+                          m_services.runKey);
         try {
             step.run();
         } catch (const TotalsStepError &e) {
@@ -240,6 +262,7 @@ void ProcessingRun::RefreshMasters()
 
 void ProcessingRun::CopyToInputData()
 {
+    const QStringList &StandAloneColumns = StagingTables::standAloneColumns();
     QSqlDatabase db = m_services.db;
     const std::optional<int> department = m_services.host.currentDepartmentId();
     if (!department)
@@ -252,9 +275,10 @@ void ProcessingRun::CopyToInputData()
         QSqlQuery query(db);
         query.setForwardOnly(true);
         db::prepare(query, QStringLiteral("SELECT %1 FROM StandAloneData WHERE DepartmentID = :DepartmentID "
-                                          "ORDER BY StandAloneDataID")
+                                          "AND RunKey = :RunKey ORDER BY StandAloneDataID")
                                .arg(StandAloneColumns.join(QLatin1String(", "))));
         query.bindValue(schema::bindName(column::DepartmentID), *department);
+        query.bindValue(schema::bindName(column::RunKey), m_services.runKey);
         db::exec(query);
         while (query.next()) {
             QVariantList row;
@@ -270,15 +294,16 @@ void ProcessingRun::CopyToInputData()
         failure = commitWhatWasDone(db, [&] {
             QSqlQuery insert(db);
             QStringList placeholders;
-            for (int i = 0; i < StandAloneColumns.size(); ++i)
+            for (int i = 0; i <= StandAloneColumns.size(); ++i)
                 placeholders << QStringLiteral("?");
-            db::prepare(insert, QStringLiteral("INSERT INTO InputData (%1) VALUES (%2)")
+            db::prepare(insert, QStringLiteral("INSERT INTO InputData (%1, RunKey) VALUES (%2)")
                                     .arg(StandAloneColumns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
             for (const QVariantList &row : rows) {
                 // A row that fails is dropped alone; the rows before it stay.
                 underSavepoint(db, [&] {
                     for (int i = 0; i < row.size(); ++i)
                         insert.bindValue(i, row[i]);
+                    insert.bindValue(int(row.size()), m_services.runKey);
                     db::exec(insert);
                 });
             }

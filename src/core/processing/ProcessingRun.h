@@ -6,10 +6,11 @@
 
 namespace quelt {
 
-// The processing run of the data module: turns the readings staged in InputData and
-// MachineInputData into totals. The collection dialog runs ProcessReadings after every
-// collection; manual entry runs CopyToInputData and then ProcessReadings; several main-window
-// commands call RefreshMasters alone.
+// The processing run of the data module: turns the readings that one staging run (the services'
+// runKey, see StagingRun) staged in InputData and MachineInputData into totals; what other runs
+// staged is theirs. The collection dialog runs ProcessReadings after every collection; manual
+// entry runs CopyToInputData and then ProcessReadings; several main-window commands call
+// RefreshMasters alone.
 //
 // Every operation reports its own failure as an error box ("Error in dmADOQuelt.<operation>.",
 // a carriage return and the cause) and returns normally, so that a failing step never stops
@@ -27,7 +28,8 @@ public:
 
     // Registers what is new in the staged readings (devices with their department's default
     // charges, account codes, total rows, from the support views) and drops the staged readings
-    // of unregistered devices. One transaction: the statements before a failing one stay done.
+    // of unregistered devices, all of the run's rows only; a key that another workstation has
+    // registered meanwhile is skipped. One transaction: the statements before a failing one stay done.
     void Process();
 
     // Per-account readings (InputData) into Clicks, and device readings (MachineInputData) into
@@ -38,8 +40,8 @@ public:
     // Reopens the data sets the main window shows.
     void RefreshMasters();
 
-    // Copies the current department's StandAloneData rows (typed in by manual entry) into
-    // InputData. The rows copied before a failure stay.
+    // Copies the run's StandAloneData rows of the current department (typed in by manual entry)
+    // into InputData, under the run's key. The rows copied before a failure stay.
     void CopyToInputData();
 
 private:

@@ -23,6 +23,7 @@ struct ProcessingServices
     LogWriter &log;                                    // the program's log
     const Clock &clock;                                // date and time of the log lines
     const meter::SerialNumberMatched &serialNumberMatched; // the decoder's flag
+    int runKey = 0;                                    // the run whose staged rows are processed (StagingRun)
 };
 
 } // namespace quelt

@@ -388,7 +388,7 @@ struct Writers
 class Run
 {
 public:
-    Run(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched)
+    Run(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched, int runKey)
         : m_layout(layout)
         , m_db(std::move(db))
         , m_host(host)
@@ -396,6 +396,7 @@ public:
         , m_sqlite(db::SqliteStatement::handle(m_db))
         , m_pg(m_sqlite ? nullptr : db::PgConnection::handle(m_db))
         , m_serialNumberMatched(serialNumberMatched)
+        , m_runKey(runKey)
         , m_totalColumns(layout.totalColumns())
         , m_meterCount(int(layout.meters.size()))
         , m_stagedMeters(m_meterCount)
@@ -499,17 +500,18 @@ private:
 
     void loadStaged()
     {
-        const qint64 rows = countOf(QStringLiteral("SELECT COUNT(*) FROM ") + m_layout.stagedTable);
+        const SelectRows::Bindings run{{":RunKey", m_runKey}};
+        const qint64 rows = countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RunKey = :RunKey").arg(m_layout.stagedTable), run);
         m_staged.reserve(size_t(rows));
         m_stagedMeters.reserve(size_t(rows));
         QStringList meterColumns;
         for (const Meter &m : m_layout.meters)
             meterColumns << QString(m.staged);
         const QString sql = QStringLiteral("SELECT InputDataID, DepartmentID, SerialNumber, %1, ReadingDate, DeviceName, "
-                                           "MachineCode, Location, %2 FROM %3")
+                                           "MachineCode, Location, %2 FROM %3 WHERE RunKey = :RunKey")
                                 .arg(m_layout.perAccountCode ? QStringLiteral("AccountCode") : QStringLiteral("NULL"),
                                      meterColumns.join(QLatin1String(", ")), m_layout.stagedTable);
-        SelectRows query(m_db, m_sqlite, m_pg, sql);
+        SelectRows query(m_db, m_sqlite, m_pg, sql, run);
         while (query.next()) {
             StagedRow row;
             row.id = query.value(0).toLongLong();
@@ -607,12 +609,15 @@ private:
         const QString rowLocks = tableLock.isEmpty() ? m_dialect.lockRows(QStringLiteral("T")) : QString();
         const QString sql = (wholeDepartment
             ? select + QStringLiteral(" WHERE T.DepartmentID = :DepartmentID")
-            : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment) S "
+            : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment "
+                                      "AND RunKey = :RunKey) S "
                                       "ON %3 WHERE T.DepartmentID = :DepartmentID")
                            .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + rowLocks;
         SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
-        if (!wholeDepartment)
+        if (!wholeDepartment) {
             bindings.emplace_back(":StagedDepartment", *m_department);
+            bindings.emplace_back(":RunKey", m_runKey);
+        }
         SelectRows query(m_db, m_sqlite, m_pg, sql, bindings);
         const size_t expected = size_t(std::min<qint64>(departmentRows, qint64(m_staged.size())));
         m_totals.reserve(expected);
@@ -911,6 +916,7 @@ private:
     sqlite3 *m_sqlite; // SQLite's own connection behind m_db, when reads can go to it directly
     PGconn *m_pg;      // libpq's connection behind m_db, likewise
     bool m_serialNumberMatched;
+    int m_runKey;
     std::vector<QLatin1String> m_totalColumns;
     int m_meterCount;
     std::vector<std::vector<std::pair<int, int>>> m_derivedTerms; // (total column index, sign)
@@ -934,17 +940,19 @@ private:
 
 } // namespace
 
-TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched)
+TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched,
+                           int runKey)
     : m_layout(layout)
     , m_db(std::move(db))
     , m_host(host)
     , m_serialNumberMatched(serialNumberMatched)
+    , m_runKey(runKey)
 {
 }
 
 void TotalsUpdate::run()
 {
-    Run run(m_layout, m_db, m_host, m_serialNumberMatched);
+    Run run(m_layout, m_db, m_host, m_serialNumberMatched, m_runKey);
     try {
         run.execute();
         m_devicesWritten = run.devicesWritten();

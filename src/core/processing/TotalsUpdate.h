@@ -10,7 +10,7 @@ class ProcessingHost;
 
 // One run of a totals step (UpdateTotals or UpdateMachineTotals, told apart by the layout).
 //
-// What it does, row by row: every staged row of every department is walked in reading-date order;
+// What it does, row by row: every row that the run (runKey) staged is walked in reading-date order;
 // a row of the current department whose total row and device row exist and whose reading date is
 // strictly later than the total row's DateLastCollected is accepted; the counter rule folds its
 // meters into the total row, the derived columns follow, and the device row gets the reading
@@ -31,7 +31,7 @@ class ProcessingHost;
 class TotalsUpdate
 {
 public:
-    TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched);
+    TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched, int runKey);
 
     // Throws TotalsStepError (also for a failure before the first row, with the row fields empty).
     void run();
@@ -43,6 +43,7 @@ private:
     QSqlDatabase m_db;
     ProcessingHost &m_host;
     bool m_serialNumberMatched;
+    int m_runKey;
     bool m_devicesWritten = false;
 };
 

@@ -324,6 +324,10 @@ const std::vector<TextEntry> &englishTexts()
         {390, u"Please enter the account code of every row that has readings."},
         {391, u"The readings have been saved, but processing them stopped:"},
         {392, u"The log file could not be written; processing goes on without it:"},
+        // Staging runs of several workstations on one database.
+        {406, u"Readings that an earlier collection or manual entry of this department left unprocessed (it ended before processing them) are processed now. Rows taken over:"},
+        {407, u"This database does not yet keep the readings of several workstations apart. Nothing was collected or entered: run quelt-dbsetup with this program's QueltDB.ini once to bring the database up to date."},
+        {408, u"Another workstation has processed the readings of this collection, since it seemed to have ended. The messages stay in the mailbox and are read again by the next collection."},
         // The mail collection: messages that stay in the mailbox, and why.
         {520, u"Message %1 (%2 bytes) is too large to be collected. It stays in the mailbox."},
         {521, u"Message %1 is too large to be collected. It stays in the mailbox."},

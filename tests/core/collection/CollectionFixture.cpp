@@ -1,5 +1,7 @@
 #include "CollectionFixture.h"
 
+#include "core/db/StagingRun.h"
+
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
 
@@ -111,6 +113,22 @@ EmailCollection &CollectionFixture::collection(const mail::MailboxClientFactory 
     m_collection = std::make_unique<EmailCollection>(
         CollectionServices{dm, mailboxes, messages, log, clock, *runner, observer});
     return *m_collection;
+}
+
+bool FakeProcessRunner::processReadings(db::StagingRun &run)
+{
+    departments << m_dm.currentDepartmentId();
+    int rows = 0;
+    for (const char *table : {"InputData", "MachineInputData"}) {
+        QSqlQuery query(m_dm.database());
+        if (query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RunKey = %2").arg(QLatin1String(table)).arg(run.key()))
+            && query.next())
+            rows += query.value(0).toInt();
+    }
+    stagedRows << rows;
+    if (whileProcessing)
+        whileProcessing();
+    return succeed;
 }
 
 int CollectionFixture::count(const QString &table, const QString &where) const

@@ -89,18 +89,17 @@ public:
     int busyDepth = 0;
 };
 
-// Runs nothing; answers as told and counts the runs (with the department current at each).
+// Runs nothing; answers as told and counts the runs (with the department current at each, and
+// the rows the run had staged: InputData and MachineInputData under its key).
 class FakeProcessRunner : public ProcessRunner
 {
 public:
     explicit FakeProcessRunner(db::TdmADOQuelt &dm) : m_dm(dm) {}
-    bool processReadings() override
-    {
-        departments << m_dm.currentDepartmentId();
-        return succeed;
-    }
+    bool processReadings(db::StagingRun &run) override;
     bool succeed = true;
     QList<int> departments;
+    QList<int> stagedRows;
+    std::function<void()> whileProcessing; // called during the run
 
 private:
     db::TdmADOQuelt &m_dm;

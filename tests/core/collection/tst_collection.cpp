@@ -129,7 +129,7 @@ void tst_Collection::fetchListsLogsStagesArchivesAndDeletes()
     FakeMailbox &box = boxes.boxes[Box];
     box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"),
                     plainMail("Hello"), badDateMail("SERBAD4", "Meter 4")};
-    // Left from an earlier run: the fetch empties the staging tables of every department.
+    // Staged by another run (of another department): the fetch leaves it alone.
     QCOMPARE(quelt::test::execSql(f.dm.database(), "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) "
                                                    "VALUES (:d, 'OLD', '1')",
                                   {{"d", department + 100}}),
@@ -177,11 +177,13 @@ void tst_Collection::fetchListsLogsStagesArchivesAndDeletes()
     QCOMPARE(f.observer.completions, 1);
     QCOMPARE(f.observer.busyDepth, 0);
 
-    // Staged: the old row is gone; ".R01" 3 account rows and a device row, ".R06" 3 account rows
-    // and ".R08" a device row.
-    QCOMPARE(f.count("InputData"), 6);
-    QCOMPARE(f.count("MachineInputData"), 2);
-    QCOMPARE(f.count("InputData", "SerialNumber = 'OLD'"), 0);
+    // Staged under the fetch's run, and gone with it once processed: ".R01" 3 account rows and a
+    // device row, ".R06" 3 account rows and ".R08" a device row. The other run's row stays.
+    QCOMPARE(f.fakeRun.stagedRows, QList<int>{8});
+    QCOMPARE(f.count("InputData"), 1);
+    QCOMPARE(f.count("MachineInputData"), 0);
+    QCOMPARE(f.count("InputData", "SerialNumber = 'OLD'"), 1);
+    QCOMPARE(f.count("StagingRuns"), 0);
     QCOMPARE(f.fakeRun.departments, QList<int>{department});
 
     // Every decoded copy archived, the temporary folder emptied, and only the messages taken
@@ -272,6 +274,8 @@ void tst_Collection::nothingReadIsLost_data()
                                                 << QStringLiteral("Error in dmADOQuelt.Process.");
     QTest::newRow("the deletion fails") << "delete" << three << QList<QList<int>>{{1, 2, 3}}
                                         << tx(131) + "\nthe server refused";
+    // Another workstation thought the run dead and processed its rows: not this run's doing.
+    QTest::newRow("another run took the rows over") << "takenover" << three << QList<QList<int>>{} << tx(408);
 }
 
 void tst_Collection::nothingReadIsLost()
@@ -299,6 +303,11 @@ void tst_Collection::nothingReadIsLost()
         QCOMPARE(f.tdb.exec(QStringLiteral("DROP VIEW TestMachines")), QString());
     } else if (failure == QLatin1String("delete")) {
         box.deleteFailure = mail::MailError(mail::MailErrorKind::Protocol, QStringLiteral("the server refused"));
+    } else if (failure == QLatin1String("takenover")) {
+        f.fakeRun.whileProcessing = [&] {
+            QCOMPARE(f.tdb.exec(QStringLiteral("DELETE FROM StagingRuns")), QString());
+            QCOMPARE(f.tdb.exec(QStringLiteral("DELETE FROM InputData")), QString());
+        };
     }
 
     EmailCollection &c = f.collection(boxes, failure == QLatin1String("realprocess"));
@@ -651,7 +660,7 @@ void tst_Collection::collectAllWalksEveryDepartment()
         QCOMPARE(boxes.boxes[QString::fromLatin1(name)].closes, 1);
     QCOMPARE(f.log.lines.size(), 1);
     QVERIFY(f.log.lines[0].endsWith(QLatin1String(", ERROR: R01 data.")));
-    // Each fetch emptied the staging tables again: South's left nothing.
+    // Each fetch's run deleted its rows when it ended.
     QCOMPARE(f.count("InputData"), 0);
     // Back where it started.
     QCOMPARE(f.dm.currentDepartmentId(), broken);

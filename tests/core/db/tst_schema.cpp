@@ -72,9 +72,9 @@ void tst_Schema::columnInventory()
 
     QCOMPARE(schema::columnNames(schema::Clicks).size(), 83);
     QCOMPARE(schema::columnNames(schema::MachineClicks).size(), 66);
-    QCOMPARE(schema::columnNames(schema::InputData).size(), 45);
-    QCOMPARE(schema::columnNames(schema::MachineInputData).size(), 30);
-    QCOMPARE(schema::columnNames(schema::StandAloneData).size(), 11);
+    QCOMPARE(schema::columnNames(schema::InputData).size(), 46);
+    QCOMPARE(schema::columnNames(schema::MachineInputData).size(), 31);
+    QCOMPARE(schema::columnNames(schema::StandAloneData).size(), 12);
     for (const schema::Table &table : schema::tables())
         QCOMPARE(columnsOf(db, table.name), schema::columnNames(table.name));
 
@@ -82,11 +82,11 @@ void tst_Schema::columnInventory()
              schema::columnNames(schema::Clicks) + schema::exportClicksExtraColumns());
     QVERIFY(columnsOf(db, schema::ExportMachineClicks).contains(QStringLiteral("SerialNumber")));
     QVERIFY(columnsOf(db, schema::ExportMachineClicks).contains(QStringLiteral("BillingAmountMonthName")));
-    QCOMPARE(columnsOf(db, QStringLiteral("TestMachines")), QStringList({"SerialNumber", "DepartmentID", "ModelName"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestMachines")), QStringList({"SerialNumber", "DepartmentID", "ModelName"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("TestAccountCodes")), QStringList({"AccountCode", "DepartmentID"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("TestClicks")), QStringList({"SerialNumber", "DepartmentID", "AccountCode"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestClicks")), QStringList({"SerialNumber", "DepartmentID"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("TestMachines")), QStringList({"SerialNumber", "DepartmentID", "ModelName", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestMachines")), QStringList({"SerialNumber", "DepartmentID", "ModelName", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("TestAccountCodes")), QStringList({"AccountCode", "DepartmentID", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("TestClicks")), QStringList({"SerialNumber", "DepartmentID", "AccountCode", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestClicks")), QStringList({"SerialNumber", "DepartmentID", "RunKey"}));
 }
 
 void tst_Schema::keyOnlyRowsReadZero()

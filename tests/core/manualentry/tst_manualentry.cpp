@@ -5,6 +5,7 @@
 #include "core/common/BusyGuard.h"
 #include "core/db/DataModuleObserver.h"
 #include "core/db/DataSet.h"
+#include "core/db/StagingRun.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/db/Transaction.h"
 #include "core/manualentry/ManualEntry.h"
@@ -62,12 +63,16 @@ struct Module
     }
     bool connect() { return dm.ConnectDatabase() && dm.setCurrentDepartment(department); }
 
-    // Rows staged before the dialog opens, in both departments.
+    // Rows that runs of another workstation staged before the dialog opens, in both departments;
+    // those runs still live (they wait at "process now?").
     void stageOldRows()
     {
         for (int id : {department, other}) {
-            rows.insert(QStringLiteral("InputData"), {{D, id}, {QStringLiteral("SerialNumber"), QStringLiteral("OLD")}});
-            rows.insert(QStringLiteral("StandAloneData"), {{D, id}, {QStringLiteral("SerialNumber"), QStringLiteral("OLD")}});
+            liveRuns.push_back(db::StagingRun::begin(rows.db(), id, clock));
+            const QVariantMap row{{D, id}, {QStringLiteral("SerialNumber"), QStringLiteral("OLD")},
+                                  {QStringLiteral("RunKey"), liveRuns.back()->key()}};
+            rows.insert(QStringLiteral("InputData"), row);
+            rows.insert(QStringLiteral("StandAloneData"), row);
         }
     }
 
@@ -79,6 +84,7 @@ struct Module
     FixedClock clock;
     int department = 0;
     int other = 0;
+    std::vector<std::unique_ptr<db::StagingRun>> liveRuns;
 };
 
 StandAloneHeader header(const QString &serial = QStringLiteral("SA1"))
@@ -124,12 +130,13 @@ private Q_SLOTS:
         Module m(tdb);
         m.stageOldRows();
         QVERIFY(m.connect());
-        ManualEntry entry(m.dm, m.messages, m.clock);
+        ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
 
         QCOMPARE(entry.open(), m.clock.value);
-        // Every department's staged and typed rows are gone.
-        QCOMPARE(m.rows.count(QStringLiteral("InputData")), 0LL);
-        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 0LL);
+        // What other runs staged and typed stays theirs; this run's readings start empty.
+        QCOMPARE(m.rows.count(QStringLiteral("InputData")), 2LL);
+        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
+        QCOMPARE(entry.readings().rowCount(), 0);
         // Only this department's stand-alone devices, by serial number.
         QCOMPARE(entry.devices().count(), 2);
         QCOMPARE(entry.devices().recordAt(0).value(QStringLiteral("Machine")).toString(), QStringLiteral("[ SA1 ] M-1"));
@@ -161,7 +168,7 @@ private Q_SLOTS:
         QUELT_TEST_DATABASE(tdb, engine);
         Module m(tdb);
         QVERIFY(m.connect());
-        ManualEntry entry(m.dm, m.messages, m.clock);
+        ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
         entry.open();
         const QVariantMap before = m.rows.one(QStringLiteral("SELECT * FROM MachineClicks"));
 
@@ -246,10 +253,10 @@ private Q_SLOTS:
         QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
         Module m(tdb);
         QVERIFY(m.connect());
-        ManualEntry entry(m.dm, m.messages, m.clock);
+        ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
         entry.open();
         StandAloneReadings &readings = entry.readings();
-        readings.setHeader(header(serial), m.department);
+        readings.setHeader(header(serial), m.department, TestRunKey);
         typeRow(readings, account, bw, colour);
 
         QCOMPARE(int(readings.post()), result);
@@ -280,7 +287,7 @@ private Q_SLOTS:
         QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
         Module m(tdb);
         QVERIFY(m.connect());
-        ManualEntry entry(m.dm, m.messages, m.clock);
+        ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
         entry.open();
         QVERIFY(entry.enterData(header()));
         StandAloneReadings &readings = entry.readings();
@@ -323,7 +330,7 @@ private Q_SLOTS:
         // Inside the command's transaction, seen through the program's own connection.
         db::Transaction transaction(m.dm.database());
         const Rows seen(m.dm.database());
-        ManualEntry entry(m.dm, m.messages, m.clock);
+        ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
         entry.open();
         QVERIFY(entry.enterData(header(QStringLiteral("SA2"))));
 
@@ -370,8 +377,12 @@ private Q_SLOTS:
         QCOMPARE(m.messages.texts, QStringList());
         QCOMPARE(cursor, (QStringList{QStringLiteral("wait"), QStringLiteral("restored")}));
         QVERIFY(!BusyGuard::busy());
-        // Committed, copied and processed: new account codes with their first readings whole.
+        // Committed, copied and processed: new account codes with their first readings whole. The
+        // run's rows went with it; the other runs' rows were neither processed nor deleted.
+        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData WHERE SerialNumber = 'OLD'")), 2LL);
+        QCOMPARE(m.rows.count(QStringLiteral("InputData WHERE SerialNumber = 'OLD'")), 2LL);
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
+        QCOMPARE(m.rows.count(QStringLiteral("InputData")), 2LL);
         const QList<QVariantMap> clicks = m.rows.select(
             QStringLiteral("SELECT AccountCode, CumulativeTotalBW, CumulativeTotalColour FROM Clicks ORDER BY AccountCode"));
         QCOMPARE(clicks.size(), 2);
@@ -407,7 +418,7 @@ private Q_SLOTS:
             });
         };
 
-        // Cancel: everything the dialog did is rolled back, the emptied tables included.
+        // Cancel: everything the dialog did is rolled back; other runs' rows are untouched.
         QCOMPARE(typeAndThen([](ManualEntry &entry) {
                      entry.cancel();
                      return int(mrCancel);
@@ -440,9 +451,10 @@ private Q_SLOTS:
             return entry.acceptOk({}) ? int(mrOk) : int(mrCancel);
         });
         QCOMPARE(result, int(mrOk));
-        // Reported once, not as a failed entry; the readings are committed and processed.
+        // Reported once, not as a failed entry; the readings were committed and processed (and
+        // went with the run).
         QCOMPARE(m.messages.texts, QStringList{tx(392) + QStringLiteral("\ndisk full")});
-        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 1LL);
+        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 0LL);
         QCOMPARE(m.rows.one(QStringLiteral("SELECT CumulativeTotalBW FROM Clicks")).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 150LL);
     }
 };

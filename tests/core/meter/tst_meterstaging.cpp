@@ -76,7 +76,7 @@ private Q_SLOTS:
         }
         row.set(Counter::PrintsBW, -2147483647 - 1);
         {
-            SqlStagingWriter writer(tdb.db());
+            SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey);
             writer.insertInputData(row);
             writer.commit();
         }
@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, engine);
         QUELT_TEST_DATABASE(tdb, engine);
-        SqlStagingWriter writer(tdb.db());
+        SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey);
         StagedRow a = sampleRow();
         a.set(Counter::FaxPrint, 7);
         a.set(Counter::IFaxSent, 8);
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, engine);
         QUELT_TEST_DATABASE(tdb, engine);
-        SqlStagingWriter writer(tdb.db());
+        SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey);
         StagedRow first = sampleRow(QStringLiteral("A1"));
         first.set(Counter::FilingPrintsBW, 600);
         first.set(Counter::PrintsBW, 1);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         QUELT_TEST_DATABASE(tdb, engine);
         {
-            SqlStagingWriter writer(tdb.db());
+            SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey);
             writer.insertInputData(sampleRow(QStringLiteral("1")));
             StagedRow wide = sampleRow(QStringLiteral("2"));
             wide.deviceName = QString(51, QLatin1Char('n'));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QUELT_TEST_DATABASE(tdb, engine);
         QSqlDatabase other = tdb.openConnection(QStringLiteral("reader"));
         {
-            SqlStagingWriter writer(tdb.db(), 3600 * 1000);
+            SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey, 3600 * 1000);
             writer.insertMachineInputData(sampleRow());
             writer.messageDone(); // the batch is young: still open
             QCOMPARE(count(other, QStringLiteral("MachineInputData")), 0);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         } // the destructor commits too
         QCOMPARE(count(other, QStringLiteral("MachineInputData")), 2);
         {
-            SqlStagingWriter writer(tdb.db(), 0);
+            SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey, 0);
             writer.insertMachineInputData(sampleRow());
             writer.messageDone();
             QCOMPARE(count(other, QStringLiteral("MachineInputData")), 3);
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
         {
             quelt::db::Transaction outer(tdb.db());
-            SqlStagingWriter writer(tdb.db());
+            SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey);
             writer.insertMachineInputData(sampleRow());
             writer.commit();
             outer.rollback();
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QUELT_TEST_DATABASE(tdb, engine);
         QTemporaryDir dir;
         DirectoryReportFolder folder(dir.path());
-        SqlStagingWriter writer(tdb.db());
+        SqlStagingWriter writer(tdb.db(), quelt::test::TestRunKey);
         SerialNumberMatched flag;
         MeterFetchState state(flag);
         MeterDecoder decoder(state, writer, folder, 9);

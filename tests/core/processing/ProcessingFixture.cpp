@@ -73,8 +73,12 @@ Rows::Rows(QSqlDatabase db)
 {
 }
 
-void Rows::insert(const QString &table, const QVariantMap &values) const
+void Rows::insert(const QString &table, const QVariantMap &given) const
 {
+    // Staged rows belong to the test's run unless the test says otherwise.
+    QVariantMap values = given;
+    if (db::schema::table(table).columns.constLast().name == db::schema::column::RunKey && !values.contains(db::schema::column::RunKey))
+        values.insert(db::schema::column::RunKey, TestRunKey);
     QStringList columns, placeholders;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         columns << it.key();

@@ -8,6 +8,7 @@
 #include "core/meter/SerialNumberMatched.h"
 #include "core/processing/ProcessingHost.h"
 #include "core/processing/ProcessingServices.h"
+#include "support/TestDatabase.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -58,7 +59,12 @@ public:
         calls << (updating ? QStringLiteral("UpdatingTotals on") : QStringLiteral("UpdatingTotals off"));
     }
     void machinesWritten() override { calls << QStringLiteral("machinesWritten"); }
-    void reopenTable(const QString &table) override { calls << QStringLiteral("reopen ") + table; }
+    void reopenTable(const QString &table) override
+    {
+        calls << QStringLiteral("reopen ") + table;
+        if (onReopen)
+            onReopen(table);
+    }
     void refreshMasters() override
     {
         calls << QStringLiteral("refreshMasters");
@@ -78,6 +84,7 @@ public:
     int eventsRun = 0;
     std::function<void()> onEvents;
     std::function<void()> onBeforeWriting;
+    std::function<void(const QString &table)> onReopen; // after Process inserted into the table
     bool updatingTotals = false;
     QStringList calls;
     QString refreshFailure;
@@ -126,7 +133,8 @@ public:
 
     QSqlDatabase db() const { return m_db; }
 
-    // Inserts a row; QDateTime values are bound as naive date-times. Throws on failure.
+    // Inserts a row; QDateTime values are bound as naive date-times. A staged row without RunKey
+    // gets TestRunKey. Throws on failure.
     void insert(const QString &table, const QVariantMap &values) const;
     // Adds a department with its default charges; returns its DepartmentID.
     int addDepartment(const QString &name, const QString &chargeBW = QStringLiteral("0.0100"),
@@ -154,7 +162,7 @@ struct Harness
 {
     explicit Harness(QSqlDatabase db)
         : messages(&host)
-        , services{db, host, messages, log, clock, matched}
+        , services{db, host, messages, log, clock, matched, TestRunKey}
     {
     }
     FakeHost host;

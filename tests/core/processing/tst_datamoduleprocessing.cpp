@@ -2,6 +2,9 @@
 // copy and Mark As Billed, with the data module's flag, observer, current department and data sets.
 #include "ProcessingFixture.h"
 
+#include "core/db/StagingRun.h"
+#include "core/texts/TextCatalogue.h"
+
 #include "core/db/DataModuleObserver.h"
 #include "core/db/DataSet.h"
 #include "core/db/TdmADOQuelt.h"
@@ -103,9 +106,13 @@ void tst_DataModuleProcessing::collectionRun()
     QCOMPARE(m.dm.atblMachines->count(), 0);
     QSignalSpy machinesReopened(m.dm.atblMachines, &db::DataSet::reopened);
 
-    DataModuleProcessing(m.dm, m.messages, m.clock, m.matched).run().ProcessReadings();
+    // The rows were staged by a run that is gone: a collection's run of the department takes them
+    // over, says so, and processes them.
+    DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched);
+    auto run = db::StagingRun::begin(m.dm.database(), m.department, m.clock);
+    processing.processStaged(*run, processing.log());
 
-    QCOMPARE(m.messages.texts, QStringList());
+    QCOMPARE(m.messages.texts, QStringList{tx(406) + QStringLiteral(" 3")});
     QCOMPARE(m.observer.lines.size(), 8);
     QVERIFY(m.observer.lines.first().startsWith(QLatin1String("Starting Process ")));
     QVERIFY(!m.dm.UpdatingTotals());
@@ -141,8 +148,8 @@ void tst_DataModuleProcessing::manualEntryAndBilling()
     QVERIFY(m.connect());
     DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched);
 
-    processing.run().CopyToInputData();
-    processing.run().ProcessReadings();
+    processing.run(processing.log(), TestRunKey).CopyToInputData();
+    processing.run(processing.log(), TestRunKey).ProcessReadings();
     QCOMPARE(m.messages.texts, QStringList());
     // Without the collection dialog no progress is reported.
     QVERIFY(m.observer.progress.positions.isEmpty());

@@ -1,7 +1,8 @@
 // Two workstations on one database, on SQLite and PostgreSQL: a totals step or Mark As Billed
 // meets a second one, running on another connection, between its read and its write. Every
 // page counted must end up billed once (with a history row for exactly what was marked) or
-// still to bill, whichever operation comes second.
+// still to bill, whichever operation comes second. Two process runs that register the same new
+// key at once both go through.
 #include "ProcessingFixture.h"
 
 #include "core/db/DatabaseConnection.h"
@@ -25,12 +26,14 @@ using namespace quelt::test;
 
 namespace {
 
-enum class Operation { Totals, Billing };
+enum class Operation { Totals, Billing, Process };
 
 void perform(Operation operation, Harness &h)
 {
     if (operation == Operation::Totals)
         ProcessingRun(h.services).UpdateTotals();
+    else if (operation == Operation::Process)
+        ProcessingRun(h.services).Process();
     else
         BillingRun(h.services.db, h.host, h.messages).MarkAsBilled();
 }
@@ -40,10 +43,11 @@ void perform(Operation operation, Harness &h)
 class OtherWorkstation
 {
 public:
-    OtherWorkstation(QString mainConnection, int department, Operation operation)
+    OtherWorkstation(QString mainConnection, int department, Operation operation, int runKey = TestRunKey)
         : m_mainConnection(std::move(mainConnection))
         , m_department(department)
         , m_operation(operation)
+        , m_runKey(runKey)
     {
     }
     ~OtherWorkstation() { join(); }
@@ -115,6 +119,7 @@ private:
                 db::DatabaseConnection::configureOpened(db);
                 Harness h(db);
                 h.host.department = m_department;
+                h.services.runKey = m_runKey;
                 perform(m_operation, h);
                 messages = h.messages.texts;
             } else {
@@ -128,6 +133,7 @@ private:
     QString m_mainConnection;
     int m_department;
     Operation m_operation;
+    int m_runKey;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_busy{false};
@@ -146,6 +152,8 @@ private Q_SLOTS:
     void cleanupTestCase() { releaseSharedDatabases(); }
     void everyPageBilledOnce_data();
     void everyPageBilledOnce();
+    void twoRunsRegisterTheSameKey_data();
+    void twoRunsRegisterTheSameKey();
 };
 
 void tst_Workstations::everyPageBilledOnce_data()
@@ -238,6 +246,69 @@ void tst_Workstations::everyPageBilledOnce()
         QCOMPARE(historyBW, double(value("TotalBilledForBW")));
         QCOMPARE(historyColour, double(value("TotalBilledForColour")));
     }
+}
+
+void tst_Workstations::twoRunsRegisterTheSameKey_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table"); // the one key that is new: the first run has inserted it and not committed yet
+    for (const auto &[tag, engine] : {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL")}) {
+        for (const char *table : {"Machines", "AccountCodes", "Clicks", "MachineClicks"})
+            QTest::newRow(QByteArray(tag) + "/" + table) << engine << table;
+    }
+}
+
+void tst_Workstations::twoRunsRegisterTheSameKey()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, table);
+    QUELT_SHARED_DATABASE(tdb, engine);
+
+    // Both runs staged a reading of device N1 and account C1 (per account and per device); every
+    // key before the table's is registered already, so the runs meet at that table's insert.
+    Rows rows(tdb.db());
+    const int department = rows.addDepartment(QStringLiteral("D1"));
+    const QStringList order{QStringLiteral("Machines"), QStringLiteral("AccountCodes"), QStringLiteral("Clicks"),
+                            QStringLiteral("MachineClicks")};
+    const QVariantMap device{{QStringLiteral("DepartmentID"), department}, {QStringLiteral("SerialNumber"), QStringLiteral("N1")}};
+    QVariantMap account = device;
+    account.insert(QStringLiteral("AccountCode"), QStringLiteral("C1"));
+    const int known = int(order.indexOf(table));
+    if (known > 0)
+        rows.addMachine(department, QStringLiteral("N1"));
+    if (known > 1)
+        rows.insert(QStringLiteral("AccountCodes"), {{QStringLiteral("DepartmentID"), department}, {QStringLiteral("AccountCode"), QStringLiteral("C1")}});
+    if (known > 2)
+        rows.insert(QStringLiteral("Clicks"), account);
+    const int otherRun = TestRunKey + 1;
+    for (int run : {TestRunKey, otherRun}) {
+        QVariantMap staged = account;
+        staged.insert(QStringLiteral("RunKey"), run);
+        rows.insert(QStringLiteral("InputData"), staged);
+        QVariantMap stagedDevice = device;
+        stagedDevice.insert(QStringLiteral("RunKey"), run);
+        rows.insert(QStringLiteral("MachineInputData"), stagedDevice);
+    }
+
+    Harness h(tdb.db());
+    h.host.department = department;
+    OtherWorkstation other(tdb.connectionName(), department, Operation::Process, otherRun);
+    bool met = false;
+    h.host.onReopen = [&](const QString &reopened) {
+        if (met || reopened != table)
+            return;
+        met = true;
+        other.start();
+        QVERIFY2(other.waitUntilBlockedOrDone(tdb.db()), "the other workstation neither waited nor ended");
+    };
+    perform(Operation::Process, h);
+    other.join();
+    QVERIFY(met);
+    QCOMPARE(other.failure, QString());
+    QCOMPARE(h.messages.texts, QStringList());
+    QCOMPARE(other.messages, QStringList());
+    for (const QString &registered : order)
+        QCOMPARE(rows.count(registered), 1LL);
 }
 
 QTEST_GUILESS_MAIN(tst_Workstations)

@@ -1,5 +1,6 @@
-// quelt-dbsetup: gives the database that a QueltDB.ini names its schema when it has none.
-// scripts/run calls it for the embedded SQLite database beside the program.
+// quelt-dbsetup: gives the database that a QueltDB.ini names its schema when it has none, and
+// brings one that has it up to date. scripts/run calls it for the embedded SQLite database beside
+// the program.
 #include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
 #include "core/db/SchemaInstaller.h"
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
         err << "usage: quelt-dbsetup <path of QueltDB.ini>\n"
                "Creates the schema in the database that the file names (the SQLite file is created\n"
-               "when missing) unless the database already holds it.\n";
+               "when missing), or brings a database that already holds it up to date. Safe to run again.\n";
         return 2;
     }
     const QString iniPath = args.at(1);
