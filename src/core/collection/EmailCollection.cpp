@@ -364,6 +364,8 @@ void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcom
 
 void EmailCollection::finish(const DepartmentCollectionSettings &department)
 {
+    // A long fetch may have let the lease run short; the questions may take a while too.
+    m_run->renew();
     if (m_collectAll) {
         DoProcess(department);
         m_s.observer.completed();

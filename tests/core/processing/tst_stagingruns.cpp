@@ -7,6 +7,7 @@
 #include "core/db/DatabaseConnection.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/StagingRun.h"
+#include "core/db/Transaction.h"
 #include "core/meter/SqlStagingWriter.h"
 #include "core/processing/ProcessingRun.h"
 #include "support/TestDatabase.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void runsKeepToTheirOwnRows();
     void deadRunsRowsGoToTheNextRun_data() { addEngineRows(); }
     void deadRunsRowsGoToTheNextRun();
+    void leaseRenewedWhileTheRunLives();
     void databaseBeforeRunKeys_data() { addEngineRows(); }
     void databaseBeforeRunKeys();
 };
@@ -227,6 +229,41 @@ void tst_StagingRuns::deadRunsRowsGoToTheNextRun()
     QCOMPARE(clicks(rows, "LastReadingBW", QStringLiteral("AccountCode = 'A1'")), 300LL);
     QCOMPARE(clicks(rows, "LastReadingBW", QStringLiteral("AccountCode = 'A2'")), 20LL);
     QCOMPARE(rows.count(QStringLiteral("InputData")), 0LL);
+}
+
+// SQLite: the lease goes on while the run lives, renewed by a short write of its own, never as part
+// of a transaction that happens to be open (such as a dialog's, which must not hold the write lock).
+void tst_StagingRuns::leaseRenewedWhileTheRunLives()
+{
+    QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
+    Rows rows(tdb.db());
+    const int department = rows.addDepartment(QStringLiteral("D1"));
+    FixedClock clock;
+    const QDateTime start = clock.value;
+    auto run = db::StagingRun::begin(tdb.db(), department, clock);
+    const auto lease = [&] {
+        return rows.one(QStringLiteral("SELECT LeaseExpires FROM StagingRuns")).value(QStringLiteral("LeaseExpires")).toLongLong();
+    };
+    QCOMPARE(lease(), start.toMSecsSinceEpoch() + db::StagingRun::LeaseMs);
+
+    clock.value = start.addMSecs(db::StagingRun::LeaseMs - 1000);
+    {
+        db::Transaction transaction(tdb.db());
+        run->renew();
+        transaction.rollback();
+    }
+    QCOMPARE(lease(), start.toMSecsSinceEpoch() + db::StagingRun::LeaseMs);
+    run->renew();
+    QCOMPARE(lease(), clock.value.toMSecsSinceEpoch() + db::StagingRun::LeaseMs);
+
+    // Past the first lease it still lives, and another run of the department takes nothing.
+    FixedClock later;
+    later.value = start.addMSecs(db::StagingRun::LeaseMs + 1000);
+    Workstation b(tdb, QStringLiteral("workstation-b"));
+    QVERIFY(db::StagingRun::isAlive(b.db, run->key(), later.value.toMSecsSinceEpoch()));
+    auto other = db::StagingRun::begin(b.db, department, later);
+    QCOMPARE(other->adoptLeftovers(), 0);
+    QVERIFY(run->holdsItsRows());
 }
 
 void tst_StagingRuns::databaseBeforeRunKeys()

@@ -495,7 +495,7 @@ void tst_TotalsUpdate::oneBatch()
     s.stage(QStringLiteral("S9"), s.account(9), d2, {{bw, 999}});
 
     runStep(s.h, table);
-    QVERIFY2(s.h.messages.texts.isEmpty(), qPrintable(s.h.messages.texts.join(QLatin1Char(0x7c))));
+    QVERIFY2(s.h.messages.texts.isEmpty(), qPrintable(s.h.messages.texts.join(QLatin1Char('|'))));
 
     const QVariantMap s1 = s.totalRow(QStringLiteral("S1"), s.account(1));
     QCOMPARE(s1.value(QStringLiteral("LastReadingBW")).toLongLong(), 180LL);
