@@ -124,9 +124,10 @@ void tst_CollectionDovecot::collectEndToEnd()
     QCOMPARE(f.log.lines.size(), 1);
     QVERIFY(f.log.lines[0].endsWith(QLatin1String("SUBJECT:  Meter 3, ERROR: R01 data.")));
 
-    // Staged and folded into totals: three devices, three account codes each.
-    QCOMPARE(f.count("InputData"), 9);
-    QCOMPARE(f.count("MachineInputData"), 3);
+    // Staged and folded into totals: three devices, three account codes each. The run's staged
+    // rows went with it.
+    QCOMPARE(f.count("InputData"), 0);
+    QCOMPARE(f.count("MachineInputData"), 0);
     const QString ofDepartment = QStringLiteral("DepartmentID = %1").arg(department);
     QCOMPARE(f.count("Machines", ofDepartment), 3);
     QCOMPARE(f.count("Clicks", ofDepartment), 9);
