@@ -88,6 +88,7 @@ private Q_SLOTS:
     void accountReportPages();
     void singleAccountReport();
     void groupReportPages();
+    void groupsOfTwoDepartmentsStayApart();
     void deviceReportPage();
 };
 
@@ -125,10 +126,16 @@ void tst_ReportTemplates::templatesLoad()
     QCOMPARE(page.margins.left(), margin);
     QCOMPARE(page.font.family, "Tahoma");
     QCOMPARE(page.findBand("MasterData1")->dataSetName, dataLink);
+    // No built-in band is kept together: a section may run over many pages.
+    for (const auto &band : page.bands)
+        QVERIFY2(!band->keepTogether, qPrintable(band->name));
     if (const report::ReportBand *inner = t.findBand("GroupHeader2")) {
         QVERIFY(inner->drillDown);
         QVERIFY(inner->showFooterIfDrillDown);
+        QVERIFY(inner->reprintOnNewPage);
         QVERIFY(t.findBand("GroupHeader1")->startNewPage);
+        QVERIFY(!t.findBand("GroupHeader1")->reprintOnNewPage);
+        QVERIFY(page.findBand("MasterData1")->keepFooter);
     } else {
         QCOMPARE(file, "frxDeviceTotals");
     }
@@ -222,6 +229,40 @@ void tst_ReportTemplates::groupReportPages()
     QCOMPARE(texts(r.pages[1], "InnerSumCumulativeTotalBW"), QStringList({"1740", "75"}));
     QCOMPARE(texts(r.pages[1], "OuterSumCumulativeTotalBW"), QStringList{"1815"});
     QCOMPARE(texts(r.pages[0], "OuterTotalsLabel"), QStringList{"Group Totals"});
+}
+
+// "Team" and the code 1001 in Head Office and in Branch: three sections, each of its own department.
+void tst_ReportTemplates::groupsOfTwoDepartmentsStayApart()
+{
+    Program program;
+    QVERIFY(program.start());
+    QSqlDatabase db = program.p.tdb->db();
+    const int branch = program.p.fixture.branch;
+    const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
+    const qint64 id = dialect.insertReturningKey(db, "Groups", {"Name", "DepartmentID"}, {"Team", branch}, "GroupID");
+    execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, '1001', :d)",
+            {{"g", id}, {"d", branch}});
+    TfrmReportType form(*program.p.dm, program.p.env.services);
+    form.rbGroup->click();
+    form.rbMultiReport->click();
+    form.cbAllDepartments->setChecked(true);
+    form.rbByAccountCode->click();
+    form.btnPreview->click();
+    QCOMPARE(program.shown.size(), 1);
+    const report::PreparedReport &r = program.shown.first();
+    QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join('|')));
+
+    QStringList sections;
+    for (const report::PreparedPage &page : r.pages) {
+        const QStringList group = texts(page, "GroupNameText");
+        if (group.isEmpty())
+            continue;
+        sections << group.join(',') + '/' + texts(page, "GroupDepartmentText").join(',') + ':'
+                        + texts(page, "InnerSumCumulativeTotalBW").join(',') + '='
+                        + texts(page, "OuterSumCumulativeTotalBW").join(',');
+    }
+    QCOMPARE(sections,
+             QStringList({"Pair/Head Office:1740,640=2380", "Team/Head Office:1740,75=1815", "Team/Branch:5=5"}));
 }
 
 void tst_ReportTemplates::deviceReportPage()

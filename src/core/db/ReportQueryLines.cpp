@@ -5,11 +5,12 @@ namespace quelt::db {
 namespace {
 
 // The columns every account report reads, up to the device's charges and name (lines 0 to 8); line
-// 7 differs between the queries.
+// 7 differs between the queries. The department's key ends line 0, so the lines keep their numbers:
+// the templates break on it (two departments may hold codes and groups of the same name).
 QStringList accountColumns(const QString &machineLine)
 {
     return {
-        QStringLiteral("SELECT A.AccountCode, A.UserName, D.Name,"),
+        QStringLiteral("SELECT A.AccountCode, A.UserName, D.Name, C.DepartmentID,"),
         QStringLiteral("C.CumulativeTotal, C.TotalBilledFor,"),
         QStringLiteral("C.CumulativeTotalBW, C.TotalBilledForBW,"),
         QStringLiteral("C.CumulativeTotalColour, C.TotalBilledForColour,"),
@@ -71,7 +72,7 @@ SqlLines ReportQueryLines::group()
 {
     // An account code in two groups yields its rows once per group.
     return SqlLines(accountColumns(QStringLiteral("M.SerialNumber, M.ModelName, M.DateLastCollected,"))
-                        + QStringList{QStringLiteral("G.Name As GroupName,")} + CostColumns
+                        + QStringList{QStringLiteral("G.Name As GroupName, G.GroupID,")} + CostColumns
                         + QStringList{QStringLiteral("FROM AccountCodes A, Clicks C, Machines M, Departments D, Groups G, GroupMembers GM")}
                         + accountJoins(QStringLiteral(" AND"))
                         + QStringList{QStringLiteral("( G.DepartmentID = D.DepartmentID ) AND"),

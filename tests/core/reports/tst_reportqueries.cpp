@@ -136,6 +136,10 @@ void tst_ReportQueries::designedStatements()
     QCOMPARE(ReportQueryLines::machine().line(7), "M.SerialNumber, M.ModelName, M.DateLastCollected, M.StandAlone,");
     QCOMPARE(ReportQueryLines::group().line(18), "( M.DepartmentID = D.DepartmentID ) AND");
     QCOMPARE(ReportQueryLines::group().line(23), "--   Group filter here");
+    // The keys the templates break on end lines that were there, so no line moves.
+    QCOMPARE(ReportQueryLines::accountCode().line(0), "SELECT A.AccountCode, A.UserName, D.Name, C.DepartmentID,");
+    QCOMPARE(ReportQueryLines::group().line(0), ReportQueryLines::accountCode().line(0));
+    QCOMPARE(ReportQueryLines::group().line(9), "G.Name As GroupName, G.GroupID,");
 
     // Lines are joined with line feeds: the comment line ends before the department line.
     const SqlLines account = ReportQueryLines::accountCode();
@@ -327,6 +331,7 @@ void tst_ReportQueries::rowsEachReportReads()
              QStringList({"S100|18.0000|6.0000|12.0000|0.0100|Front|Alice", "S200|0.4950|0.4950|0.0000|0.0150|Back|Alice"}));
     QCOMPARE(ds.recordAt(0).value("BillingAmountDate").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
     QVERIFY(ds.recordAt(1).value("BillingAmountDate").isNull());
+    QCOMPARE(ds.recordAt(0).value("DepartmentID").toInt(), s.north);
 
     struct DeviceCase
     {
