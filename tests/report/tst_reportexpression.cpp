@@ -5,6 +5,7 @@
 #include "report/engine/MemoText.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace quelt::report;
@@ -180,6 +181,41 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const DisplayFormat f{DisplayFormat::Kind(kind), format};
         QCOMPARE(f.format(value), expected);
+    }
+
+    // "mmm" is the locale's stand-alone abbreviation without a dot, three letters in English and
+    // German; a time of day prints with seconds, 24-hour, in every locale.
+    void monthsAndTimesWhateverTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("september");
+        QTest::addColumn<bool>("threeLetters");
+        QTest::newRow("British") << "en_GB" << "11 Sep 2024" << true;
+        QTest::newRow("American") << "en_US" << "11 Sep 2024" << true;
+        QTest::newRow("German") << "de_DE" << "11 Sep 2024" << true;
+        QTest::newRow("French") << "fr_FR" << "11 sept 2024" << false;
+    }
+    void monthsAndTimesWhateverTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, september);
+        QFETCH(bool, threeLetters);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const DisplayFormat format{DisplayFormat::Kind::DateTime, "dd mmm yyyy"};
+        QCOMPARE(format.format(ReportValue(QDateTime(QDate(2024, 9, 11), QTime(0, 0), Qt::UTC))), september);
+        for (int month = 1; month <= 12; ++month) {
+            const ReportValue first(QDateTime(QDate(2024, month, 1), QTime(0, 0), Qt::UTC));
+            const QString name = DisplayFormat::formatDateTime("mmm", first);
+            QVERIFY2(!name.isEmpty() && !name.endsWith('.'), qPrintable(name));
+            if (threeLetters)
+                QVERIFY2(name.size() == 3, qPrintable(name));
+        }
+        auto timeOfDay = [](QTime time) {
+            return ReportValue(QDateTime(QDate(1899, 12, 30), time, Qt::UTC)).toDisplayText();
+        };
+        QCOMPARE(timeOfDay(QTime(15, 53, 7)), QStringLiteral("15:53:07"));
+        QCOMPARE(timeOfDay(QTime(9, 5, 0)), QStringLiteral("09:05:00"));
     }
 
     void unformattedValues()

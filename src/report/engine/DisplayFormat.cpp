@@ -36,6 +36,18 @@ QString digitsOnly(double value, int places, bool grouped)
     return locale.toString(value, 'f', places);
 }
 
+// "mmm": the locale's stand-alone abbreviation without a closing dot ("Sept." and "Sept" would not
+// fit a date column); English ones in their three-letter form ("Sep" in every English locale).
+QString abbreviatedMonth(const QLocale &locale, int month)
+{
+    if (locale.language() == QLocale::English)
+        return QLocale::c().monthName(month, QLocale::ShortFormat);
+    QString name = locale.standaloneMonthName(month, QLocale::ShortFormat);
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name;
+}
+
 } // namespace
 
 bool DisplayFormat::isZeroDate(const QDateTime &value)
@@ -193,7 +205,7 @@ QString DisplayFormat::formatFloat(const QString &picture, const ReportValue &va
     return prefix + (negative ? QStringLiteral("-") : QString()) + text + suffix;
 }
 
-// A date-time picture: d dd ddd dddd, m mm mmm mmmm (minutes right after h), yy yyyy, h hh, n nn,
+// A date-time picture: d dd ddd dddd, m mm mmm mmmm (minutes right after h; mmm as above), yy yyyy, h hh, n nn,
 // s ss, z zzz, am/pm, "/" and ":" separators, texts in quotes; c is the short date and time.
 QString DisplayFormat::formatDateTime(const QString &picture, const ReportValue &value)
 {
@@ -243,7 +255,7 @@ QString DisplayFormat::formatDateTime(const QString &picture, const ReportValue 
             } else {
                 out += n == 1 ? QString::number(date.month())
                      : n == 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-                     : n == 3 ? locale.monthName(date.month(), QLocale::ShortFormat)
+                     : n == 3 ? abbreviatedMonth(locale, date.month())
                               : locale.monthName(date.month(), QLocale::LongFormat);
             }
             break;

@@ -9,7 +9,8 @@ namespace quelt::report {
 // How a text view prints the values of its expressions (the template's DisplayFormat).
 //   Numeric: a printf-like format: "%2.2m" currency, "%2.2n" number with thousands separators,
 //            "%2.2f" fixed, "%d" whole number, "%g" general; or a picture such as "#,##0.00".
-//   DateTime: a picture such as "dd mmm yyyy" or "hh:nn"; a null or zero date prints nothing.
+//   DateTime: a picture such as "dd mmm yyyy" or "hh:nn"; a null or zero date prints nothing; "mmm"
+//            is the locale's stand-alone short month without a dot, three letters in English.
 // Every format uses the default locale (QLocale()); amounts round halves away from zero.
 struct DisplayFormat
 {

@@ -25,11 +25,15 @@ struct PreparedItem
         Fill,  // a filled rectangle
         Line,  // from rect.topLeft() to rect.bottomRight()
         Frame, // the outline of a rectangle
-        Text,  // text clipped to rect, aligned and wrapped within it
+        Text,  // text clipped to rect, aligned and wrapped within it; a figure: see below
     };
 
     Kind kind = Kind::Text;
     bool wordWrap = false;
+    // A number, an amount or a date: drawn on one line and never clipped. When it does not fit its
+    // rect it is drawn smaller, down to 6 pt, and below that it runs over the rect away from its
+    // alignment edge (FigureFit).
+    bool figure = false;
     quint16 alignment = 0;  // Qt::Alignment bits
     quint16 font = 0;       // index into PreparedReport::fonts (Text)
     QRgb color = 0;         // fill, pen or text colour

@@ -531,7 +531,12 @@ void Pass::emitView(const ReportView &view, QPointF origin)
         PreparedItem *item = add(PreparedItem::Kind::Text, rect.adjusted(TextGapX, TextGapY, -TextGapX, -TextGapY),
                                  textColour.isNone() ? QColor(Qt::black) : textColour.toQColor());
         item->text = text;
-        item->wordWrap = view.wordWrap;
+        // A text that is one number, amount or date, or is formatted as one, is a figure: one line,
+        // never cut. Free text wraps and clips as the view says.
+        const DisplayFormat::Kind format = view.displayFormat.isEmpty() ? DisplayFormat::Kind::Text : view.displayFormat.kind;
+        item->figure =
+            value.has_value() || format == DisplayFormat::Kind::Numeric || format == DisplayFormat::Kind::DateTime;
+        item->wordWrap = view.wordWrap && !item->figure;
         item->alignment = quint16(int(view.alignment));
         item->font = quint16(m_result.fontIndex(view.font));
         item->value = std::move(value);

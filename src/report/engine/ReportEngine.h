@@ -8,7 +8,9 @@
 // footers below it closing the sections; the summary after the last row; the page footer at the
 // bottom of every page. A group header with StartNewPage starts each section after the first on a
 // new page. A band that does not fit in the room left moves to the next page. Views are not
-// clipped to their band; texts are clipped to their own rectangles.
+// clipped to their band; free texts are clipped to their own rectangles, while a text that is one
+// number, amount or date expression, or has a number or date format, is a figure: one line, never
+// cut (PreparedItem::figure).
 //
 // Sections across pages: a group header with ReprintOnNewPage is printed again below the page
 // header of every page its section runs on to (a click on it toggles the same section, and it

@@ -142,9 +142,10 @@ QString ReportValue::toDisplayText() const
         const QDateTime dt = toDateTime();
         if (!dt.isValid())
             return {};
-        // A time of day alone sits on the zero date (1899-12-30): only the time prints.
+        // A time of day alone sits on the zero date (1899-12-30): only the time prints, in the long
+        // form with seconds, 24-hour, whatever the locale.
         if (dt.date() == QDate(1899, 12, 30))
-            return dt.time() == QTime(0, 0) ? QString() : locale.toString(dt.time(), QLocale::ShortFormat);
+            return dt.time() == QTime(0, 0) ? QString() : dt.time().toString(QStringLiteral("HH:mm:ss"));
         QString text = locale.toString(dt.date(), QLocale::ShortFormat);
         if (dt.time() != QTime(0, 0))
             text += QLatin1Char(' ') + locale.toString(dt.time(), QLocale::ShortFormat);

@@ -1,5 +1,6 @@
 #include "PageRenderer.h"
 
+#include "FigureFit.h"
 #include "ReportFonts.h"
 
 #include <QPaintDevice>
@@ -52,11 +53,18 @@ void PageRenderer::paint(QPainter &painter, int pageIndex, double pixelsPerMm, Q
         case PreparedItem::Kind::Text: {
             const QRectF rect = mapRect(item.rect);
             painter.setPen(colour);
+            if (item.figure) {
+                const FigureFit::Result fit = FigureFit::fit(fonts.value(item.font), fontScale, item.text, rect,
+                                                             Qt::Alignment(item.alignment), painter.device());
+                painter.setFont(fit.font);
+                painter.drawText(fit.rect, item.alignment | Qt::TextSingleLine | Qt::TextDontClip, item.text);
+                break;
+            }
             painter.setFont(fonts.value(item.font));
             int flags = item.alignment;
             if (item.wordWrap)
                 flags |= Qt::TextWordWrap;
-            // Without Qt::TextDontClip, drawText clips a text that does not fit to its rectangle.
+            // Free text: without Qt::TextDontClip, drawText clips what does not fit to its rectangle.
             painter.drawText(rect, flags, item.text);
             break;
         }
