@@ -8,6 +8,7 @@
 #include "report/render/PdfExport.h"
 #include "report/render/ReportFonts.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -125,6 +126,15 @@ private Q_SLOTS:
         QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))), qPrintable(infoText));
         QVERIFY2(infoText.contains(QStringLiteral("841.89 x 595.276")) || infoText.contains(QStringLiteral("842 x 595")),
                  qPrintable(infoText));
+
+        // The bold Tahoma of the title in its condensed stand-in, when that is installed.
+        if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed")))
+            return;
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {path});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QString fontsText = QString::fromUtf8(fonts.readAllStandardOutput());
+        QVERIFY2(fontsText.contains(QStringLiteral("DejaVuSansCondensed-Bold")), qPrintable(fontsText));
     }
 
     void textsAreClippedToTheirRectangles()

@@ -5,6 +5,15 @@
 
 namespace quelt::report {
 
+namespace {
+
+// Wine's Tahoma Bold is barely bolder than its regular face; bold Tahoma is drawn in this face,
+// Tahoma's nearest free relative in width (fonts-dejavu-extra), when it is installed.
+const QString BoldTahomaFace = QStringLiteral("DejaVu Sans Condensed");
+bool boldTahomaInstalled = false;
+
+} // namespace
+
 void ReportFonts::install()
 {
     static bool installed = false;
@@ -20,11 +29,14 @@ void ReportFonts::install()
     if (!tahoma)
         QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    boldTahomaInstalled = QFontDatabase::hasFamily(BoldTahomaFace);
 }
 
 QFont ReportFonts::font(const ReportFont &font, double scale)
 {
-    QFont f(font.family);
+    const bool boldTahoma =
+        font.bold && boldTahomaInstalled && font.family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
+    QFont f(boldTahoma ? BoldTahomaFace : font.family);
     f.setPointSizeF(qMax(0.5, font.pointSize * scale));
     f.setBold(font.bold);
     f.setItalic(font.italic);

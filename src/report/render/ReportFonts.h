@@ -7,7 +7,8 @@
 namespace quelt::report {
 
 // The faces templates name, on this system: Tahoma from the Wine fonts when they are installed
-// (else the closest installed sans face), Arial as Liberation Sans (metric-compatible).
+// (else the closest installed sans face), bold Tahoma as DejaVu Sans Condensed Bold, Arial as
+// Liberation Sans (metric-compatible).
 class ReportFonts
 {
 public:
