@@ -108,6 +108,31 @@ private Q_SLOTS:
         QVERIFY(dialog.lblWarnings->isHidden());
     }
 
+    // PgDn, PgUp, Home and End turn the pages (no further than there are), Ctrl+P prints.
+    void pageKeysTurnPagesAndCtrlPPrints()
+    {
+        auto report = std::make_unique<Report>(m_clock);
+        report->loadFromFile(reportFixture("accounts.fr3"));
+        addAccounts(*report, {{"Sales", "A1", "Printer", 1, 1.0},
+                              {"Admin", "B1", "Fax", 1, 1.0},
+                              {"Stock", "C1", "Copier", 1, 1.0}});
+        report->prepare();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 2},
+                                                 {Qt::Key_PageUp, 1},   {Qt::Key_Home, 0},      {Qt::Key_PageUp, 0},
+                                                 {Qt::Key_End, 2}};
+        for (const auto &[key, page] : steps) {
+            QTest::keyClick(dialog.pageView(), key);
+            QCOMPARE(dialog.currentPage(), page);
+        }
+        QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 3 of 3"));
+        QTest::keyClick(dialog.pageView(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(host.printedPages, 3);
+    }
+
     void namesTheProblemsOfTheTemplate()
     {
         auto report = std::make_unique<Report>(m_clock);

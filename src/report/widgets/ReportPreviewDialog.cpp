@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,6 +72,7 @@ ReportPreviewDialog::ReportPreviewDialog(Report &report, PreviewHost &host, QWid
     lblWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblWarnings);
     connect(m_view, &PreviewPageView::sectionClicked, this, &ReportPreviewDialog::toggleSection);
+    addShortcuts();
 
     setCurrentPage(0);
     setZoom(ZoomMode::PageWidth);
@@ -121,6 +123,20 @@ void ReportPreviewDialog::buildToolbar()
     btnClose = toolButton(this, QStringLiteral("btnClose"), ReportTexts::text(ReportTexts::Close), QStyle::SP_CustomBase);
     btnClose->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
+}
+
+// The page keys turn pages, as in every viewer, whichever control has the focus; Ctrl+P prints.
+void ReportPreviewDialog::addShortcuts()
+{
+    const std::pair<QKeySequence, QToolButton *> keys[] = {{QKeySequence(Qt::Key_PageDown), btnNext},
+                                                           {QKeySequence(Qt::Key_PageUp), btnPrior},
+                                                           {QKeySequence(Qt::Key_Home), btnFirst},
+                                                           {QKeySequence(Qt::Key_End), btnLast},
+                                                           {QKeySequence::Print, btnPrint}};
+    for (const auto &[sequence, button] : keys) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+    }
 }
 
 void ReportPreviewDialog::showReport(Report &report, QWidget *parent)

@@ -16,7 +16,8 @@ class PreviewHost;
 class PreviewPageView;
 
 // The modal preview of a prepared report: first / previous / next / last page, "Page n of m",
-// zoom (whole page, page width, percentages), Print, Export with a menu of the formats, Close.
+// zoom (whole page, page width, percentages), Print, Export with a menu of the formats, Close. The
+// page keys (PgDn, PgUp, Home, End) turn pages and Ctrl+P prints.
 // A click on a drill-down header opens or closes that section and prepares the report again.
 // Problems of the template (skipped parts, failed expressions) are named below the pages.
 class ReportPreviewDialog : public QDialog
@@ -61,6 +62,7 @@ protected:
 
 private:
     void buildToolbar();
+    void addShortcuts();
     void showPage();
     void applyZoom();
     void zoomChosen(int index);
