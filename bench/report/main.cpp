@@ -14,7 +14,7 @@
 // export builds it itself from the pages, so its time holds all the baseline's work and more. The
 // best of the rounds of each, in processor time.
 //
-//   bench_report [--rows N] [--sections N] [--rounds N] [--tabular [--formats csv,html,..] [--keep FOLDER]]
+//   bench_report [--help] [--rows N] [--sections N] [--rounds N] [--tabular [--formats csv,html,..] [--keep FOLDER]]
 
 #include "report/engine/Report.h"
 #include "report/export/ReportGrid.h"
@@ -35,6 +35,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -93,11 +94,33 @@ void addRows(Report &report, int rows, int sections)
                               values);
 }
 
+// The template of the tests, from the source tree the benchmark was built in.
+const QString FixturePath = QStringLiteral(QUELT_SOURCE_DIR "/tests/report/fixtures/accounts.fr3");
+
+const QString MissingFixture =
+    QStringLiteral("the file is missing (it is read from the source tree the benchmark was built in)");
+
+// Ends the run with a message on standard error when the template cannot be read or is not the
+// account template.
+[[noreturn]] void fixtureFailed(const QString &reason)
+{
+    QTextStream(stderr) << "bench_report: cannot use the report template " << FixturePath << ": " << reason << Qt::endl;
+    std::exit(2);
+}
+
 std::unique_ptr<Report> loadReport(int rows, int sections)
 {
     auto report = std::make_unique<Report>();
-    report->loadFromFile(QStringLiteral(QUELT_SOURCE_DIR "/tests/report/fixtures/accounts.fr3"));
-    report->reportTemplate().findBand(QStringLiteral("GroupHeader2"))->expandDrillDown = true;
+    try {
+        if (!report->loadFromFile(FixturePath))
+            fixtureFailed(MissingFixture);
+    } catch (const std::exception &e) {
+        fixtureFailed(QString::fromUtf8(e.what()));
+    }
+    ReportBand *accountHeader = report->reportTemplate().findBand(QStringLiteral("GroupHeader2"));
+    if (!accountHeader)
+        fixtureFailed(QStringLiteral("it has no band GroupHeader2"));
+    accountHeader->expandDrillDown = true;
     addRows(*report, rows, sections);
     return report;
 }
@@ -262,6 +285,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prepares the account report of the tests over generated rows and writes it as PDF,\n"
+                       "against drawing the same texts straight onto a QPdfWriter; then the tabular exports\n"
+                       "against plain CSV. Prints times and ratios."));
+    parser.addHelpOption();
     parser.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the report."), QStringLiteral("n"), QStringLiteral("20000")});
     parser.addOption({QStringLiteral("sections"), QStringLiteral("Account sections."), QStringLiteral("n"), QStringLiteral("200")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds per side."), QStringLiteral("n"), QStringLiteral("3")});
@@ -271,6 +299,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the exported files into this folder."), QStringLiteral("folder")});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("One side, in a child process."), QStringLiteral("side")});
     parser.process(app);
+    if (!QFile::exists(FixturePath))
+        fixtureFailed(MissingFixture);
     const int rows = std::max(1, parser.value(QStringLiteral("rows")).toInt());
     const int sections = std::max(1, parser.value(QStringLiteral("sections")).toInt());
 
@@ -296,7 +326,7 @@ int main(int argc, char **argv)
         const Measure b = runChild(QStringLiteral("baseline"), arguments);
         const Measure p = runChild(QStringLiteral("program"), arguments);
         if (b.ms < 0 || p.ms < 0) {
-            out << "a side failed" << Qt::endl;
+            out << "a side failed (its messages are above)" << Qt::endl;
             return 1;
         }
         if (baseline.cpu < 0 || b.cpu < baseline.cpu)
