@@ -22,6 +22,8 @@ constexpr int Done = 222;            // a message's status: its reports were rea
 constexpr int DateError = 223;       // a message's status: a report's reading date failed to convert
 constexpr int TooLargeWithSize = 520; // a message too large to be read: its number and size
 constexpr int TooLarge = 521;         // the same when the server did not list its size
+constexpr int NotArchived = 522;      // messages that stay because the archive did not take their copies
+constexpr int NotArchivedMessage = 523; // one of them: its number and the copies
 
 // A failed connection, log-in, TLS handshake, certificate check or folder selection: text 217 for
 // a server that did not answer in time, text 218 for a refused connection, otherwise text 116, a

@@ -177,7 +177,7 @@ void EmailCollection::FetchEmails()
     m_savedCopiesLower.clear();
     m_temporaryFolder.reset();
     m_notArchived.clear();
-    m_archiveUnsynced = false;
+    m_archived.clear();
     m_processed = false;
     m_processSucceeded = false;
 
@@ -412,9 +412,34 @@ void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
             PurgeTempDir(department);
     }
     // The readings were applied only when this run processed its own rows without a failure;
-    // otherwise the messages stay for the next collection.
-    if (department.deleteOnRead && m_processSucceeded && ownRows && !m_archiveUnsynced)
+    // otherwise the messages stay for the next collection. With the archive on, a message goes
+    // only once the archive holds each of its copies on disk.
+    if (department.deleteOnRead && m_processSucceeded && ownRows) {
+        if (department.autoArchive)
+            keepMessagesNotArchived();
         DeleteMessages();
+    }
+}
+
+void EmailCollection::keepMessagesNotArchived()
+{
+    QStringList kept;
+    for (CollectedMessage &message : m_messages) {
+        if (!message.retrieved || !message.keepReason.isEmpty())
+            continue;
+        QStringList missing;
+        for (const QString &copy : std::as_const(message.decodedCopies)) {
+            if (!m_archived.contains(copy))
+                missing << copy;
+        }
+        if (missing.isEmpty())
+            continue;
+        const QString copies = missing.join(QStringLiteral(", "));
+        message.keepReason = QStringLiteral("the copies %1 were not archived").arg(copies);
+        kept << tx(texts::NotArchivedMessage).arg(message.number).arg(copies);
+    }
+    if (!kept.isEmpty())
+        m_s.messages.error(tx(texts::NotArchived) + LineBreak + kept.join(LineBreak));
 }
 
 void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &department)
@@ -448,13 +473,14 @@ void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &departm
             m_s.messages.error(placed.error);
         } else {
             archived << placed.name;
+            m_archived.insert(copy);
         }
     }
     // Once the mailbox deletes its messages the archive holds the only copies: they reach the
     // disk before anything is deleted, or nothing is.
     const QString unsynced = folders::makeDurable(department.archiveDirectory, archived);
     if (!unsynced.isEmpty()) {
-        m_archiveUnsynced = true;
+        m_archived.clear();
         m_s.messages.error(texts::operationFailure(QStringLiteral("ArchiveProcess"), unsynced));
     }
 }

@@ -81,7 +81,8 @@ struct CollectedMessage
 // not decoded, or whose text attachment or saved copy failed, stays in the mailbox; no message is deleted when the process run reported a
 // failure or when its rows were taken over by another run (they were processed, but not by this
 // one); only messages counted at connection are ever deleted. Every decoded copy is archived,
-// and the purge leaves the copies the archive could not take.
+// and the purge leaves the copies the archive could not take; with the archive on, a message one
+// of whose copies the archive does not hold on disk stays in the mailbox.
 class EmailCollection
 {
 public:
@@ -133,6 +134,9 @@ private:
     void ArchiveProcess(const DepartmentCollectionSettings &department);
     void PurgeTempDir(const DepartmentCollectionSettings &department);
     void DeleteMessages();
+    // With the archive on: keeps in the mailbox, and names to the user, each message one of whose
+    // copies the archive does not hold on disk.
+    void keepMessagesNotArchived();
 
     CollectionServices m_s;
     bool m_collectAll = false;
@@ -148,7 +152,7 @@ private:
     QSet<QString> m_savedCopiesLower; // the decoded reports' copies written in the temporary folder, folded
     std::unique_ptr<meter::DirectoryReportFolder> m_temporaryFolder; // where the copies were saved, and under which name
     QSet<QString> m_notArchived;
-    bool m_archiveUnsynced = false; // the archived copies could not be made durable: delete nothing
+    QSet<QString> m_archived; // the copies the archive holds on disk, by their names in the temporary folder
     bool m_processed = false;
     bool m_processSucceeded = false;
 };

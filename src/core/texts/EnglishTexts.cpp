@@ -331,6 +331,8 @@ const std::vector<TextEntry> &englishTexts()
         // The mail collection: messages that stay in the mailbox, and why.
         {520, u"Message %1 (%2 bytes) is too large to be collected. It stays in the mailbox."},
         {521, u"Message %1 is too large to be collected. It stays in the mailbox."},
+        {522, u"These messages stay in the mailbox because their report copies could not be archived:"},
+        {523, u"Message %1: %2"},
     };
     return texts;
 }

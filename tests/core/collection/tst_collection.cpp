@@ -110,6 +110,8 @@ private Q_SLOTS:
     void unusableFolders();
     void anAttachmentNeverReplacesACopy();
     void everyReportKeepsACopyOfItsOwn();
+    void aCopyTheArchiveRefusesKeepsItsMessage_data();
+    void aCopyTheArchiveRefusesKeepsItsMessage();
     void temporaryFolderThatIsTheArchiveIsRefused();
     void connectionFailures_data();
     void connectionFailures();
@@ -448,7 +450,7 @@ void tst_Collection::unusableFolders()
     c.run(false);
     c.DisconnectFromServer();
 
-    QCOMPARE(f.messages.errors.size(), 1);
+    QCOMPARE(f.messages.errors.size(), temporary ? 1 : 2);
     const QString &e = f.messages.errors[0];
     QVERIFY2(e.startsWith(temporary ? QStringLiteral("Error in frmEmailCollect.FetchEmails\n")
                                     : QStringLiteral("Error in frmEmailCollect.ArchiveProcess\n")),
@@ -460,11 +462,12 @@ void tst_Collection::unusableFolders()
         QVERIFY(!c.processed());
         QCOMPARE(box.deletions, QList<QList<int>>{});
     } else {
-        // The purge leaves the copies that could not be archived; the messages go as usual.
+        // The purge leaves the copies that could not be archived, and their messages stay.
         QStringList copies = c.collected()[0].decodedCopies + c.collected()[1].decodedCopies;
         copies.sort();
         QCOMPARE(CollectionFixture::files(temporaryOf(f)), copies);
-        QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
+        QCOMPARE(box.deletions, (QList<QList<int>>{{}}));
+        QVERIFY(f.messages.errors[1].startsWith(tx(522)));
     }
 }
 
@@ -552,6 +555,66 @@ void tst_Collection::everyReportKeepsACopyOfItsOwn()
     QCOMPARE(archived(copy.chopped(4) + "_3.R01"), r01(50401));
 }
 
+void tst_Collection::aCopyTheArchiveRefusesKeepsItsMessage_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("autoArchive");
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::addColumn<QList<int>>("kept"); // the messages named as kept for want of the archive
+
+    QTest::newRow("the archive is the temporary folder") << "same" << true << QList<int>{3} << QList<int>{1, 2};
+    QTest::newRow("the archive folder is missing") << "missing" << true << QList<int>{3} << QList<int>{1, 2};
+    QTest::newRow("one copy cannot be archived") << "copy" << true << QList<int>{1, 3} << QList<int>{2};
+    QTest::newRow("without the archive nothing changes") << "missing" << false << QList<int>{1, 2, 3} << QList<int>{};
+}
+
+// With AutoArchive on, a message goes only when the archive holds each of its copies on disk; the
+// others stay and the user is told which. A message without copies goes in any case.
+void tst_Collection::aCopyTheArchiveRefusesKeepsItsMessage()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, autoArchive);
+    QFETCH(QList<int>, deleted);
+    QFETCH(QList<int>, kept);
+
+    OPEN_FIXTURE(f);
+    DepartmentSetup setup;
+    setup.autoArchive = autoArchive;
+    setup.autoPurge = false;
+    if (failure == QLatin1String("same"))
+        setup.archiveDirectory = setup.temporaryDirectory = f.dir.filePath(QStringLiteral("Both"));
+    else if (failure == QLatin1String("missing"))
+        setup.archiveDirectory = f.dir.filePath(QStringLiteral("Missing"));
+    QVERIFY(setup.temporaryDirectory.isEmpty() || QDir().mkpath(setup.temporaryDirectory));
+    f.addDepartment(setup);
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"),
+                    fx::meterEmail({{QStringLiteral("notes.txt"), QByteArray("no report")}}, "A <a@example.com>", "Notes")};
+    EmailCollection &c = f.collection(boxes);
+    if (failure == QLatin1String("copy")) {
+        // The second message's last copy is gone from the temporary folder when the archive comes.
+        f.fakeRun.whileProcessing = [&] { QVERIFY(QFile::remove(QDir(temporaryOf(f)).filePath(c.collected()[1].decodedCopies.last()))); };
+    }
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QCOMPARE(box.deletions, QList<QList<int>>{deleted});
+    if (kept.isEmpty()) {
+        QCOMPARE(f.messages.errors.filter(tx(522)), QStringList());
+        return;
+    }
+    QStringList lines{tx(522)};
+    for (int n : kept)
+        lines << tx(523).arg(n).arg(c.collected()[n - 1].decodedCopies.join(QStringLiteral(", ")));
+    if (failure == QLatin1String("copy"))
+        lines.last() = tx(523).arg(2).arg(c.collected()[1].decodedCopies.last());
+    QCOMPARE(f.messages.errors.last(), lines.join(QLatin1Char('\n')));
+    for (int n : kept)
+        QVERIFY(!c.collected()[n - 1].keepReason.isEmpty());
+}
+
 // One folder for both: the purge would delete what was archived before.
 void tst_Collection::temporaryFolderThatIsTheArchiveIsRefused()
 {
@@ -573,7 +636,7 @@ void tst_Collection::temporaryFolderThatIsTheArchiveIsRefused()
     c.run(false);
     c.DisconnectFromServer();
 
-    QCOMPARE(f.messages.errors.size(), 1);
+    QCOMPARE(f.messages.errors.size(), 2); // and the message kept for want of an archive
     QVERIFY2(f.messages.errors[0].startsWith(QStringLiteral("Error in frmEmailCollect.ArchiveProcess\n"))
                  && f.messages.errors[0].contains(QStringLiteral("is also the archive folder")),
              qPrintable(f.messages.errors[0]));

@@ -9,6 +9,7 @@
 #include "core/mail/MailTransport.h"
 #include "core/texts/TextCatalogue.h"
 
+#include <QDir>
 #include <QTcpServer>
 #include <QTest>
 
@@ -49,6 +50,24 @@ int closedPort()
     return server.serverPort();
 }
 
+// The column "imap" with a row for each protocol.
+void protocolRows()
+{
+    QTest::addColumn<bool>("imap");
+    QTest::newRow("pop3") << false;
+    QTest::newRow("imap") << true;
+}
+
+// The user's INBOX emptied, then "Meter 1" of a black-and-white and "Meter 2" of a colour device.
+DovecotMailbox mailboxWithTwoMeterMails(const QString &user)
+{
+    const DovecotMailbox box(user);
+    box.clear();
+    box.deliver(meterMail(fx::DeviceKind::BlackAndWhite, "SERBW1", 1, "Meter 1"));
+    box.deliver(meterMail(fx::DeviceKind::Colour, "SERC2", 2, "Meter 2"));
+    return box;
+}
+
 #define REQUIRE_SERVICES() QUELT_REQUIRE_SERVICE("QUELT_TEST_DOVEADM_CONF", "Dovecot")
 
 } // namespace
@@ -64,6 +83,8 @@ private Q_SLOTS:
     void messageDeliveredDuringTheRunSurvives();
     void aMessageTooLargeToReadDoesNotStopTheRun_data();
     void aMessageTooLargeToReadDoesNotStopTheRun();
+    void aMessageStaysUntilTheArchiveHoldsItsCopies_data();
+    void aMessageStaysUntilTheArchiveHoldsItsCopies();
     void connectionRefused_data();
     void connectionRefused();
     void collectAllDepartments();
@@ -147,9 +168,7 @@ void tst_CollectionDovecot::collectEndToEnd()
 
 void tst_CollectionDovecot::messageDeliveredDuringTheRunSurvives_data()
 {
-    QTest::addColumn<bool>("imap");
-    QTest::newRow("pop3") << false;
-    QTest::newRow("imap") << true;
+    protocolRows();
 }
 
 void tst_CollectionDovecot::messageDeliveredDuringTheRunSurvives()
@@ -157,10 +176,7 @@ void tst_CollectionDovecot::messageDeliveredDuringTheRunSurvives()
     QFETCH(bool, imap);
     REQUIRE_SERVICES();
 
-    const DovecotMailbox box(QStringLiteral("mail8"));
-    box.clear();
-    box.deliver(meterMail(fx::DeviceKind::BlackAndWhite, "SERBW1", 1, "Meter 1"));
-    box.deliver(meterMail(fx::DeviceKind::Colour, "SERC2", 2, "Meter 2"));
+    const DovecotMailbox box = mailboxWithTwoMeterMails(QStringLiteral("mail8"));
 
     QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
     CollectionFixture f(tdb);
@@ -184,9 +200,7 @@ void tst_CollectionDovecot::messageDeliveredDuringTheRunSurvives()
 
 void tst_CollectionDovecot::aMessageTooLargeToReadDoesNotStopTheRun_data()
 {
-    QTest::addColumn<bool>("imap");
-    QTest::newRow("pop3") << false;
-    QTest::newRow("imap") << true;
+    protocolRows();
 }
 
 // A message with a line longer than the transport reads whole, between two meter e-mails: POP3
@@ -229,6 +243,47 @@ void tst_CollectionDovecot::aMessageTooLargeToReadDoesNotStopTheRun()
         QCOMPARE(f.log.lines.size(), 1);
         QCOMPARE(box.subjects(), QStringList{QStringLiteral("Big")});
     }
+}
+
+void tst_CollectionDovecot::aMessageStaysUntilTheArchiveHoldsItsCopies_data()
+{
+    protocolRows();
+}
+
+// The archive folder is missing: the readings are processed, but every message with report copies
+// stays in the mailbox (and the user is told which) until a run archives them.
+void tst_CollectionDovecot::aMessageStaysUntilTheArchiveHoldsItsCopies()
+{
+    QFETCH(bool, imap);
+    REQUIRE_SERVICES();
+
+    const DovecotMailbox box = mailboxWithTwoMeterMails(QStringLiteral("mail8"));
+
+    QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
+    CollectionFixture f(tdb);
+    QVERIFY2(f.connect(), qPrintable(f.error()));
+    DepartmentSetup setup = dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, true, true, false);
+    setup.archiveDirectory = f.dir.filePath(QStringLiteral("NoArchive"));
+    f.addDepartment(setup);
+
+    EmailCollection &c = f.collection(m_mailboxes, true);
+    QVERIFY2(c.ConnectToServer(), qPrintable(f.messages.errors.join('|')));
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QVERIFY(c.processSucceeded());
+    QCOMPARE(f.messages.errors.size(), 2);
+    QVERIFY2(f.messages.errors[1].startsWith(tx(522) + "\n" + tx(523).arg(1).arg(QString())), qPrintable(f.messages.errors[1]));
+    QCOMPARE(box.subjects(), (QStringList{QStringLiteral("Meter 1"), QStringLiteral("Meter 2")}));
+    // The next run, with its archive, takes them.
+    QVERIFY(QDir().mkpath(setup.archiveDirectory));
+    f.messages.errors.clear();
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+    QCOMPARE(f.messages.errors, QStringList());
+    QCOMPARE(box.count(), 0);
+    QCOMPARE(CollectionFixture::files(setup.archiveDirectory).size(), 3);
 }
 
 void tst_CollectionDovecot::connectionRefused_data()
