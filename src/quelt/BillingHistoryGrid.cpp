@@ -16,7 +16,7 @@
 namespace quelt {
 
 BillingHistoryGrid::BillingHistoryGrid(QueltServices &services, QWidget *parent)
-    : DbGrid(QStringLiteral("dbgBillingHistory"), MainGridColumns::billingHistory(), {}, parent)
+    : DbGrid(QStringLiteral("dbgBillingHistory"), MainGridColumns::billingHistory(), DbGrid::FitContents, parent)
     , m_services(services)
     , m_model(new BillingHistoryModel(this))
 {

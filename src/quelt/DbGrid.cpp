@@ -48,6 +48,20 @@ DbGrid::DbGrid(const QString &objectName, QList<GridColumn> columns, Options opt
     }
 
     connect(m_columns, &QAbstractItemModel::rowsInserted, this, &DbGrid::standOnFirstRow);
+    if (options & FitContents) {
+        widenColumns();
+        connect(m_columns, &QAbstractItemModel::rowsInserted, this, &DbGrid::widenColumns);
+        connect(m_columns, &QAbstractItemModel::dataChanged, this, &DbGrid::widenColumns);
+    }
+}
+
+void DbGrid::widenColumns()
+{
+    for (int column = 0; column < m_columns->columnCount(); ++column) {
+        const int wanted = qMax(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
+        if (wanted > columnWidth(column))
+            setColumnWidth(column, wanted);
+    }
 }
 
 void DbGrid::setSourceModel(QAbstractItemModel *source)

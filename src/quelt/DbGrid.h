@@ -30,6 +30,8 @@ public:
         MasterList = 0x2,
         // The user cannot drag the column widths.
         FixedWidths = 0x4,
+        // Columns widen (never narrow) to their titles and the values shown, whenever rows arrive.
+        FitContents = 0x8,
     };
     Q_DECLARE_FLAGS(Options, Option)
 
@@ -52,6 +54,7 @@ protected:
 
 private:
     void standOnFirstRow();
+    void widenColumns();
     void cursorMoved(int row);
 
     GridColumnsModel *m_columns;

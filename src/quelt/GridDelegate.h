@@ -5,7 +5,7 @@
 namespace quelt {
 
 // Draws the cells of a data grid with a column line at the right edge of each: the grids show
-// column lines but no row lines.
+// column lines but no row lines. A cell too narrow for its text shows the whole text as its tool tip.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -14,6 +14,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option, const QModelIndex &index) override;
 };
 
 } // namespace quelt

@@ -1,5 +1,6 @@
 #include "StandAloneDataGrid.h"
 
+#include "GridKeys.h"
 #include "core/manualentry/StandAloneReadings.h"
 
 #include <QApplication>
@@ -18,11 +19,16 @@ using manualentry::StandAloneReadings;
 constexpr int AccountCodeWidth = 255;
 
 // Plain text editors: the account code up to its column's width, the readings as whole numbers
-// that may also be left empty.
+// that may also be left empty. Enter in the last cell of the last row moves on as Tab does (to a
+// new row).
 class ReadingsDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ReadingsDelegate(StandAloneDataGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -31,7 +37,7 @@ public:
         if (index.column() == StandAloneReadings::AccountCode) {
             editor->setMaxLength(AccountCodeWidth);
         } else {
-            static const QRegularExpression whole(QStringLiteral("[-+]?[0-9]{0,10}"));
+            static const QRegularExpression whole(QStringLiteral("[0-9]{0,10}"));
             editor->setValidator(new QRegularExpressionValidator(whole, editor));
         }
         return editor;
@@ -44,6 +50,23 @@ public:
     {
         model->setData(index, static_cast<QLineEdit *>(editor)->text());
     }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && m_grid->atLastCell()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                return QStyledItemDelegate::eventFilter(object, &tab);
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    StandAloneDataGrid *m_grid;
 };
 
 } // namespace
@@ -56,6 +79,7 @@ StandAloneDataGrid::StandAloneDataGrid(StandAloneReadings &readings, Confirm con
     setObjectName(QStringLiteral("dbgStandAloneData"));
     setModel(&readings);
     setItemDelegate(new ReadingsDelegate(this));
+    new GridKeys(this, [this] { deleteCurrentRow(); });
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -77,12 +101,85 @@ void StandAloneDataGrid::setTitlesHighlighted(bool highlighted)
     horizontalHeader()->setPalette(palette);
 }
 
+bool StandAloneDataGrid::atLastCell() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && current.row() == model()->rowCount() - 1 && current.column() == model()->columnCount() - 1;
+}
+
+bool StandAloneDataGrid::appendNewRow()
+{
+    // An untouched new row is not followed by another.
+    if (m_readings.pendingRowIsNew() && !m_readings.pendingRowTouched())
+        return true;
+    return m_readings.appendRow();
+}
+
 void StandAloneDataGrid::appendRow()
 {
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    if (!m_readings.appendRow())
+    // A new row always starts at the account code.
+    if (appendNewRow())
+        setCurrentIndex(model()->index(model()->rowCount() - 1, StandAloneReadings::AccountCode));
+}
+
+QModelIndex StandAloneDataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Tab goes on row by row and never wraps to an earlier row: past the last cell it starts a
+    // new row; Shift+Tab stops at the first cell.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && action == MoveNext && current.column() == model()->columnCount() - 1) {
+        if (current.row() + 1 < model()->rowCount())
+            return model()->index(current.row() + 1, StandAloneReadings::AccountCode);
+        if (!appendNewRow())
+            return current;
+        return model()->index(model()->rowCount() - 1, StandAloneReadings::AccountCode);
+    }
+    if (current.isValid() && action == MovePrevious && current.column() == 0)
+        return current.row() == 0 ? current : model()->index(current.row() - 1, model()->columnCount() - 1);
+    return QTableView::moveCursor(action, modifiers);
+}
+
+bool StandAloneDataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (editing)
+        m_editing = index;
+    return editing;
+}
+
+void StandAloneDataGrid::commitData(QWidget *editor)
+{
+    // A reading the row does not take stays in its editor, with the box saying why.
+    m_refused = {};
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && m_editing.isValid() && !m_readings.acceptsTyped(m_editing.column(), line->text())) {
+        m_refused = {m_editing, editor};
         return;
-    setCurrentIndex(model()->index(m_readings.pendingRow(), column));
+    }
+    QTableView::commitData(editor);
+}
+
+void StandAloneDataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_refused.editor == editor) {
+        if (hint != QAbstractItemDelegate::RevertModelCache)
+            return; // stays open for correction
+        m_refused = {};
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+bool StandAloneDataGrid::returnToRefusedCell()
+{
+    if (!m_refused.editor)
+        return false;
+    if (currentIndex() != QModelIndex(m_refused.index)) {
+        m_returning = true;
+        setCurrentIndex(m_refused.index);
+        m_returning = false;
+    }
+    m_refused.editor->setFocus();
+    return true;
 }
 
 void StandAloneDataGrid::deleteCurrentRow()
@@ -90,6 +187,7 @@ void StandAloneDataGrid::deleteCurrentRow()
     const int row = currentIndex().row();
     if (row < 0 || !m_confirm(QStringLiteral("Delete record?")))
         return;
+    GridKeys::discardOpenEditor(this);
     m_readings.deleteRow(row);
     if (model()->rowCount() > 0)
         setCurrentIndex(model()->index(qMin(row, model()->rowCount() - 1), qMax(0, currentIndex().column())));
@@ -113,6 +211,8 @@ void StandAloneDataGrid::focusInEvent(QFocusEvent *event)
 void StandAloneDataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (!m_returning && returnToRefusedCell())
+        return;
     const int pending = m_readings.pendingRow();
     if (m_returning || pending < 0 || !previous.isValid() || previous.row() != pending || !current.isValid()
         || current.row() == pending)
@@ -120,39 +220,39 @@ void StandAloneDataGrid::currentChanged(const QModelIndex &current, const QModel
     const int target = current.row();
     const StandAloneReadings::PostResult result = m_readings.post();
     m_returning = true;
-    if (result == StandAloneReadings::PostResult::Refused || result == StandAloneReadings::PostResult::Failed)
+    if (result == StandAloneReadings::PostResult::Refused)
         setCurrentIndex(model()->index(pending, previous.column())); // the row stays being edited
     else if (target < model()->rowCount())
         setCurrentIndex(model()->index(target, current.column()));
     m_returning = false;
 }
 
-void StandAloneDataGrid::closeOpenEditor()
+bool StandAloneDataGrid::closeOpenEditor()
 {
+    if (returnToRefusedCell())
+        return false; // the editor stays open with the text the box refused
     QWidget *editor = QApplication::focusWidget();
     if (state() != QAbstractItemView::EditingState || !editor || !viewport()->isAncestorOf(editor))
-        return;
+        return true;
     commitData(editor);
+    if (m_refused.editor)
+        return false;
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void StandAloneDataGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && currentIndex().row() == model()->rowCount() - 1) {
-        // An untouched new row is not followed by another.
-        closeOpenEditor();
-        if (!(m_readings.pendingRowIsNew() && !m_readings.pendingRowTouched()))
+    const bool lastRow = currentIndex().row() == model()->rowCount() - 1;
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && ((event->key() == Qt::Key_Down && lastRow) || event->key() == Qt::Key_Insert)) {
+        if (closeOpenEditor())
             appendRow();
         return;
     }
-    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-        closeOpenEditor();
-        appendRow();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-        closeOpenEditor();
-        deleteCurrentRow();
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && atLastCell()) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QTableView::keyPressEvent(&tab);
         return;
     }
     QTableView::keyPressEvent(event);

@@ -2,10 +2,12 @@
 
 #include "FormParts.h"
 #include "GridDelegate.h"
+#include "GridKeys.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
 #include "core/db/DbError.h"
 #include "core/db/DepartmentTableModel.h"
+#include "core/db/EditSaver.h"
 #include "core/db/EditingCommand.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/processing/DataModuleProcessing.h"
@@ -17,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -54,7 +58,7 @@ TableEditorDialog::TableEditorDialog(db::DepartmentTableModel *model, MessageSin
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     m_grid->setPalette(p);
-    m_grid->installEventFilter(this);
+    new GridKeys(m_grid, [this] { deleteCurrentRow(); }, GridKeys::Enter::Edits);
     layout->addWidget(m_grid, 1);
 
     layout->addLayout(FormParts::okCancelRow(this, m_btnOK, "btnOK", m_btnCancel));
@@ -81,11 +85,39 @@ void TableEditorDialog::setColumns(const QList<Column> &columns)
     }
 }
 
+void TableEditorDialog::setStretchColumn(const QString &field)
+{
+    m_stretchField = field;
+}
+
 void TableEditorDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Every title and value in full once the rows are there.
+    if (!m_fitted) {
+        m_fitted = true;
+        fitColumns();
+    }
+}
+
+void TableEditorDialog::fitColumns()
+{
     m_grid->resizeColumnsToContents();
+    QHeaderView *header = m_grid->horizontalHeader();
+    int columns = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!m_grid->isColumnHidden(column))
+            columns += header->sectionSize(column);
+    }
+    const int frame = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    const int wanted = width() + columns + frame - m_grid->width();
+    if (wanted > width()) {
+        const QScreen *screen = this->screen();
+        const int room = screen ? screen->availableGeometry().width() : wanted;
+        resize(qMin(wanted, room), height());
+    }
+    const int stretch = m_model->record().indexOf(m_stretchField);
+    if (stretch >= 0)
+        header->setSectionResizeMode(stretch, QHeaderView::Stretch);
 }
 
 void TableEditorDialog::setTopText(const QString &text)
@@ -109,7 +141,7 @@ void TableEditorDialog::done(int result)
     // Leaving the cell hands what its editor holds to the row, like any move in the grid.
     const QModelIndex current = m_grid->currentIndex();
     m_grid->setCurrentIndex(QModelIndex());
-    if (!m_model->store()) {
+    if (!m_model->store(db::EditSaver::askWith(m_messages))) {
         m_messages.error(m_model->lastStoreError());
         m_grid->setCurrentIndex(current);
         return;
@@ -119,12 +151,30 @@ void TableEditorDialog::done(int result)
 
 void TableEditorDialog::deleteCurrentRow()
 {
-    const int row = m_grid->currentIndex().row();
-    if (row < 0 || !m_confirm(QStringLiteral("Delete record?")))
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || !mayDelete(current.row()) || !m_confirm(QStringLiteral("Delete record?")))
         return;
-    m_model->removeRow(row);
-    if (!m_model->store())
-        m_messages.error(m_model->lastStoreError());
+    GridKeys::discardOpenEditor(m_grid);
+    // The row goes from the grid at once and from the table at OK.
+    m_model->removeRow(current.row());
+    m_grid->setRowHidden(current.row(), true);
+    for (int row = current.row() + 1; row < m_model->rowCount(); ++row) {
+        if (!m_model->isDeleted(row)) {
+            m_grid->setCurrentIndex(m_model->index(row, current.column()));
+            return;
+        }
+    }
+    for (int row = current.row() - 1; row >= 0; --row) {
+        if (!m_model->isDeleted(row)) {
+            m_grid->setCurrentIndex(m_model->index(row, current.column()));
+            return;
+        }
+    }
+}
+
+bool TableEditorDialog::mayDelete(int)
+{
+    return true;
 }
 
 void TableEditorDialog::runEditingCommand(db::TdmADOQuelt &dm, MessageSink &messages, TableEditorDialog &dialog, db::DataSet *dataSet)
@@ -138,31 +188,16 @@ void TableEditorDialog::runEditingCommand(db::TdmADOQuelt &dm, MessageSink &mess
     QObject::connect(model, &db::DepartmentTableModel::stored, &dialog, reread);
 
     DataModuleProcessing processing(dm, messages);
-    db::EditingCommand command(dm.database(), messages, [&processing] { processing.run().RefreshMasters(); });
+    db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });
     db::EditingCommand::Steps steps;
     steps.prepare = [model] {
         if (!model->select())
             throw db::DbError(model->lastError().text());
     };
     steps.showModal = [&dialog] { return dialog.exec(); };
-    steps.cancel = [model, reread] {
-        model->discard();
-        reread();
-    };
+    steps.cancel = [model] { model->discard(); };
     steps.failureText = &db::EditingCommand::failureWithoutCause;
     command.run(steps);
-}
-
-bool TableEditorDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            deleteCurrentRow();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace quelt

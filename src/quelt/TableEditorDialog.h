@@ -23,9 +23,10 @@ class TdmADOQuelt;
 }
 
 // A dialog with a grid over a department's rows (the device and account-code editors): a top
-// panel in bold red, the grid, Cancel and OK. Closing with OK stores what is pending; a store the
-// server refuses shows its message and keeps the dialog open. Cancel drops what is pending. Ctrl+Del
-// deletes the current row after the platform's confirmation.
+// panel in bold red, the grid, Cancel and OK. Changes and deletions stay in memory; closing with OK
+// stores them in one short transaction, and a store that fails shows its message, leaves nothing
+// written and keeps the dialog open. Cancel drops what is pending. Ctrl+Del deletes the current row
+// after the platform's confirmation.
 class TableEditorDialog : public QDialog
 {
     Q_OBJECT
@@ -44,12 +45,12 @@ public:
 
     void done(int result) override;
 
-    // Deletes the grid's current row when the user confirms, and stores it at once.
+    // Deletes the grid's current row when the user confirms (from the table at OK).
     void deleteCurrentRow();
 
-    // The editing command around the dialog: its rows read, a transaction opened, the dialog shown;
-    // committed after OK, rolled back after Cancel or a failure (texts 146 and 147). The data
-    // module's data set of the same table re-reads after each store and after a rollback.
+    // The editing command around the dialog: its rows read and the dialog shown, which stores at
+    // OK; a failure outside the dialog shows texts 146 and 147. The data module's data set of the
+    // same table re-reads after each store.
     static void runEditingCommand(db::TdmADOQuelt &dm, MessageSink &messages, TableEditorDialog &dialog, db::DataSet *dataSet);
 
 protected:
@@ -58,9 +59,12 @@ protected:
 
     // Shows the columns in this order with their titles; the model's other columns stay hidden.
     void setColumns(const QList<Column> &columns);
+    // The free-text column that takes the room the others leave.
+    void setStretchColumn(const QString &field);
+    // Whether the row may be deleted at all; a refusal has told the user why. Yes by default.
+    virtual bool mayDelete(int row);
     void setTopText(const QString &text);
     void setButtonTexts();
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
     QFrame *m_pnlTop = nullptr;
@@ -71,7 +75,13 @@ protected:
     MessageSink &m_messages;
 
 private:
+    // On the first show: every column as wide as its title and values, the dialog wide enough for
+    // all of them (within the screen), the stretch column taking what is left.
+    void fitColumns();
+
     Confirm m_confirm;
+    QString m_stretchField;
+    bool m_fitted = false;
     db::DepartmentTableModel *m_model;
 };
 

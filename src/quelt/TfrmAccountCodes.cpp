@@ -39,8 +39,7 @@ TfrmAccountCodes::TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSin
         {QStringLiteral("AccountCode"), tx(65), Qt::blue},
         {QStringLiteral("UserName"), tx(66), Qt::red},
     });
-    grid()->setColumnWidth(model()->record().indexOf(QStringLiteral("AccountCode")), 200);
-    grid()->setColumnWidth(model()->record().indexOf(QStringLiteral("UserName")), 250);
+    setStretchColumn(QStringLiteral("UserName"));
 }
 
 TfrmAccountCodes *TfrmAccountCodes::frmAccountCodes()

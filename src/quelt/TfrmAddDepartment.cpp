@@ -8,9 +8,14 @@
 #include "core/collection/MailboxTest.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DbError.h"
+#include "core/db/EditSaver.h"
+#include "core/db/EditedRow.h"
 #include "core/db/EditingCommand.h"
 #include "core/db/PendingRow.h"
+#include "core/db/RecordWriter.h"
+#include "core/db/Schema.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/db/Transaction.h"
 #include "core/mail/MailboxClientFactory.h"
 #include "core/processing/DataModuleProcessing.h"
 #include "core/settings/AppPath.h"
@@ -435,16 +440,49 @@ TfrmAddDepartment *TfrmAddDepartment::frmAddDepartment()
 
 namespace {
 
-// Add Department and Edit Department: the editing pattern around the dialog.
+const QString DepartmentID = QStringLiteral("DepartmentID");
+
+// The department as it is now, read anew (not the list's cached row): what the dialog shows and
+// what its changes are measured against. Its columns are those the data set gives the row.
+QVariantMap readDepartment(db::TdmADOQuelt &dm, int departmentId, QSqlRecord &record)
+{
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i) {
+        if (db::schema::hasColumn(db::schema::Departments, record.fieldName(i)) && record.fieldName(i) != DepartmentID)
+            columns.append(record.fieldName(i));
+    }
+    const std::optional<QVariantMap> now = db::RecordWriter::read(dm.database(), db::schema::Departments, {{DepartmentID, departmentId}}, columns);
+    if (!now)
+        throw db::DbError(QStringLiteral("The department %1 no longer exists").arg(departmentId), db::DbError::Refusal::MissingRow);
+    for (auto it = now->begin(); it != now->end(); ++it)
+        record.setValue(it.key(), it.value());
+    return *now;
+}
+
+// Add Department and Edit Department: the editing pattern around the dialog. A new department is
+// inserted at OK; an edited one gets only the columns the user changed (EditSaver).
 void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent, bool adding)
 {
     MessageSink &messages = *services.messages;
-    db::PendingRow department([&dm](QSqlRecord &record) { dm.postDepartment(record); });
+    const int before = dm.currentDepartmentId();
+    QVariantMap read;
+    db::PendingRow department([&](QSqlRecord &record) {
+        if (adding) {
+            db::Transaction transaction(dm.database(), db::Transaction::Intent::Writes);
+            dm.postDepartment(record);
+            transaction.commit();
+            return;
+        }
+        QList<db::EditedRow> rows{db::EditedRow(db::schema::Departments, {{DepartmentID, before}}, read)};
+        for (auto it = read.begin(); it != read.end(); ++it)
+            rows.first().setValue(it.key(), record.value(it.key()));
+        db::EditSaver(dm.database(), db::EditSaver::askWith(messages)).save(rows);
+        dm.atblDepartments->refresh();
+    });
     DialogInstance<TfrmAddDepartment> dialog(liveForm(), department, messages, *services.mailboxes, parent);
 
-    const int before = dm.currentDepartmentId();
     DataModuleProcessing processing(dm, messages);
-    db::EditingCommand command(dm.database(), messages, [&processing] { processing.run().RefreshMasters(); });
+    db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });
     db::EditingCommand::Steps steps;
     if (adding) {
         steps.prepare = [&] {
@@ -454,14 +492,16 @@ void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget 
             // A new mailbox does not send its password in the clear unless the user says so.
             fresh.setValue(QStringLiteral("UseSSL"), true);
             department.insert(fresh);
+            dialog->setWindowTitle(tx(52));
         };
-        steps.prepareInTransaction = [&] { dialog->setWindowTitle(tx(52)); };
         steps.failureText = &db::EditingCommand::failureWithCause;
     } else {
-        steps.prepareInTransaction = [&] {
+        steps.prepare = [&] {
             if (before < 0)
                 throw db::DbError(QStringLiteral("There is no department to edit"));
-            department.edit(dm.currentDepartment());
+            QSqlRecord current = dm.currentDepartment();
+            read = readDepartment(dm, before, current);
+            department.edit(current);
             dialog->setWindowTitle(tx(38));
         };
         steps.failureText = &db::EditingCommand::failureWithoutCause;
@@ -470,8 +510,7 @@ void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget 
     steps.post = [&] { department.post(); };
     steps.cancel = [&] {
         department.cancel();
-        // What the list read inside the transaction may be gone now: read it again and return
-        // to the department that was current before.
+        // The list is read again and returns to the department that was current before.
         dm.atblDepartments->refresh();
         if (before >= 0)
             dm.setCurrentDepartment(before);

@@ -5,9 +5,9 @@
 #include "KeyFilterValidator.h"
 #include "QueltServices.h"
 #include "RowBinding.h"
-#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DbError.h"
+#include "core/db/DbErrorText.h"
 #include "core/db/EditingCommand.h"
 #include "core/db/PendingRow.h"
 #include "core/db/StandAloneMachine.h"
@@ -130,7 +130,7 @@ bool TfrmAddStandAloneMachine::FormCloseQuery()
     try {
         db::StandAloneMachine::store(m_dm, m_machine);
     } catch (const std::exception &e) {
-        m_messages.error(exceptionText(e));
+        m_messages.error(db::DbErrorText::inWords(e, db::DbErrorText::deviceExists(m_machine.value(QStringLiteral("SerialNumber")).toString())));
         return false;
     }
     return true;
@@ -155,7 +155,7 @@ void TfrmAddStandAloneMachine::mnuAddStandAloneMachineClick(db::TdmADOQuelt &dm,
     DialogInstance<TfrmAddStandAloneMachine> dialog(liveForm(), dm, machine, messages, parent);
 
     DataModuleProcessing processing(dm, messages);
-    db::EditingCommand command(dm.database(), messages, [&processing] { processing.run().RefreshMasters(); });
+    db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });
     db::EditingCommand::Steps steps;
     steps.prepare = [&] {
         if (dm.currentDepartmentId() < 0)

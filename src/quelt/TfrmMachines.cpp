@@ -2,9 +2,11 @@
 
 #include "DialogInstance.h"
 #include "QueltServices.h"
+#include "core/common/MessageSink.h"
 #include "core/db/MachinesTableModel.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/GuardedCommand.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +49,7 @@ TfrmMachines::TfrmMachines(QSqlDatabase db, int departmentId, MessageSink &messa
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMachines::placeCheckBox);
     connect(m_machines, &QAbstractItemModel::modelReset, this, &TfrmMachines::placeCheckBox);
     connect(grid()->horizontalHeader(), &QHeaderView::sectionResized, this, &TfrmMachines::placeCheckBox);
+    grid()->installEventFilter(this);
     FormCreate();
 }
 
@@ -66,6 +69,7 @@ void TfrmMachines::FormCreate()
         {QStringLiteral("Location"), QString(), QColor()},
         {QStringLiteral("MachineCode"), tx(61), ReadOnly},
     });
+    setStretchColumn(QStringLiteral("Location"));
 }
 
 bool TfrmMachines::onStandAloneColumn() const
@@ -102,7 +106,8 @@ bool TfrmMachines::eventFilter(QObject *watched, QEvent *event)
     // A key typed on the stand-alone column goes to the check box (Tab still moves on).
     if (watched == grid() && event->type() == QEvent::KeyPress && onStandAloneColumn()) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool typed = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+        const bool typed = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab
+            && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter;
         if (typed && !(key->modifiers() & Qt::ControlModifier)) {
             DBCheckBox1->setFocus();
             if (key->key() == Qt::Key_Space) {
@@ -114,7 +119,17 @@ bool TfrmMachines::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return TableEditorDialog::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmMachines::mayDelete(int row)
+{
+    bool unbilled = false;
+    if (!GuardedCommand::run([&] { unbilled = db::MachinesTableModel::hasUnbilledPages(m_machines->database(), m_machines->keyOf(row)); }))
+        return false;
+    if (unbilled)
+        m_messages.error(tx(486));
+    return !unbilled;
 }
 
 TfrmMachines *TfrmMachines::frmMachines()

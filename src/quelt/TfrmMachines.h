@@ -39,6 +39,8 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A device with unbilled pages is not deleted (text 486).
+    bool mayDelete(int row) override;
 
 private:
     void FormCreate();

@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,6 +51,8 @@ TfrmSelectCustomer::TfrmSelectCustomer(db::TdmADOQuelt &dm, QWidget *parent)
                               DbGrid::ReadOnly | DbGrid::MasterList, this);
     // The grid stands on the current department and moves it with the cursor.
     dbgCustomers->setDataSet(dm.atblDepartments);
+    // The one column fills the list.
+    dbgCustomers->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(dbgCustomers, 1);
 
     btnClose = new QPushButton(this);

@@ -131,6 +131,8 @@ void TfrmUpdateStandAlone::buildHeader(QWidget *parent)
     lblReadingTime = named<QLabel>(parent, "lblReadingTime");
     dtpReadingTime = named<QTimeEdit>(parent, "dtpReadingTime");
     dtpReadingTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dtpReadingDate->installEventFilter(this);
+    dtpReadingTime->installEventFilter(this);
     btnEnterData = named<QPushButton>(parent, "btnEnterData");
     btnEnterData->setAutoDefault(false);
     lblLocation = named<QLabel>(parent, "lblLocation");
@@ -281,6 +283,12 @@ void TfrmUpdateStandAlone::btnEnterDataClick()
             locked->setEnabled(false);
         dbgStandAloneData->setEnabled(true);
         dbgStandAloneData->setTitlesHighlighted(true);
+        // The device's totals as stored; what is left as shown is not written.
+        const manualentry::ManualEntry::TotalsText stored = m_entry.storedTotals();
+        ebCopies->setText(stored.copies);
+        ebScans->setText(stored.scans);
+        ebFaxes->setText(stored.faxes);
+        ebPrints->setText(stored.prints);
         for (QLineEdit *total : {ebCopies, ebPrints, ebScans, ebFaxes})
             total->setEnabled(true);
         dbgStandAloneData->setFocus();
@@ -290,8 +298,10 @@ void TfrmUpdateStandAlone::btnEnterDataClick()
 void TfrmUpdateStandAlone::done(int result)
 {
     if (result == mrOk) {
-        // A reading still in its cell editor belongs to the row that OK stores.
-        dbgStandAloneData->closeOpenEditor();
+        // A reading still in its cell editor belongs to the row that OK stores; one the row does
+        // not take keeps the dialog open.
+        if (!dbgStandAloneData->closeOpenEditor())
+            return;
         bool accepted = false;
         GuardedCommand::run([&] {
             accepted = m_entry.acceptOk({ebCopies->text(), ebScans->text(), ebFaxes->text(), ebPrints->text()});
@@ -310,6 +320,21 @@ void TfrmUpdateStandAlone::closeEvent(QCloseEvent *event)
     // The title bar's close box is Cancel.
     event->ignore();
     done(mrCancel);
+}
+
+bool TfrmUpdateStandAlone::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *picker = qobject_cast<QDateTimeEdit *>(watched);
+    if (picker && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && key->modifiers() == Qt::NoModifier) {
+            const int section = key->key() == Qt::Key_Home ? 0 : picker->sectionCount() - 1;
+            picker->setCurrentSectionIndex(section);
+            picker->setSelectedSection(picker->sectionAt(section));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmUpdateStandAlone::keyPressEvent(QKeyEvent *event)

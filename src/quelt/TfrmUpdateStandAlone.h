@@ -77,6 +77,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Home and End in the date and time pickers select their first and last part, so that what is
+    // typed next replaces it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHeader(QWidget *parent);

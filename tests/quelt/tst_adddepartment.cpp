@@ -347,6 +347,7 @@ private Q_SLOTS:
         QCOMPARE(used.password, QStringLiteral("secret"));
         QCOMPARE(used.tls, mail::TlsMode::Automatic);
         QVERIFY(used.secureAuthentication);
+        QCOMPARE(used.timeoutMs, 15000); // the test's own, not the collection's 60 s
         QCOMPARE(d.mailboxes.closes, information ? 1 : 0);
         QVERIFY(d.stored.isEmpty());
         QVERIFY(d.row.isPending());

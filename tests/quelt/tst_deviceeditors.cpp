@@ -30,21 +30,6 @@ using namespace quelt::test;
 
 namespace {
 
-// One value of one row, as text ("NULL" for NULL; amounts as Money writes them).
-QString valueOf(QSqlDatabase db, const QString &sql, const QVariantMap &values = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        return QStringLiteral("<error>");
-    if (!q.next())
-        return QStringLiteral("<none>");
-    const QVariant v = q.value(0);
-    return v.isNull() ? QStringLiteral("NULL") : v.toString();
-}
-
 QString machineValue(ProgramOnDatabase &p, const QString &column, const QString &serial)
 {
     return valueOf(p.tdb->db(), QStringLiteral("SELECT %1 FROM Machines WHERE DepartmentID = :d AND SerialNumber = :s").arg(column),
@@ -150,8 +135,10 @@ private Q_SLOTS:
         QCOMPARE(checks, (QStringList{"2", "0", "0"}));
         QCOMPARE(money(machineValue(p, "ClickChargeBW", "35012345")), QStringLiteral("0.0000"));
         QCOMPARE(money(machineValue(p, "ClickChargeColour", "35012345")), QStringLiteral("0.1250"));
-        QCOMPARE(money(machineValue(p, "ClickChargeBW", "35054321")), QStringLiteral("0.0000"));
+        // Clearing a charge that was empty is no change, so nothing is written to it.
+        QCOMPARE(machineValue(p, "ClickChargeBW", "35054321"), QStringLiteral("NULL"));
         QCOMPARE(machineValue(p, "Location", "35054321"), QStringLiteral("Floor 2"));
+        QCOMPARE(p.env.messages.texts().join("|"), QString());
         QVERIFY2(QStringList({"1", "true"}).contains(machineValue(p, "StandAlone", "35054321")), qPrintable(machineValue(p, "StandAlone", "35054321")));
         QVERIFY(p.env.messages.shown.isEmpty());
         QVERIFY(!TfrmMachines::frmMachines());
@@ -159,18 +146,23 @@ private Q_SLOTS:
 
     void deletion_data()
     {
+        QTest::addColumn<QString>("serial");
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("confirmed, OK") << true << true;
-        QTest::newRow("confirmed, Cancel") << true << false;
-        QTest::newRow("not confirmed") << false << true;
+        QTest::newRow("confirmed, OK") << "27000111" << true << true;
+        QTest::newRow("confirmed, Cancel") << "27000111" << true << false;
+        QTest::newRow("not confirmed") << "27000111" << false << true;
+        QTest::newRow("unbilled pages") << "35054321" << true << true;
     }
 
-    // Ctrl+Del asks first; a deletion is undone by Cancel.
+    // Ctrl+Del asks first; a deletion is undone by Cancel; a device with pages not yet billed is
+    // not deleted (its pages would be lost to billing).
     void deletion()
     {
+        QFETCH(QString, serial);
         QFETCH(bool, confirmed);
         QFETCH(bool, ok);
+        const bool unbilled = serial == QLatin1String("35054321");
         ProgramOnDatabase p;
         if (!p.start("QSQLITE"))
             return;
@@ -181,17 +173,58 @@ private Q_SLOTS:
             QVERIFY(dialog);
             QTableView *grid = dialog->dbgMachines();
             grid->setFocus();
-            grid->setCurrentIndex(cell(dialog, "35054321", "SerialNumber", "ModelName"));
+            grid->setCurrentIndex(cell(dialog, serial, "SerialNumber", "ModelName"));
             QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-            rowsAfterDelete = dialog->model()->rowCount();
+            QCoreApplication::processEvents(); // the row goes once the key event is over
+            rowsAfterDelete = 0;
+            for (int row = 0; row < dialog->model()->rowCount(); ++row)
+                rowsAfterDelete += grid->isRowHidden(row) ? 0 : 1;
             QTest::mouseClick(ok ? dialog->findChild<QPushButton *>("btnOk") : dialog->findChild<QPushButton *>("btnCancel"),
                               Qt::LeftButton);
         });
         p.form->mnuEditMachines->trigger();
-        QCOMPARE(p.env.platformQuestions, QStringList{"Delete record?"});
-        QCOMPARE(rowsAfterDelete, confirmed ? 2 : 3);
-        QCOMPARE(machineValue(p, "ModelName", "35054321"), confirmed && ok ? QStringLiteral("<none>") : QStringLiteral("MX-4070N"));
-        QCOMPARE(p.dm->atblMachines->count(), confirmed && ok ? 2 : 3);
+        const bool deleted = confirmed && !unbilled;
+        QCOMPARE(p.env.platformQuestions, unbilled ? QStringList() : QStringList{"Delete record?"});
+        QCOMPARE(p.env.messages.texts(), unbilled ? QStringList{tx(486)} : QStringList());
+        QCOMPARE(rowsAfterDelete, deleted ? 2 : 3);
+        QCOMPARE(machineValue(p, "SerialNumber", serial), deleted && ok ? QStringLiteral("<none>") : serial);
+        QCOMPARE(p.dm->atblMachines->count(), deleted && ok ? 2 : 3);
+    }
+
+    // Enter in the grid starts or ends the editing of a cell and never closes the editor: on a
+    // read-only cell it does nothing, and only the OK button stores.
+    void enterInGrid()
+    {
+        ProgramOnDatabase p;
+        if (!p.start("QSQLITE"))
+            return;
+        bool openAfterEnters = false;
+        QString typed;
+        onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmMachines *>(modal);
+            QVERIFY(dialog);
+            QApplication::setActiveWindow(dialog);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTableView *grid = dialog->dbgMachines();
+            grid->setFocus();
+            grid->setCurrentIndex(cell(dialog, "35012345", "SerialNumber", "SerialNumber"));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            grid->setCurrentIndex(cell(dialog, "35012345", "SerialNumber", "Location"));
+            QTest::keyClick(grid, Qt::Key_Return);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor && grid->viewport()->isAncestorOf(editor));
+            QTest::keyClicks(editor, "Lobby");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            openAfterEnters = dialog->isVisible();
+            typed = cell(dialog, "35012345", "SerialNumber", "Location").data().toString();
+            QTest::mouseClick(dialog->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
+        });
+        p.form->mnuEditMachines->trigger();
+        QVERIFY(openAfterEnters);
+        QCOMPARE(typed, QStringLiteral("Lobby"));
+        QCOMPARE(machineValue(p, "Location", "35012345"), QStringLiteral("NULL"));
     }
 
     // A store the server refuses shows its message and keeps the editor open; Cancel then leaves

@@ -27,21 +27,27 @@ using namespace quelt::test;
 
 namespace {
 
+// Types into the current cell through its editor (opened when none is), replacing its text.
+void typeInCell(StandAloneDataGrid *grid, const QString &text)
+{
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (!editor) {
+        grid->edit(grid->currentIndex());
+        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    }
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+}
+
 // Types a row's three cells through the grid's editors: Tab moves from cell to cell.
 void typeRow(StandAloneDataGrid *grid, int row, const QStringList &cells)
 {
     grid->setCurrentIndex(grid->model()->index(row, 0));
     for (int column = 0; column < cells.size(); ++column) {
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        if (!editor) {
-            grid->edit(grid->currentIndex());
-            editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        }
-        QVERIFY(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, cells[column]);
+        typeInCell(grid, cells[column]);
         if (column + 1 < cells.size())
-            QTest::keyClick(editor, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
 }
 
@@ -117,9 +123,10 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->rowCount(), 1);
 
         typeRow(grid, 0, {QStringLiteral("1001"), QStringLiteral("150"), QStringLiteral("20")});
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // stores the row, starts the next
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // keeps the row, starts the next
         QCOMPARE(grid->model()->rowCount(), 2);
-        QCOMPARE(storedRows(r.tdb->db()).size(), 1);
+        QCOMPARE(storedRows(r.tdb->db()).size(), 0); // written at OK
+
         typeRow(grid, 1, {QStringLiteral("4001"), QStringLiteral("75")}); // no colour yet
         QTest::keyClick(grid, Qt::Key_Up); // a row missing a reading goes without a message
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -133,7 +140,7 @@ private Q_SLOTS:
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(r.env.platformQuestions, QStringList{QStringLiteral("Delete record?")});
+        QTRY_COMPARE(r.env.platformQuestions, QStringList{QStringLiteral("Delete record?")});
         QCOMPARE(grid->model()->rowCount(), 1);
 
         QCOMPARE(r.env.messages.texts().size(), 2);
@@ -141,6 +148,112 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), 1);
         QCOMPARE(storedRows(r.tdb->db()), QStringList{QStringLiteral("1001|150|20|27000111|Reception|2024-03-05 09:30:15")});
+    }
+
+    // Keys sent to the real grid as a person types at speed: Tab past the end starts a new row at
+    // the account code and never wraps; Down and Insert start a new row at the account code;
+    // Ctrl+Delete deletes the row even with a cell editor open; a reading out of range is refused
+    // with a box and its cell stays in editing; typed codes lose their surrounding blanks; the
+    // totals show what is stored and untouched ones are not written.
+    void typingAtSpeed()
+    {
+        ProgramOnDatabase r;
+        if (!r.start(QStringLiteral("QSQLITE")))
+            return;
+        QCOMPARE(execSql(r.tdb->db(), "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies, TotalScans, TotalFaxes, "
+                                      "TotalPrints) VALUES (:d, '27000111', 12, 4, 2, -3)",
+                         {{"d", r.fixture.headOffice}}),
+                 QString());
+        manualentry::ManualEntry entry(*r.dm, r.env.messages, r.env.clock, 1);
+        TfrmUpdateStandAlone form(entry, r.env.services.platformConfirm);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // An hour typed after Home replaces the hour.
+        form.dtpReadingTime->setFocus();
+        form.dtpReadingTime->setTime(QTime(14, 7, 9));
+        QTest::keyClick(form.dtpReadingTime, Qt::Key_Home);
+        QTest::keyClicks(form.dtpReadingTime, "09");
+        QCOMPARE(form.dtpReadingTime->time(), QTime(9, 7, 9));
+
+        form.dblcbSerialNumber->setCurrentIndex(0);
+        form.btnEnterData->click();
+        QCOMPARE((QStringList{form.ebCopies->text(), form.ebScans->text(), form.ebFaxes->text(), form.ebPrints->text()}),
+                 (QStringList{"12", "4", "2", "-3"}));
+        StandAloneDataGrid *grid = form.dbgStandAloneData;
+        const auto typeAt = [&](const QString &text) { typeInCell(grid, text); };
+        const auto tab = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+
+        // Row 1 typed with Tab; Tab past its end opens row 2 at the account code.
+        typeAt(" B1 ");
+        tab();
+        typeAt("150");
+        tab();
+        typeAt("20");
+        tab();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+        typeAt("B2");
+        tab();
+        typeAt("75");
+        tab();
+        typeAt("5");
+        // Enter in the last cell goes on to a new row too, never back to the first row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(2, 0));
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("B1"));
+
+        // A reading out of range: the box, the typed text kept, the cell still in editing.
+        typeAt("B3");
+        tab();
+        typeAt("9999999999");
+        tab();
+        QCOMPARE(r.env.messages.texts(), QStringList{tx(480)});
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("9999999999"));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(2, 1));
+        // OK refuses to close while it stays so.
+        form.btnOK->click();
+        QVERIFY(form.isVisible());
+        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "30");
+        tab();
+        typeAt("3");
+
+        // Ctrl+Delete in the open editor deletes the row after the question.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(r.env.platformQuestions, QStringList{"Delete record?"});
+
+        // Down and Insert on the last row start the new row at the account code.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 2));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(2, 0));
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(2, 0));
+        // Shift+Tab at the first cell stays there.
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+
+        // Only the changed total is written.
+        form.ebCopies->setText(QStringLiteral("13"));
+        form.btnOK->click();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(storedRows(r.tdb->db()).size(), 2);
+        QVERIFY(storedRows(r.tdb->db()).first().startsWith(QStringLiteral("B1|150|20|")));
+        QSqlQuery q(r.tdb->db());
+        QVERIFY(q.exec(QStringLiteral("SELECT TotalCopies, TotalScans, TotalFaxes, TotalPrints FROM MachineClicks "
+                                      "WHERE SerialNumber = '27000111'")) && q.next());
+        QCOMPARE((QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}),
+                 (QStringList{"13", "4", "2", "-3"}));
     }
 
     void commandFromToolBar_data() { addEngineRows(); }

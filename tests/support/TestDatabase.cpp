@@ -251,6 +251,23 @@ QString execSql(QSqlDatabase db, const QString &sql, const QVariantMap &values)
     return {};
 }
 
+QString valueOf(QSqlDatabase db, const QString &sql, const QVariantMap &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return QStringLiteral("<error>");
+    const quelt::db::SqlDialect dialect = quelt::db::SqlDialect::forDatabase(db);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        dialect.bind(q, QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        return QStringLiteral("<error>");
+    if (!q.next())
+        return QStringLiteral("<none>");
+    const QVariant v = q.value(0);
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+}
+
 void addEngineRows(bool withOdbc)
 {
     QTest::addColumn<QString>("engine");

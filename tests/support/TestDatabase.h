@@ -80,6 +80,10 @@ private:
 // SqlDialect::bind) and reads its rows to the end; returns the error text, empty on success.
 QString execSql(QSqlDatabase db, const QString &sql, const QVariantMap &values = {});
 
+// The first column of the first row a query reads, as text: "NULL" for NULL, "<none>" without a
+// row, "<error>" when it fails. Values are bound by name (":key"), as execSql binds them.
+QString valueOf(QSqlDatabase db, const QString &sql, const QVariantMap &values = {});
+
 // Adds the column "engine" and one row per engine to a data-driven test:
 // "sqlite" and "postgresql", and "odbc" (QODBC through psqlODBC to PostgreSQL) when asked.
 void addEngineRows(bool withOdbc = false);

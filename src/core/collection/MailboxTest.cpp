@@ -57,6 +57,7 @@ MailboxTest::Outcome MailboxTest::run(const mail::MailboxClientFactory &mailboxe
     settings.folder = entries.imapFolder;
     settings.tls = entries.useSsl ? mail::TlsMode::Automatic : mail::TlsMode::None;
     settings.secureAuthentication = entries.useSpa;
+    settings.timeoutMs = TimeoutMs;
 
     try {
         std::unique_ptr<mail::MailboxClient> client = mailboxes.create(settings);

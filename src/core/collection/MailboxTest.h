@@ -42,6 +42,10 @@ public:
         bool succeeded() const { return type == MsgDlgType::mtInformation; }
     };
 
+    // The test's own time-out for each wait on the server, shorter than a collection's: a server
+    // that accepts the connection and never answers holds the dialog this long, then text 217.
+    static constexpr int TimeoutMs = 15000;
+
     static Outcome run(const mail::MailboxClientFactory &mailboxes, const Entries &entries);
 };
 

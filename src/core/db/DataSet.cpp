@@ -1,8 +1,7 @@
 #include "DataSet.h"
 
+#include "ColumnValue.h"
 #include "DbError.h"
-#include "Money.h"
-#include "NaiveDateTime.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "StatementParameters.h"
@@ -86,22 +85,7 @@ void DataSet::close()
 
 QVariant DataSet::normalised(const QString &field, const QVariant &value) const
 {
-    if (value.isNull())
-        return value;
-    switch (schema::kindOfColumn(field).value_or(schema::ColumnKind::Text)) {
-    case schema::ColumnKind::DateTime:
-        return readDateTime(value);
-    case schema::ColumnKind::Flag:
-        if (value.typeId() == QMetaType::QString)
-            return value.toString().trimmed() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        return value.toBool();
-    case schema::ColumnKind::Money:
-        if (const auto money = Money::fromVariant(value))
-            return money->toString();
-        return value;
-    default:
-        return value;
-    }
+    return normalisedColumnValue(field, value);
 }
 
 QSqlQuery DataSet::runStatement() const

@@ -1,5 +1,6 @@
 #include "DbError.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace quelt::db {
@@ -21,14 +22,31 @@ QString describe(const QString &context, const QSqlError &error)
 
 } // namespace
 
-DbError::DbError(const QString &message)
+DbError::DbError(const QString &message, Refusal refusal)
     : std::runtime_error(message.toStdString())
+    , m_refusal(refusal)
 {
 }
 
 DbError::DbError(const QString &context, const QSqlError &error)
     : std::runtime_error(describe(context, error).toStdString())
+    , m_refusal(refusalOf(error))
 {
+}
+
+DbError::Refusal DbError::refusalOf(const QSqlError &error)
+{
+    // The ODBC driver joins the codes of several diagnostic records with ";".
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    const QStringList codes = error.nativeErrorCode().split(separators, Qt::SkipEmptyParts);
+    for (const QString &code : codes) {
+        if (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("23505")
+            || code == QLatin1String("2627") || code == QLatin1String("2601"))
+            return Refusal::DuplicateKey;
+        if (code == QLatin1String("22001") || code == QLatin1String("8152") || code == QLatin1String("2628"))
+            return Refusal::ValueTooLong;
+    }
+    return Refusal::None;
 }
 
 void prepare(QSqlQuery &query, const QString &sql)

@@ -10,14 +10,29 @@ class QSqlQuery;
 namespace quelt::db {
 
 // A failed database operation. what() is the server's or driver's own message (UTF-8), which the
-// callers show in their "Error in ..." boxes.
+// callers show in their "Error in ..." boxes. The common refusals are told apart by the engines'
+// error codes, never by their texts, so that they can be said in words (DbErrorText).
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message);
+    enum class Refusal {
+        None,
+        DuplicateKey, // SQLite 2067 and 1555, PostgreSQL 23505, SQL Server 2627 and 2601
+        ValueTooLong, // PostgreSQL 22001, SQL Server 8152 and 2628
+        MissingRow,   // the row to change or delete is gone (found by us, not by the server)
+    };
+
+    explicit DbError(const QString &message, Refusal refusal = Refusal::None);
     DbError(const QString &context, const QSqlError &error);
 
     QString message() const { return QString::fromUtf8(what()); }
+    Refusal refusal() const { return m_refusal; }
+
+    // The refusal that an engine's native error code stands for.
+    static Refusal refusalOf(const QSqlError &error);
+
+private:
+    Refusal m_refusal = Refusal::None;
 };
 
 // Prepares a statement on the query; throws DbError when the server refuses it.

@@ -1,12 +1,11 @@
 #include "DepartmentTableModel.h"
 
+#include "ColumnValue.h"
 #include "DbError.h"
-#include "RecordWriter.h"
+#include "DbErrorText.h"
 #include "Schema.h"
 #include "SqlDialect.h"
-#include "Transaction.h"
 
-#include "core/common/ExceptionText.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -63,11 +62,26 @@ QString DepartmentTableModel::selectStatement() const
 
 bool DepartmentTableModel::select()
 {
+    m_read.clear();
+    m_deleted.clear();
     if (!QSqlTableModel::select())
         return false;
     while (canFetchMore())
         fetchMore();
+    for (int row = 0; row < rowCount(); ++row)
+        m_read.append(editableValues(row));
     return true;
+}
+
+QVariantMap DepartmentTableModel::editableValues(int row) const
+{
+    // The values as held, not as a subclass shows them (record() goes through data()).
+    QVariantMap values;
+    for (const QString &column : m_editable) {
+        const QVariant held = QSqlTableModel::data(index(row, record().indexOf(column)), Qt::EditRole);
+        values.insert(column, normalisedColumnValue(column, held));
+    }
+    return values;
 }
 
 bool DepartmentTableModel::isEditableColumn(int column) const
@@ -93,6 +107,15 @@ bool DepartmentTableModel::insertRows(int, int, const QModelIndex &)
     return false;
 }
 
+bool DepartmentTableModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (!QSqlTableModel::removeRows(row, count, parent))
+        return false;
+    for (int i = row; i < row + count; ++i)
+        m_deleted.insert(i);
+    return true;
+}
+
 QVariantMap DepartmentTableModel::keyOf(int row) const
 {
     // The key as read: primaryValues() gives the values before any edit.
@@ -105,73 +128,59 @@ QVariantMap DepartmentTableModel::keyOf(int row) const
 
 QSqlRecord DepartmentTableModel::valuesToStore(int row) const
 {
-    const QSqlRecord current = record(row);
     QSqlRecord values;
     for (const QString &column : m_editable) {
         QSqlField field(column);
-        field.setValue(current.value(column));
+        field.setValue(QSqlTableModel::data(index(row, record().indexOf(column)), Qt::EditRole));
         values.append(field);
     }
     return values;
 }
 
-bool DepartmentTableModel::underSavepoint(const std::function<void()> &write)
+void DepartmentTableModel::checkDeletions(QSqlDatabase, const QList<QVariantMap> &) const
 {
-    QString failure;
-    const bool ok = Savepoint::tolerate(database(), [&] {
-        try {
-            write();
-        } catch (const std::exception &e) {
-            failure = exceptionText(e);
-            return false;
-        }
-        return true;
-    });
-    if (!ok) {
-        m_storeError = failure;
-        setLastError(QSqlError(failure, QString(), QSqlError::StatementError));
-    }
-    return ok;
 }
 
-bool DepartmentTableModel::updateRowInTable(int row, const QSqlRecord &)
-{
-    const QSqlRecord values = valuesToStore(row);
-    const QVariantMap key = keyOf(row);
-    return underSavepoint([&] {
-        if (RecordWriter::update(database(), m_table, values, key) != 1)
-            throw DbError(QStringLiteral("The row of %1 being stored no longer exists").arg(m_table));
-    });
-}
-
-bool DepartmentTableModel::insertRowIntoTable(const QSqlRecord &)
-{
-    setLastError(QSqlError(QStringLiteral("Rows cannot be added here"), QString(), QSqlError::StatementError));
-    return false;
-}
-
-bool DepartmentTableModel::deleteRowFromTable(int row)
-{
-    const QVariantMap key = keyOf(row);
-    return underSavepoint([&] { RecordWriter::remove(database(), m_table, key); });
-}
-
-bool DepartmentTableModel::store()
+bool DepartmentTableModel::store(const EditSaver::Ask &ask)
 {
     m_storeError.clear();
     if (!isDirty())
         return true;
-    const bool ok = submitAll();
-    if (!ok && m_storeError.isEmpty())
-        m_storeError = lastError().text();
-    if (ok)
-        Q_EMIT stored();
-    return ok;
+    QList<EditedRow> rows;
+    QList<EditSaver::Deletion> deletions;
+    QList<QVariantMap> deletedKeys;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_deleted.contains(row)) {
+            deletions.append({m_table, keyOf(row)});
+            deletedKeys.append(keyOf(row));
+            continue;
+        }
+        // A column the user changed is written as the table's rules store it.
+        EditedRow edited(m_table, keyOf(row), m_read.value(row));
+        const QVariantMap typed = editableValues(row);
+        const QSqlRecord toStore = valuesToStore(row);
+        for (auto it = typed.begin(); it != typed.end(); ++it) {
+            if (!sameColumnValue(it.key(), it.value(), m_read.value(row).value(it.key())))
+                edited.setValue(it.key(), toStore.value(it.key()));
+        }
+        if (edited.isChanged())
+            rows.append(edited);
+    }
+    try {
+        EditSaver(database(), ask).save(rows, deletions, [&](QSqlDatabase db) { checkDeletions(db, deletedKeys); });
+    } catch (const std::exception &e) {
+        m_storeError = DbErrorText::inWords(e);
+        return false;
+    }
+    select();
+    Q_EMIT stored();
+    return true;
 }
 
 void DepartmentTableModel::discard()
 {
     revertAll();
+    m_deleted.clear();
 }
 
 } // namespace quelt::db

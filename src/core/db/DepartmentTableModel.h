@@ -1,18 +1,21 @@
 #pragma once
 
+#include "EditSaver.h"
+
+#include <QSet>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QStringList>
 
 namespace quelt::db {
 
-// An editable grid model over one department's rows of a table with a declared key, working on
-// the program's connection inside the caller's transaction. It reads every row when it selects.
-// Edits stay pending until store(); the key columns are read-only, so rows are edited and deleted
-// but never added.
-//
-// Each row is stored under a savepoint of its own: a row the server refuses leaves the rows
-// stored before it in place and the transaction usable (PostgreSQL would abort it), and stays
-// pending so that the next store() tries it again.
+// An editable grid model over one department's rows of a table with a declared key, on the
+// program's connection. It reads every row when it selects. Edits and deletions stay in memory
+// until store(), which writes them all in one short transaction (EditSaver): only the columns the
+// user changed, to the rows as they are then, with the user asked where another workstation changed
+// the same column since the rows were read. A store that fails leaves nothing written and every
+// change still pending. The key columns are read-only, so rows are edited and deleted but never
+// added.
 class DepartmentTableModel : public QSqlTableModel
 {
     Q_OBJECT
@@ -27,10 +30,16 @@ public:
     bool select() override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Marks the rows deleted; they go at store().
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool isDeleted(int row) const { return m_deleted.contains(row); }
+    // The key of a row as read.
+    QVariantMap keyOf(int row) const;
 
-    // Stores every pending change and reads the rows again. False when the server refused a row:
-    // lastStoreError() then holds its message and what was not stored stays pending.
-    bool store();
+    // Stores every pending change and reads the rows again; `ask` settles the conflicts with other
+    // workstations. False when the store failed: lastStoreError() then holds its message and
+    // everything stays pending.
+    bool store(const EditSaver::Ask &ask);
     QString lastStoreError() const { return m_storeError; }
     // Drops every pending change.
     void discard();
@@ -43,23 +52,26 @@ Q_SIGNALS:
 
 protected:
     QString selectStatement() const override;
-    bool updateRowInTable(int row, const QSqlRecord &values) override;
-    bool insertRowIntoTable(const QSqlRecord &values) override;
-    bool deleteRowFromTable(int row) override;
 
-    // What is written for an edited row: its editable columns as they stand now.
+    // Checks the rows to delete inside the store's transaction (after their deletion); throws to
+    // refuse the whole store. Nothing by default.
+    virtual void checkDeletions(QSqlDatabase db, const QList<QVariantMap> &keys) const;
+    // What is written for an edited row: its editable columns as they stand now, after the table's
+    // rules. Only the columns the user changed are written.
     virtual QSqlRecord valuesToStore(int row) const;
     bool isEditableColumn(int column) const;
 
 private:
-    bool underSavepoint(const std::function<void()> &write);
-    QVariantMap keyOf(int row) const;
+    QVariantMap editableValues(int row) const;
 
     QString m_table;
     QStringList m_editable;
     QStringList m_keyColumns;
     int m_departmentId = -1;
     QString m_storeError;
+    // Per row as read: the editable columns as the database held them.
+    QList<QVariantMap> m_read;
+    QSet<int> m_deleted;
 };
 
 } // namespace quelt::db

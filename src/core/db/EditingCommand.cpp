@@ -1,12 +1,9 @@
 #include "EditingCommand.h"
 
-#include "Transaction.h"
+#include "DbErrorText.h"
 
-#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
 #include "core/texts/TextCatalogue.h"
-
-#include <optional>
 
 namespace quelt::db {
 
@@ -16,39 +13,28 @@ const QLatin1Char LineBreak('\n');
 
 } // namespace
 
-EditingCommand::EditingCommand(QSqlDatabase db, MessageSink &messages, std::function<void()> refreshMasters)
-    : m_db(std::move(db))
-    , m_messages(messages)
+EditingCommand::EditingCommand(MessageSink &messages, std::function<void()> refreshMasters)
+    : m_messages(messages)
     , m_refreshMasters(std::move(refreshMasters))
 {
 }
 
 int EditingCommand::run(const Steps &steps)
 {
-    std::optional<Transaction> transaction;
     int result = 0;
     try {
         if (steps.prepare)
             steps.prepare();
-        transaction.emplace(m_db);
-        if (steps.prepareInTransaction)
-            steps.prepareInTransaction();
         result = steps.showModal();
         if (result == mrOk) {
             if (steps.post)
                 steps.post();
-            transaction->commit();
-        } else {
-            // Rolled back first, so that what the data set reads again is what the database holds.
-            transaction->rollback();
-            if (steps.cancel)
-                steps.cancel();
+        } else if (steps.cancel) {
+            steps.cancel();
         }
     } catch (const std::exception &e) {
-        const QString failure = exceptionText(e);
+        const QString failure = DbErrorText::inWords(e);
         try {
-            if (transaction)
-                transaction->rollback();
             if (steps.cancel)
                 steps.cancel();
         } catch (const std::exception &) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -12,35 +11,34 @@ class MessageSink;
 namespace quelt::db {
 
 // How the main window's editing commands (departments, devices, account codes) run a dialog:
-// prepare the data set, open a transaction, show the dialog modally, then
-//   OK:      post the pending row (where the command has one), commit, refresh the masters;
-//   Cancel:  drop what is pending, roll back, refresh the masters;
-//   failure: drop what is pending, roll back, show the command's failure text; no refresh.
-// Everything the dialog stores happens inside the transaction, so a Cancel or a failure leaves
-// the database as it was.
+// prepare the data set and the dialog, show the dialog modally, then
+//   OK:      store what the dialog gathered (in one short transaction), refresh the masters;
+//   Cancel:  drop what is pending, refresh the masters;
+//   failure: drop what is pending, show the command's failure text; no refresh.
+// No transaction is open while the dialog shows: nothing holds a lock while a person types. The
+// dialog keeps its changes in memory and writes them at OK, so that Cancel has nothing to undo and
+// a failed store leaves nothing behind (the store's own transaction rolls back).
 //
-//   EditingCommand command(dm.database(), messages, [&] { processing.run().RefreshMasters(); });
+//   EditingCommand command(messages, [&] { processing.run().RefreshMasters(); });
 //   command.run({.prepare = ..., .showModal = [&] { return dialog.exec(); }, .cancel = ..., ...});
 class EditingCommand
 {
 public:
     struct Steps
     {
-        // Before the transaction: reopen the data set, start the new row.
+        // Before the dialog shows: reopen the data set, read the row, start the new row or the edit.
         std::function<void()> prepare;
-        // Inside the transaction, before the dialog shows: start the edit, set the caption.
-        std::function<void()> prepareInTransaction;
         // Shows the dialog modally and returns its modal result.
         std::function<int()> showModal;
-        // On OK, before the commit: store the pending row.
+        // On OK: store the pending row, in a transaction of its own.
         std::function<void()> post;
-        // Drops what is pending in the data set (and re-reads what the rollback undid).
+        // Drops what is pending in the data set.
         std::function<void()> cancel;
         // The message of a failure, from the failure's own text.
         std::function<QString(const QString &failure)> failureText;
     };
 
-    EditingCommand(QSqlDatabase db, MessageSink &messages, std::function<void()> refreshMasters);
+    EditingCommand(MessageSink &messages, std::function<void()> refreshMasters);
 
     // Returns the dialog's modal result, or 0 when the command failed.
     int run(const Steps &steps);
@@ -51,7 +49,6 @@ public:
     static QString failureWithoutCause(const QString &failure);
 
 private:
-    QSqlDatabase m_db;
     MessageSink &m_messages;
     std::function<void()> m_refreshMasters;
 };

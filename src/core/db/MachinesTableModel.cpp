@@ -1,9 +1,15 @@
 #include "MachinesTableModel.h"
 
+#include "DbError.h"
 #include "Money.h"
 #include "NaiveDateTime.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "TdmADOQuelt.h"
+
+#include "core/texts/TextCatalogue.h"
+
+#include <QSqlQuery>
 
 namespace quelt::db {
 
@@ -91,6 +97,29 @@ Qt::ItemFlags MachinesTableModel::flags(const QModelIndex &index) const
     if (isStandAloneColumn(index.column()))
         f |= Qt::ItemIsUserCheckable;
     return f;
+}
+
+bool MachinesTableModel::hasUnbilledPages(QSqlDatabase db, const QVariantMap &key)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT COUNT(*) FROM Clicks WHERE DepartmentID = :d AND SerialNumber = :s "
+                                  "AND CumulativeTotal > TotalBilledFor"));
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+    dialect.bind(query, QStringLiteral(":d"), key.value(QStringLiteral("DepartmentID")));
+    dialect.bind(query, QStringLiteral(":s"), key.value(QStringLiteral("SerialNumber")));
+    exec(query);
+    const bool unbilled = query.next() && query.value(0).toLongLong() > 0;
+    query.finish();
+    return unbilled;
+}
+
+void MachinesTableModel::checkDeletions(QSqlDatabase db, const QList<QVariantMap> &keys) const
+{
+    for (const QVariantMap &key : keys) {
+        if (hasUnbilledPages(db, key))
+            throw DbError(tx(486) + QLatin1Char('\n') + key.value(QStringLiteral("SerialNumber")).toString());
+    }
 }
 
 QSqlRecord MachinesTableModel::valuesToStore(int row) const

@@ -23,8 +23,14 @@ public:
     // The stand-alone flag of a row as the check box shows it.
     bool standAlone(int row) const;
 
+    // Whether the device still has pages that were counted and not billed: it may not be deleted,
+    // or its pages would leave the reports and be marked billed without a history row. Throws DbError.
+    static bool hasUnbilledPages(QSqlDatabase db, const QVariantMap &key);
+
 protected:
     QSqlRecord valuesToStore(int row) const override;
+    // Refuses (text 486) when a device to delete has unbilled pages by now.
+    void checkDeletions(QSqlDatabase db, const QList<QVariantMap> &keys) const override;
 };
 
 } // namespace quelt::db

@@ -1,5 +1,6 @@
 #include "RecordWriter.h"
 
+#include "ColumnValue.h"
 #include "DbError.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -48,7 +49,7 @@ struct KeyCondition
     }
 };
 
-KeyCondition keyCondition(const QString &tableName, const QVariantMap &key, const QSqlRecord &record)
+KeyCondition keyCondition(const QString &tableName, const QVariantMap &key, const QSqlRecord &record, const QString &prefix = {})
 {
     const QStringList keyColumns = schema::keyColumns(tableName);
     if (keyColumns.isEmpty())
@@ -59,11 +60,19 @@ KeyCondition keyCondition(const QString &tableName, const QVariantMap &key, cons
         const QVariant v = key.contains(column) ? key.value(column) : record.value(column);
         if (v.isNull())
             throw DbError(QStringLiteral("%1: the key %2 of the row is empty").arg(tableName, column));
-        conditions.append(QStringLiteral("%1 = :k%2").arg(column).arg(result.values.size()));
+        conditions.append(QStringLiteral("%1%2 = :k%3").arg(prefix, column).arg(result.values.size()));
         result.values.append(v);
     }
     result.sql = conditions.join(QLatin1String(" AND "));
     return result;
+}
+
+QString checkedColumn(const QString &table, const QString &column)
+{
+    QString canonical;
+    if (!schema::hasColumn(table, column, &canonical))
+        throw DbError(QStringLiteral("%1 has no column %2").arg(table, column));
+    return canonical;
 }
 
 } // namespace
@@ -122,6 +131,34 @@ int RecordWriter::remove(QSqlDatabase db, const QString &table, const QVariantMa
     where.bind(query, dialect);
     exec(query);
     return query.numRowsAffected();
+}
+
+std::optional<QVariantMap> RecordWriter::read(QSqlDatabase db, const QString &table, const QVariantMap &key,
+                                               const QStringList &columns, bool lock)
+{
+    const SqlDialect dialect = SqlDialect::forDatabase(db);
+    const QString tableName = schema::table(table).name;
+    QStringList names;
+    for (const QString &column : columns)
+        names.append(QStringLiteral("R.") + checkedColumn(tableName, column));
+    if (names.isEmpty())
+        names.append(QStringLiteral("1"));
+    const KeyCondition where = keyCondition(tableName, key, QSqlRecord(), QStringLiteral("R."));
+    const QString from = lock ? dialect.lockedTable(tableName, QStringLiteral("R")) : tableName + QStringLiteral(" R");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4")
+                       .arg(names.join(QLatin1String(", ")), from, where.sql, lock ? dialect.lockRows(QStringLiteral("R")) : QString())
+                       .trimmed());
+    where.bind(query, dialect);
+    exec(query);
+    if (!query.next())
+        return std::nullopt;
+    QVariantMap values;
+    for (int i = 0; i < columns.size(); ++i)
+        values.insert(checkedColumn(tableName, columns.at(i)), normalisedColumnValue(columns.at(i), query.value(i)));
+    query.finish(); // a key finds one row at most
+    return values;
 }
 
 } // namespace quelt::db

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace quelt::db {
 
 // Stores a record into one table with bound values. Only the record's fields that are columns of
@@ -21,6 +23,12 @@ public:
     // Deletes the row whose key columns hold the given values; returns the number of rows deleted.
     // Throws DbError (also when a key column has no value).
     static int remove(QSqlDatabase db, const QString &table, const QVariantMap &key);
+    // Reads those columns of the row whose key columns hold the given values, normalised as
+    // ColumnValue.h says; nothing when there is no such row. With `lock` the row stays locked
+    // against other writers until the open transaction ends (SQLite: Transaction::Intent::Writes
+    // locks the whole database instead). Throws DbError.
+    static std::optional<QVariantMap> read(QSqlDatabase db, const QString &table, const QVariantMap &key,
+                                           const QStringList &columns, bool lock = false);
 };
 
 } // namespace quelt::db

@@ -8,6 +8,9 @@
 #include "TdmADOQuelt.h"
 #include "Transaction.h"
 
+#include "core/common/TypedKey.h"
+
+#include <QScopeGuard>
 #include <QSqlField>
 #include <QSqlQuery>
 
@@ -17,22 +20,6 @@ namespace {
 
 const QString SerialNumber = QStringLiteral("SerialNumber");
 const QString DepartmentID = QStringLiteral("DepartmentID");
-
-void underSavepoint(QSqlDatabase db, const std::function<void()> &write)
-{
-    if (!Transaction::isOpen(db)) {
-        write();
-        return;
-    }
-    Savepoint savepoint(db);
-    try {
-        write();
-    } catch (...) {
-        savepoint.rollback();
-        throw;
-    }
-    savepoint.release();
-}
 
 } // namespace
 
@@ -51,21 +38,31 @@ bool StandAloneMachine::hasTotalsRow(TdmADOQuelt &dm, int departmentId, const QS
 
 void StandAloneMachine::store(TdmADOQuelt &dm, PendingRow &machine)
 {
+    if (!machine.isPending())
+        return;
     QSqlDatabase db = dm.database();
-    if (machine.isPending()) {
-        machine.setValue(QStringLiteral("StandAlone"), true);
-        underSavepoint(db, [&] { machine.post(); });
-    }
+    machine.setValue(QStringLiteral("StandAlone"), true);
+    machine.setValue(SerialNumber, typedKey(machine.value(SerialNumber).toString()));
+    const QSqlRecord typed = machine.record();
+    // Both rows or neither: a failure leaves the row pending for the next OK.
+    auto stillPending = qScopeGuard([&] {
+        if (!machine.isPending())
+            machine.insert(typed);
+    });
+    Transaction transaction(db, Transaction::Intent::Writes);
+    machine.post();
     const int departmentId = machine.value(DepartmentID).toInt();
     const QString serialNumber = machine.value(SerialNumber).toString();
-    if (hasTotalsRow(dm, departmentId, serialNumber))
-        return;
-    QSqlRecord totals;
-    totals.append(QSqlField(DepartmentID));
-    totals.append(QSqlField(SerialNumber));
-    totals.setValue(DepartmentID, departmentId);
-    totals.setValue(SerialNumber, serialNumber);
-    underSavepoint(db, [&] { RecordWriter::insert(db, schema::MachineClicks, totals); });
+    if (!hasTotalsRow(dm, departmentId, serialNumber)) {
+        QSqlRecord totals;
+        totals.append(QSqlField(DepartmentID));
+        totals.append(QSqlField(SerialNumber));
+        totals.setValue(DepartmentID, departmentId);
+        totals.setValue(SerialNumber, serialNumber);
+        RecordWriter::insert(db, schema::MachineClicks, totals);
+    }
+    transaction.commit();
+    stillPending.dismiss();
 }
 
 } // namespace quelt::db

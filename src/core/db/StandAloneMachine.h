@@ -12,11 +12,10 @@ class TdmADOQuelt;
 class StandAloneMachine
 {
 public:
-    // Stores the pending Machines row (the data module's rules apply), then adds the device's
-    // MachineClicks row unless the department already has one for that serial number, so that a
-    // device stored by an earlier attempt still gets it. Each write runs under a savepoint: a
-    // refused one leaves the caller's transaction usable and can be tried again. Throws DbError
-    // with the server's message.
+    // Stores the pending Machines row (the data module's rules apply) and adds the device's
+    // MachineClicks row unless the department already has one for that serial number, both in one
+    // short transaction. A failure writes neither, leaves the row pending to be tried again, and is
+    // thrown (DbError with the server's message).
     static void store(TdmADOQuelt &dm, PendingRow &machine);
 
     // Whether the department has a MachineClicks row for the serial number.

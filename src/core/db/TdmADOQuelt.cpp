@@ -456,7 +456,7 @@ void TdmADOQuelt::postDepartment(QSqlRecord &department)
         const qint64 id = RecordWriter::insert(db, schema::Departments, department);
         department.setValue(column::DepartmentID, id);
     } else if (RecordWriter::update(db, schema::Departments, department) != 1) {
-        throw DbError(QStringLiteral("The department %1 no longer exists").arg(department.value(column::DepartmentID).toString()));
+        throw DbError(QStringLiteral("The department %1 no longer exists").arg(department.value(column::DepartmentID).toString()), DbError::Refusal::MissingRow);
     }
     if (atblDepartments->isOpen()) {
         atblDepartments->refresh();
@@ -471,7 +471,7 @@ void TdmADOQuelt::postMachine(QSqlRecord &machine, bool isNew, const QVariantMap
     if (isNew)
         RecordWriter::insert(database(), schema::Machines, machine);
     else if (RecordWriter::update(database(), schema::Machines, machine, originalKey) != 1)
-        throw DbError(QStringLiteral("The device %1 no longer exists").arg(machine.value(column::SerialNumber).toString()));
+        throw DbError(QStringLiteral("The device %1 no longer exists").arg(machine.value(column::SerialNumber).toString()), DbError::Refusal::MissingRow);
     atblMachinesAfterPost();
 }
 
@@ -480,7 +480,7 @@ void TdmADOQuelt::postAccountCode(QSqlRecord &accountCode, bool isNew, const QVa
     if (isNew)
         RecordWriter::insert(database(), schema::AccountCodes, accountCode);
     else if (RecordWriter::update(database(), schema::AccountCodes, accountCode, originalKey) != 1)
-        throw DbError(QStringLiteral("The account code %1 no longer exists").arg(accountCode.value(column::AccountCode).toString()));
+        throw DbError(QStringLiteral("The account code %1 no longer exists").arg(accountCode.value(column::AccountCode).toString()), DbError::Refusal::MissingRow);
     atblAccountCodesAfterPost();
 }
 

@@ -2,15 +2,15 @@
 
 #include "ManualEntryTexts.h"
 
-#include "core/common/ExceptionText.h"
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
+#include "core/db/DbErrorText.h"
+#include "core/db/EditSaver.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/RecordWriter.h"
 #include "core/db/Schema.h"
 #include "core/db/TdmADOQuelt.h"
-#include "core/db/Transaction.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QSqlField>
@@ -21,6 +21,11 @@ namespace {
 
 const QString DepartmentID = QStringLiteral("DepartmentID");
 const QString SerialNumber = QStringLiteral("SerialNumber");
+const QString TotalCopies = QStringLiteral("TotalCopies");
+const QString TotalScans = QStringLiteral("TotalScans");
+const QString TotalFaxes = QStringLiteral("TotalFaxes");
+const QString TotalPrints = QStringLiteral("TotalPrints");
+const QStringList TotalsColumns = {TotalCopies, TotalScans, TotalFaxes, TotalPrints};
 
 void reread(db::DataSet *dataSet)
 {
@@ -35,15 +40,15 @@ ManualEntry::ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock
     , m_messages(messages)
     , m_clock(clock)
     , m_runKey(runKey)
-    , m_readings(*dm.atblStandAloneData, messages)
+    , m_readings(messages)
 {
 }
 
 QDateTime ManualEntry::open()
 {
     m_dataEntered = false;
+    // What the command shows of the staged readings afterwards: this run's.
     m_dm.atblStandAloneData->setParameter(db::schema::column::RunKey, m_runKey);
-    reread(m_dm.atblStandAloneData);
     const QDateTime now = m_clock.now();
     reread(m_dm.aqryAllMachines);
     m_header = StandAloneHeader();
@@ -78,10 +83,27 @@ bool ManualEntry::enterData(const StandAloneHeader &header)
         m_messages.error(tx(ManualEntryTexts::ChooseMachine));
         return false;
     }
+    m_totalsRead = db::RecordWriter::read(m_dm.database(), db::schema::MachineClicks, totalsKey(header.serialNumber), TotalsColumns);
     m_header = header;
     m_readings.setHeader(header, m_dm.currentDepartmentId(), m_runKey);
     m_dataEntered = true;
     return true;
+}
+
+QVariantMap ManualEntry::totalsKey(const QString &serialNumber) const
+{
+    return {{DepartmentID, m_dm.currentDepartmentId()}, {SerialNumber, serialNumber}};
+}
+
+ManualEntry::TotalsText ManualEntry::storedTotals() const
+{
+    if (!m_totalsRead)
+        return {};
+    const auto shown = [this](const QString &column) {
+        const QVariant value = m_totalsRead->value(column);
+        return value.isNull() ? QString() : value.toString();
+    };
+    return {shown(TotalCopies), shown(TotalScans), shown(TotalFaxes), shown(TotalPrints)};
 }
 
 std::optional<int> ManualEntry::wholeNumber(const QString &text)
@@ -97,41 +119,51 @@ bool ManualEntry::acceptOk(const TotalsText &totals)
         m_messages.error(tx(ManualEntryTexts::NoDataEntered) + QLatin1Char('\n') + tx(ManualEntryTexts::NoDataEnteredLine2));
         return false;
     }
-    const StandAloneReadings::PostResult stored = m_readings.post();
-    if (stored == StandAloneReadings::PostResult::Refused || stored == StandAloneReadings::PostResult::Failed)
+    if (m_readings.post() == StandAloneReadings::PostResult::Refused)
         return false;
     try {
-        writeDeviceTotals(totals);
+        write(totals);
     } catch (const std::exception &e) {
-        m_messages.error(exceptionText(e));
+        m_messages.error(db::DbErrorText::inWords(e));
         return false;
     }
     return true;
 }
 
-void ManualEntry::writeDeviceTotals(const TotalsText &totals)
+void ManualEntry::write(const TotalsText &totals)
+{
+    // Everything the dialog gathered, in one short transaction: nothing is locked while the user
+    // types, and a failure leaves nothing behind. Only the totals the user changed are written,
+    // and one that another workstation changed since Enter Data is put to the user.
+    QList<db::EditedRow> rows;
+    if (m_totalsRead) {
+        rows.append(db::EditedRow(db::schema::MachineClicks, totalsKey(m_header.serialNumber), *m_totalsRead));
+        const TotalsText shown = storedTotals();
+        const std::pair<QString, std::pair<QString, QString>> typed[] = {{TotalCopies, {totals.copies, shown.copies}},
+                                                                         {TotalScans, {totals.scans, shown.scans}},
+                                                                         {TotalFaxes, {totals.faxes, shown.faxes}},
+                                                                         {TotalPrints, {totals.prints, shown.prints}}};
+        for (const auto &[column, texts] : typed) {
+            if (texts.first == texts.second)
+                continue; // untouched
+            if (const std::optional<int> value = wholeNumber(texts.first))
+                rows.first().setValue(column, *value);
+        }
+    }
+    db::EditSaver(m_dm.database(), db::EditSaver::askWith(m_messages)).save(rows, {}, [this](QSqlDatabase db) {
+        m_readings.write(db);
+        writeCollectionDate(db);
+    });
+}
+
+void ManualEntry::writeCollectionDate(QSqlDatabase db)
 {
     QSqlRecord values;
-    const auto set = [&values](const QString &column, const QVariant &value) {
-        QSqlField field(column);
-        field.setValue(value);
-        values.append(field);
-    };
-    set(QStringLiteral("DateLastCollected"), db::toNaive(m_clock.now()));
-    const std::pair<QString, QString> typed[] = {{QStringLiteral("TotalCopies"), totals.copies},
-                                                 {QStringLiteral("TotalScans"), totals.scans},
-                                                 {QStringLiteral("TotalFaxes"), totals.faxes},
-                                                 {QStringLiteral("TotalPrints"), totals.prints}};
-    for (const auto &[column, text] : typed) {
-        if (const std::optional<int> value = wholeNumber(text))
-            set(column, *value);
-    }
-    QSqlDatabase db = m_dm.database();
+    QSqlField field(QStringLiteral("DateLastCollected"));
+    field.setValue(db::toNaive(m_clock.now()));
+    values.append(field);
     // A device without a MachineClicks row changes nothing.
-    db::Transaction transaction(db);
-    db::RecordWriter::update(db, db::schema::MachineClicks, values,
-                             {{DepartmentID, m_dm.currentDepartmentId()}, {SerialNumber, m_header.serialNumber}});
-    transaction.commit();
+    db::RecordWriter::update(db, db::schema::MachineClicks, values, totalsKey(m_header.serialNumber));
 }
 
 void ManualEntry::cancel()

@@ -4,7 +4,9 @@
 #include "StandAloneReadings.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -19,11 +21,11 @@ class TdmADOQuelt;
 
 namespace quelt::manualentry {
 
-// What the manual-entry dialog does, without its widgets. The dialog runs inside the transaction
-// of its command and commits nothing itself:
+// What the manual-entry dialog does, without its widgets. Nothing is written while the dialog is
+// open: the readings are kept in memory and written at OK, in one short transaction.
 //
 //   ManualEntry entry(dm, messages, clock, run.key());
-//   const QDateTime now = entry.open();          // the run's readings and the device list read
+//   const QDateTime now = entry.open();          // device list read
 //   entry.deviceDetails(serial);                 // when a device is chosen
 //   entry.enterData(header);                     // freezes the header, opens the readings
 //   entry.readings().setData(...); post();       // the grid
@@ -50,9 +52,8 @@ public:
     // The rows typed in are staged under runKey (the command's StagingRun).
     ManualEntry(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock, int runKey);
 
-    // Opening: re-reads the readings of this run (none yet: what other runs staged is theirs) and
-    // the current department's stand-alone devices, and returns the date and time the pickers
-    // start with. Throws DbError.
+    // Opening: reads the current department's stand-alone devices and returns the date and time
+    // the pickers start with. Throws DbError.
     QDateTime open();
 
     // The current department's stand-alone devices (aqryAllMachines): Machine, SerialNumber, ModelName.
@@ -66,15 +67,19 @@ public:
     // Enter Data: with no device chosen shows text 143 and returns false; otherwise the header is
     // the one every readings row takes from now on.
     bool enterData(const StandAloneHeader &header);
+    // The device's totals as Enter Data read them, for the four edits (all empty when the device
+    // has no MachineClicks row).
+    TotalsText storedTotals() const;
     bool dataEntered() const { return m_dataEntered; }
 
     StandAloneReadings &readings() { return m_readings; }
 
     // Closing with OK; false keeps the dialog open. Before Enter Data: texts 141 and 142 on two
-    // lines. After it: stores the pending row (a failure or refusal has been shown and keeps the
-    // dialog open), then sets the device's MachineClicks row: DateLastCollected to now and each
-    // total that is a signed 32-bit whole number (a device without that row gets nothing; a failure
-    // is shown with its own message and keeps the dialog open).
+    // lines. After it: keeps the pending row (a refusal has been shown and keeps the dialog open),
+    // then in one transaction writes the readings under the run's key and sets
+    // the device's MachineClicks row: DateLastCollected to now and each total that the user
+    // changed from storedTotals() to a signed 32-bit whole number (a device without that row gets
+    // nothing). A failure writes nothing, is shown in words and keeps the dialog open.
     bool acceptOk(const TotalsText &totals);
     // Closing with Cancel: the pending row is dropped.
     void cancel();
@@ -83,7 +88,9 @@ public:
     static std::optional<int> wholeNumber(const QString &text);
 
 private:
-    void writeDeviceTotals(const TotalsText &totals);
+    void write(const TotalsText &totals);
+    void writeCollectionDate(QSqlDatabase db);
+    QVariantMap totalsKey(const QString &serialNumber) const;
 
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;
@@ -92,6 +99,7 @@ private:
     StandAloneReadings m_readings;
     StandAloneHeader m_header;
     bool m_dataEntered = false;
+    std::optional<QVariantMap> m_totalsRead;
 };
 
 } // namespace quelt::manualentry

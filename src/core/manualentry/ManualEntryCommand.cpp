@@ -120,10 +120,10 @@ int ManualEntryCommand::run(const ShowDialog &showDialog)
 
 bool ManualEntryCommand::enter(const ShowDialog &showDialog, int &result, int runKey)
 {
-    // The editing commands' pattern: a failure before the commit rolls back and shows texts 146
-    // and 147. The lists are reopened by run() in every case, so not here.
+    // The editing commands' pattern: a failure that escapes the dialog shows texts 146 and 147.
+    // The lists are reopened by run() in every case, so not here.
     ManualEntry entry(m_dm, m_messages, m_clock, runKey);
-    db::EditingCommand command(m_dm.database(), m_messages, {});
+    db::EditingCommand command(m_messages, {});
     db::EditingCommand::Steps steps;
     steps.showModal = [&] { return showDialog(entry); };
     steps.cancel = [&] { entry.cancel(); };

@@ -18,12 +18,12 @@ class ManualEntry;
 // The main window's Manual Data Entry command (btnUpdateStandAloneClick), around its dialog:
 //   0. a staging run of its own (StagingRun; text 407 when the database has no run keys yet), whose
 //      rows are deleted when the command ends;
-//   1. a transaction on the program's connection;
-//   2. the dialog, shown modally over a ManualEntry that works inside that transaction;
-//   3. OK: commit, then with the hourglass CopyToInputData and the process run; Cancel: roll back;
-//   4. always: the main window's lists reopened (RefreshMasters).
-// A failure before the commit rolls back and shows texts 146 and 147. What fails after the commit
-// is not undone: the process run's steps show their own failures, a log line that cannot be written
+//   1. the dialog, shown modally over a ManualEntry, which writes its readings at OK in one short
+//      transaction (no lock is held while the user types);
+//   2. OK: with the hourglass CopyToInputData and the process run; Cancel: nothing was written;
+//   3. always: the main window's lists reopened (RefreshMasters).
+// A failure that escapes the dialog shows texts 146 and 147. What fails after OK's commit is not
+// undone: the process run's steps show their own failures, a log line that cannot be written
 // is reported once (text 392) and the run goes on, and anything else is shown as text 391 with the
 // failure's message: the readings are saved, only their processing stopped.
 class ManualEntryCommand

@@ -14,6 +14,7 @@ constexpr int ChooseMachineFirst = 203; // a readings row stored with no device 
 constexpr int AccountCodeMissing = 390;     // a row with readings but no account code
 constexpr int SavedButNotProcessed = 391;   // after the commit; followed by a line with the failure
 constexpr int LogNotWritten = 392;          // a log line of the process run; followed by the failure
+constexpr int ReadingOutOfRange = 480;      // a reading typed outside 0..2147483647
 
 } // namespace ManualEntryTexts
 

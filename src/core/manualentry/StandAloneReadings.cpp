@@ -2,12 +2,10 @@
 
 #include "ManualEntryTexts.h"
 
-#include "core/common/ExceptionText.h"
 #include "core/common/MessageSink.h"
-#include "core/db/DataSet.h"
+#include "core/common/TypedKey.h"
 #include "core/db/RecordWriter.h"
 #include "core/db/Schema.h"
-#include "core/db/Transaction.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QSqlField>
@@ -32,9 +30,8 @@ bool isBlank(const QVariant &value)
 
 } // namespace
 
-StandAloneReadings::StandAloneReadings(db::DataSet &rows, MessageSink &messages, QObject *parent)
+StandAloneReadings::StandAloneReadings(MessageSink &messages, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_rows(rows)
     , m_messages(messages)
     , m_row([this](const QSqlRecord &record) { return verdict(record); }, [this](QSqlRecord &record) { store(record); })
 {
@@ -76,31 +73,24 @@ std::optional<QVariant> StandAloneReadings::readingValue(const QVariant &typed)
         return QVariant(QMetaType(QMetaType::Int));
     bool ok = false;
     const int value = typed.toString().trimmed().toInt(&ok);
-    if (!ok)
+    if (!ok || value < 0)
         return std::nullopt;
     return QVariant(value);
 }
 
-int StandAloneReadings::storedCount() const
+bool StandAloneReadings::acceptsTyped(int column, const QString &typed) const
 {
-    return m_rows.isOpen() ? m_rows.count() : 0;
+    if (column == AccountCode || readingValue(typed))
+        return true;
+    m_messages.error(tx(ManualEntryTexts::ReadingOutOfRange));
+    return false;
 }
 
 QSqlRecord StandAloneReadings::emptyRecord()
 {
     QSqlRecord record;
-    record.append(QSqlField(StandAloneDataID));
     for (const QString &name : fields())
         record.append(QSqlField(name));
-    return record;
-}
-
-QSqlRecord StandAloneReadings::storedRecord(int row) const
-{
-    QSqlRecord record = emptyRecord();
-    const QSqlRecord stored = m_rows.recordAt(row);
-    for (int i = 0; i < record.count(); ++i)
-        record.setValue(i, stored.value(record.fieldName(i)));
     return record;
 }
 
@@ -124,7 +114,7 @@ QVariant StandAloneReadings::data(const QModelIndex &index, int role) const
     if (index.row() == m_pending)
         return m_row.value(name);
     if (index.row() < storedCount())
-        return m_rows.recordAt(index.row()).value(name);
+        return m_stored.at(index.row()).value(name);
     return {};
 }
 
@@ -154,8 +144,10 @@ bool StandAloneReadings::setData(const QModelIndex &index, const QVariant &value
         if (!reading)
             return false;
         stored = *reading;
-    } else if (value.toString().isEmpty()) {
+    } else if (typedKey(value.toString()).isEmpty()) {
         stored = QVariant(QMetaType(QMetaType::QString));
+    } else {
+        stored = typedKey(value.toString());
     }
     // A cell left as it was (an editor closed without a change) changes nothing, not even the
     // pending row's state.
@@ -173,7 +165,7 @@ bool StandAloneReadings::setData(const QModelIndex &index, const QVariant &value
         if (index.row() >= storedCount())
             return false; // a new row that was dropped and is on its way out of the grid
         m_pending = index.row();
-        m_row.edit(storedRecord(index.row()));
+        m_row.edit(m_stored.at(index.row()));
     }
     m_row.setValue(name, stored);
     Q_EMIT dataChanged(index, index);
@@ -197,14 +189,8 @@ StandAloneReadings::PostResult StandAloneReadings::post()
 {
     if (!hasPendingRow())
         return PostResult::Stored;
-    db::PendingRow::Verdict outcome;
-    try {
-        outcome = m_row.post();
-    } catch (const std::exception &e) {
-        showFailure(e);
-        return PostResult::Failed;
-    }
-    switch (outcome) {
+    const int row = m_pending;
+    switch (m_row.post()) {
     case db::PendingRow::Verdict::Drop:
         forgetPendingRow();
         return PostResult::Discarded;
@@ -213,7 +199,8 @@ StandAloneReadings::PostResult StandAloneReadings::post()
     case db::PendingRow::Verdict::Store:
         break;
     }
-    reread();
+    m_pending = -1;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     return PostResult::Stored;
 }
 
@@ -237,29 +224,30 @@ db::PendingRow::Verdict StandAloneReadings::verdict(const QSqlRecord &record) co
 
 void StandAloneReadings::store(const QSqlRecord &pending)
 {
-    QVariantMap row = db::PendingRow::givenValues(pending);
-    complete(row, m_header);
-    QSqlRecord record;
-    for (const QString &name : db::schema::columnNames(db::schema::StandAloneData)) {
-        const bool ours = name == field("DepartmentID") || name == db::schema::column::RunKey;
-        if (name == StandAloneDataID || (!row.contains(name) && !ours))
-            continue;
-        QSqlField column(name);
-        column.setValue(name == field("DepartmentID") ? QVariant(m_departmentId)
-                        : name == db::schema::column::RunKey ? QVariant(m_runKey)
-                                                              : row.value(name));
-        record.append(column);
-    }
-    QSqlDatabase db = m_rows.database();
-    // Nested in the caller's transaction this is a savepoint: a refused row leaves it usable.
-    db::Transaction transaction(db);
-    if (m_row.isNew()) {
+    if (m_row.isNew())
+        m_stored.append(pending);
+    else
+        m_stored[m_pending] = pending;
+}
+
+void StandAloneReadings::write(QSqlDatabase db) const
+{
+    for (const QSqlRecord &kept : m_stored) {
+        QVariantMap row = db::PendingRow::givenValues(kept);
+        complete(row, m_header);
+        QSqlRecord record;
+        for (const QString &name : db::schema::columnNames(db::schema::StandAloneData)) {
+            const bool ours = name == field("DepartmentID") || name == db::schema::column::RunKey;
+            if (name == StandAloneDataID || (!row.contains(name) && !ours))
+                continue;
+            QSqlField column(name);
+            column.setValue(name == field("DepartmentID") ? QVariant(m_departmentId)
+                            : name == db::schema::column::RunKey ? QVariant(m_runKey)
+                                                                  : row.value(name));
+            record.append(column);
+        }
         db::RecordWriter::insert(db, db::schema::StandAloneData, record);
-    } else if (db::RecordWriter::update(db, db::schema::StandAloneData, record, {{StandAloneDataID, row.value(StandAloneDataID)}})
-               != 1) {
-        throw std::runtime_error("The readings row is no longer there.");
     }
-    transaction.commit();
 }
 
 void StandAloneReadings::cancel()
@@ -303,42 +291,13 @@ bool StandAloneReadings::deleteRow(int row)
     if (row == pending) {
         cancel();
     } else if (pending >= 0) {
-        const PostResult result = post();
-        if (result != PostResult::Stored && result != PostResult::Discarded)
+        if (post() == PostResult::Refused)
             return false;
     }
-    const QVariant id = m_rows.recordAt(row).value(StandAloneDataID);
-    try {
-        QSqlDatabase db = m_rows.database();
-        db::Transaction transaction(db);
-        db::RecordWriter::remove(db, db::schema::StandAloneData, {{StandAloneDataID, id}});
-        transaction.commit();
-    } catch (const std::exception &e) {
-        showFailure(e);
-        return false;
-    }
-    reread();
+    beginRemoveRows({}, row, row);
+    m_stored.removeAt(row);
+    endRemoveRows();
     return true;
-}
-
-void StandAloneReadings::reread()
-{
-    beginResetModel();
-    m_pending = -1;
-    m_row.cancel();
-    try {
-        m_rows.refresh();
-    } catch (const std::exception &e) {
-        endResetModel();
-        showFailure(e);
-        return;
-    }
-    endResetModel();
-}
-
-void StandAloneReadings::showFailure(const std::exception &e)
-{
-    m_messages.error(exceptionText(e));
 }
 
 } // namespace quelt::manualentry

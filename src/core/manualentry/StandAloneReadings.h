@@ -5,43 +5,40 @@
 #include "core/db/PendingRow.h"
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QVariantMap>
 
 namespace quelt {
 class MessageSink;
-namespace db {
-class DataSet;
-}
 } // namespace quelt
 
 namespace quelt::manualentry {
 
-// The readings typed into manual entry's grid: the current department's StandAloneData rows (the
-// data module's atblStandAloneData) and at most one pending row, either a new one at the end or a
-// stored one being changed. The user types the account code and the two readings; the pending row
-// is completed from the header and stored by post(), which the grid calls when the user moves to
-// another row and the dialog when it closes with OK.
+// The readings typed into manual entry's grid, kept in memory until the dialog closes with OK
+// (write() then inserts them as StandAloneData rows, inside the OK's one short transaction): the
+// rows kept so far and at most one pending row, either a new one at the end or a kept one being
+// changed. The user types the account code and the two readings; post() checks the pending row and
+// keeps it, which the grid calls when the user moves to another row and the dialog at OK.
 //
 // Rules of a row about to be stored:
 //   - a row without either reading is discarded without a message;
 //   - with no device chosen, text 203 and the row stays pending;
 //   - with readings but no account code, a message and the row stays pending (the process run would
 //     otherwise register an account with an empty key);
-//   - otherwise it takes the device, its model, the reading date and the device details of the
-//     header and the current department, and is written at once (under a savepoint when a
-//     transaction is open, so that a failure leaves the transaction usable).
-// A failed write shows the failure's own message and leaves the row pending.
+//   - otherwise it is kept; at write() it takes the device, its model, the reading date and the
+//     device details of the header and the current department.
 class StandAloneReadings : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     enum Column { AccountCode, CurrentReadingBW, CurrentReadingColour, ColumnCount };
-    enum class PostResult { Stored, Discarded, Refused, Failed };
+    enum class PostResult { Stored, Discarded, Refused };
     enum class Completion { Ready, Discard, NoDevice, NoAccountCode };
 
-    StandAloneReadings(db::DataSet &rows, MessageSink &messages, QObject *parent = nullptr);
+    explicit StandAloneReadings(MessageSink &messages, QObject *parent = nullptr);
 
     // The header, department and run key (StagingRun) every stored row takes.
     void setHeader(const StandAloneHeader &header, int departmentId, int runKey);
@@ -49,9 +46,12 @@ public:
 
     // Fills a row about to be stored from the header, or says why it cannot be stored.
     static Completion complete(QVariantMap &row, const StandAloneHeader &header);
-    // A reading as typed: empty text is NULL, a signed 32-bit whole number its value; nothing for
-    // anything else.
+    // A reading as typed: empty text is NULL, a whole number from 0 to 2147483647 its value;
+    // nothing for anything else.
     static std::optional<QVariant> readingValue(const QVariant &typed);
+    // Whether a cell of that column takes the text; a reading it does not take gets an error box
+    // (text 480).
+    bool acceptsTyped(int column, const QString &typed) const;
 
     bool hasPendingRow() const { return m_row.isPending(); }
     int pendingRow() const { return hasPendingRow() ? m_pending : -1; }
@@ -62,13 +62,16 @@ public:
     // Stores the pending row, then starts a new row at the end; false when the pending row could
     // not be stored (it stays).
     bool appendRow();
-    // Stores the pending row (nothing to do counts as stored).
+    // Keeps the pending row (nothing to do counts as stored).
     PostResult post();
+    // Inserts every kept row, completed from the header, into StandAloneData. Throws DbError.
+    void write(QSqlDatabase db) const;
     // Drops the pending row: a new row goes, a changed one shows its stored values again.
     void cancel();
     // Drops the pending row when it is new and nothing was typed into it; true when it did.
     bool dropUntouchedNewRow();
-    // Deletes a row (the pending new row is only dropped); false when that failed (shown).
+    // Deletes a row (the pending new row is only dropped); false when the pending row could not be
+    // kept first.
     bool deleteRow(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -83,18 +86,15 @@ public:
     static const QStringList &fields();
 
 private:
-    int storedCount() const;
-    // The pending row's fields (StandAloneDataID included), empty or as row `row` holds them.
+    int storedCount() const { return int(m_stored.size()); }
+    // The pending row's fields, empty.
     static QSqlRecord emptyRecord();
-    QSqlRecord storedRecord(int row) const;
     db::PendingRow::Verdict verdict(const QSqlRecord &record) const;
     void store(const QSqlRecord &record);
     // The grid loses the pending row that the PendingRow has dropped.
     void forgetPendingRow();
-    void reread();
-    void showFailure(const std::exception &e);
 
-    db::DataSet &m_rows;
+    QList<QSqlRecord> m_stored;
     MessageSink &m_messages;
     StandAloneHeader m_header;
     int m_departmentId = -1;

@@ -328,6 +328,20 @@ const std::vector<TextEntry> &englishTexts()
         {406, u"Readings that an earlier collection or manual entry of this department left unprocessed (it ended before processing them) are processed now. Rows taken over:"},
         {407, u"This database does not yet keep the readings of several workstations apart. Nothing was collected or entered: run quelt-dbsetup with this program's QueltDB.ini once to bring the database up to date."},
         {408, u"Another workstation has processed the readings of this collection, since it seemed to have ended. The messages stay in the mailbox and are read again by the next collection."},
+        // A dialog's changes meet another workstation's, written since the dialog read the row.
+        {413, u"Another workstation has changed this since you opened the window:"},
+        {414, u"Theirs:"},
+        {415, u"Yours:"},
+        {416, u"Yes writes yours over theirs, No keeps theirs."},
+        {417, u"Another workstation has deleted this since you opened the window, so your changes to it cannot be saved:"},
+        // Manual entry's readings and the database's refusals, said in words.
+        {480, u"A reading is a whole number from 0 to 2147483647."},
+        {481, u"This entry already exists."},
+        {482, u"A value is longer than the database can hold."},
+        {483, u"This entry is no longer there: another workstation may have deleted it."},
+        {484, u"A device with serial number"},
+        {485, u"already exists in this department."},
+        {486, u"This device still has pages that have not been billed. Bill them first (Mark As Billed), then delete the device."},
         // The mail collection: messages that stay in the mailbox, and why.
         {520, u"Message %1 (%2 bytes) is too large to be collected. It stays in the mailbox."},
         {521, u"Message %1 is too large to be collected. It stays in the mailbox."},

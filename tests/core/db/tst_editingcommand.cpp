@@ -40,7 +40,7 @@ int departments(QSqlDatabase db)
     return q.value(0).toInt();
 }
 
-enum class Failing { Nothing, Prepare, InTransaction, Show, Post };
+enum class Failing { Nothing, Prepare, Show, Post };
 
 } // namespace
 
@@ -64,17 +64,17 @@ private Q_SLOTS:
 
         const QString withCause = tx(146) + QStringLiteral("\nrefused\n") + tx(147);
         const QString withoutCause = tx(146) + QLatin1Char('\n') + tx(147);
-        QTest::newRow("OK commits") << 1 << Failing::Nothing << true << 1 << 1 << QStringList();
-        QTest::newRow("Cancel rolls back") << 0 << Failing::Nothing << true << 0 << 1 << QStringList();
+        QTest::newRow("OK stores") << 1 << Failing::Nothing << true << 1 << 1 << QStringList();
+        QTest::newRow("Cancel stores nothing") << 0 << Failing::Nothing << true << 0 << 1 << QStringList();
         QTest::newRow("close box is Cancel") << 2 << Failing::Nothing << true << 0 << 1 << QStringList();
         QTest::newRow("post fails, with cause") << 1 << Failing::Post << true << 0 << 0 << QStringList{withCause};
         QTest::newRow("post fails, without cause") << 1 << Failing::Post << false << 0 << 0 << QStringList{withoutCause};
         QTest::newRow("dialog fails") << 1 << Failing::Show << true << 0 << 0 << QStringList{withCause};
-        QTest::newRow("edit cannot start") << 1 << Failing::InTransaction << false << 0 << 0 << QStringList{withoutCause};
         QTest::newRow("preparation fails") << 1 << Failing::Prepare << true << 0 << 0 << QStringList{withCause};
     }
 
-    // The dialog stores a row inside the command's transaction: only OK keeps it.
+    // No transaction is open while the dialog shows; OK stores the row in a short transaction of
+    // its own, which a failure rolls back.
     void outcome()
     {
         QFETCH(int, result);
@@ -96,21 +96,23 @@ private Q_SLOTS:
                 throw DbError(QStringLiteral("refused"));
         };
 
-        EditingCommand command(db, messages, [&] { ++refreshes; });
+        bool openWhileShown = true;
+        EditingCommand command(messages, [&] { ++refreshes; });
         EditingCommand::Steps steps;
         steps.prepare = [&] { failAt(Failing::Prepare); };
-        steps.prepareInTransaction = [&] {
-            QVERIFY(Transaction::isOpen(db));
-            failAt(Failing::InTransaction);
-        };
         steps.showModal = [&] {
-            const QString error = execSql(db, QStringLiteral("INSERT INTO Departments (Name) VALUES ('Sales')"));
-            if (!error.isEmpty())
-                throw DbError(error);
+            openWhileShown = Transaction::isOpen(db);
             failAt(Failing::Show);
             return result;
         };
-        steps.post = [&] { failAt(Failing::Post); };
+        steps.post = [&] {
+            Transaction transaction(db);
+            const QString error = execSql(db, QStringLiteral("INSERT INTO Departments (Name) VALUES ('Sales')"));
+            if (!error.isEmpty())
+                throw DbError(error);
+            failAt(Failing::Post);
+            transaction.commit();
+        };
         steps.cancel = [&] {
             ++cancels;
             seenAtCancel = departments(db);
@@ -121,10 +123,11 @@ private Q_SLOTS:
 
         QCOMPARE(departments(db), stored);
         QVERIFY(!Transaction::isOpen(db));
+        QVERIFY(failing == Failing::Prepare || !openWhileShown);
         QCOMPARE(refreshes, refreshed);
         QCOMPARE(messages.shown, shown);
         QCOMPARE(cancels, stored == 1 ? 0 : 1);
-        // What is pending is dropped once the rollback is done: re-reading then shows the truth.
+        // What is pending is dropped once the failed store is rolled back: re-reading shows the truth.
         if (cancels > 0)
             QCOMPARE(seenAtCancel, 0);
     }

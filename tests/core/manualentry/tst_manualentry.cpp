@@ -7,7 +7,6 @@
 #include "core/db/DataSet.h"
 #include "core/db/StagingRun.h"
 #include "core/db/TdmADOQuelt.h"
-#include "core/db/Transaction.h"
 #include "core/manualentry/ManualEntry.h"
 #include "core/manualentry/ManualEntryCommand.h"
 #include "core/texts/TextCatalogue.h"
@@ -133,7 +132,8 @@ private Q_SLOTS:
         ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
 
         QCOMPARE(entry.open(), m.clock.value);
-        // What other runs staged and typed stays theirs; this run's readings start empty.
+        // Nothing is written while the dialog is open; what other runs staged stays theirs, and
+        // this run's readings start empty.
         QCOMPARE(m.rows.count(QStringLiteral("InputData")), 2LL);
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
         QCOMPARE(entry.readings().rowCount(), 0);
@@ -196,32 +196,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("value");
-        QTest::newRow("plain") << "12" << true << 12;
-        QTest::newRow("negative") << "-3" << true << -3;
-        QTest::newRow("plus sign") << "+5" << true << 5;
-        QTest::newRow("blanks around") << " 7 " << true << 7;
-        QTest::newRow("largest") << "2147483647" << true << 2147483647;
-        QTest::newRow("smallest") << "-2147483648" << true << int(-2147483648LL);
-        QTest::newRow("one past") << "2147483648" << false << 0;
-        QTest::newRow("empty") << "" << false << 0;
-        QTest::newRow("letters") << "abc" << false << 0;
-        QTest::newRow("fraction") << "1.5" << false << 0;
-        QTest::newRow("exponent") << "1e3" << false << 0;
-        QTest::newRow("thousands") << "1,000" << false << 0;
+        QTest::addColumn<bool>("reading"); // a reading cell takes it (0..2147483647, empty as NULL)
+        QTest::newRow("plain") << "12" << true << 12 << true;
+        QTest::newRow("negative") << "-3" << true << -3 << false;
+        QTest::newRow("plus sign") << "+5" << true << 5 << true;
+        QTest::newRow("blanks around") << " 7 " << true << 7 << true;
+        QTest::newRow("zero") << "0" << true << 0 << true;
+        QTest::newRow("largest") << "2147483647" << true << 2147483647 << true;
+        QTest::newRow("smallest") << "-2147483648" << true << int(-2147483648LL) << false;
+        QTest::newRow("one past") << "2147483648" << false << 0 << false;
+        QTest::newRow("ten digits") << "9999999999" << false << 0 << false;
+        QTest::newRow("empty") << "" << false << 0 << true;
+        QTest::newRow("letters") << "abc" << false << 0 << false;
+        QTest::newRow("fraction") << "1.5" << false << 0 << false;
+        QTest::newRow("exponent") << "1e3" << false << 0 << false;
+        QTest::newRow("thousands") << "1,000" << false << 0 << false;
     }
     void wholeNumbers()
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(int, value);
+        QFETCH(bool, reading);
         QCOMPARE(ManualEntry::wholeNumber(text).has_value(), valid);
         if (valid)
             QCOMPARE(*ManualEntry::wholeNumber(text), value);
-        // A reading cell takes the same numbers; empty is NULL there.
-        const auto reading = StandAloneReadings::readingValue(text);
-        QCOMPARE(reading.has_value(), valid || text.isEmpty());
-        if (valid)
-            QCOMPARE(reading->toInt(), value);
+        const auto typed = StandAloneReadings::readingValue(text);
+        QCOMPARE(typed.has_value(), reading);
+        if (reading && valid)
+            QCOMPARE(typed->toInt(), value);
     }
 
     void rowCompletion_data()
@@ -235,6 +238,8 @@ private Q_SLOTS:
         using R = StandAloneReadings::PostResult;
         const QStringList none;
         QTest::newRow("complete") << "SA1" << QVariant("1001") << QVariant("150") << QVariant("0") << int(R::Stored) << none;
+        // Kept as the decoder keeps codes, so that " 1001 " is no second account beside "1001".
+        QTest::newRow("blanks around the code") << "SA1" << QVariant(" 1001\t") << QVariant("150") << QVariant("0") << int(R::Stored) << none;
         QTest::newRow("colour missing") << "SA1" << QVariant("1001") << QVariant("150") << QVariant("") << int(R::Discarded) << none;
         QTest::newRow("bw missing") << "SA1" << QVariant("1001") << QVariant("") << QVariant("3") << int(R::Discarded) << none;
         QTest::newRow("no readings, no code") << "SA1" << QVariant("") << QVariant("") << QVariant("") << int(R::Discarded) << none;
@@ -262,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(int(readings.post()), result);
         QCOMPARE(m.messages.texts, messages);
         const bool stored = result == int(StandAloneReadings::PostResult::Stored);
+        readings.write(m.dm.database());
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), stored ? 1LL : 0LL);
         // A refused row stays being edited; a discarded one leaves the grid.
         QCOMPARE(readings.hasPendingRow(), result == int(StandAloneReadings::PostResult::Refused));
@@ -293,20 +299,19 @@ private Q_SLOTS:
         StandAloneReadings &readings = entry.readings();
         typeRow(readings, QStringLiteral("1001"), QStringLiteral("10"), QStringLiteral("1"));
         typeRow(readings, QStringLiteral("1002"), QStringLiteral("20"), QStringLiteral("2"));
-        // Appending stored the first row; a reading that is no number is refused in the cell.
-        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 1LL);
+        // Appending kept the first row; a reading that is no number is refused in the cell.
+        QCOMPARE(readings.pendingRow(), 1);
         QVERIFY(!readings.setData(readings.index(1, StandAloneReadings::CurrentReadingBW), QStringLiteral("x")));
 
-        // Typing into the stored row stores the new one first; the change waits for its own post.
+        // Typing into a kept row keeps the new one first; the change waits for its own post.
         QVERIFY(readings.setData(readings.index(0, StandAloneReadings::CurrentReadingBW), QStringLiteral("11")));
-        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
+        QCOMPARE(readings.rowCount(), 2);
         QCOMPARE(readings.pendingRow(), 0);
         readings.cancel();
         QCOMPARE(readings.index(0, StandAloneReadings::CurrentReadingBW).data().toInt(), 10);
         QVERIFY(readings.setData(readings.index(0, StandAloneReadings::CurrentReadingBW), QStringLiteral("12")));
         QCOMPARE(readings.post(), StandAloneReadings::PostResult::Stored);
-        QCOMPARE(m.rows.one(QStringLiteral("SELECT CurrentReadingBW FROM StandAloneData WHERE AccountCode = '1001'"))
-                     .value(QStringLiteral("CurrentReadingBW")).toLongLong(), 12LL);
+        QCOMPARE(readings.index(0, StandAloneReadings::CurrentReadingBW).data().toInt(), 12);
 
         // An untouched new row is dropped; a deleted row leaves the table.
         QVERIFY(readings.appendRow());
@@ -315,6 +320,9 @@ private Q_SLOTS:
         QCOMPARE(readings.rowCount(), 2);
         QVERIFY(readings.deleteRow(0));
         QCOMPARE(readings.rowCount(), 1);
+        // Nothing reached the table before OK.
+        QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 0LL);
+        QVERIFY(entry.acceptOk({}));
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData WHERE AccountCode = '1002'")), 1LL);
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 1LL);
         QVERIFY(m.messages.texts.isEmpty());
@@ -326,31 +334,31 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         QUELT_TEST_DATABASE(tdb, engine);
         Module m(tdb);
+        m.stageOldRows();
         QVERIFY(m.connect());
-        // Inside the command's transaction, seen through the program's own connection.
-        db::Transaction transaction(m.dm.database());
-        const Rows seen(m.dm.database());
+        const Rows &seen = m.rows;
         ManualEntry entry(m.dm, m.messages, m.clock, TestRunKey);
         entry.open();
         QVERIFY(entry.enterData(header(QStringLiteral("SA2"))));
 
-        // A code longer than its column: the server refuses the pending row at OK, the box shows
-        // why, the dialog stays open and the transaction can go on.
+        // A code longer than its column: the server refuses the row at OK, the box shows why, the
+        // dialog stays open and nothing at all was written.
         typeRow(entry.readings(), QString(300, QLatin1Char('9')), QStringLiteral("1"), QStringLiteral("2"));
         QVERIFY(!entry.acceptOk({QStringLiteral("9"), {}, {}, {}}));
         QCOMPARE(m.messages.texts.size(), 1);
         QVERIFY(!m.messages.texts.first().isEmpty());
-        QVERIFY(entry.readings().hasPendingRow());
-        QCOMPARE(seen.count(QStringLiteral("StandAloneData")), 0LL);
+        QCOMPARE(entry.readings().rowCount(), 1);
+        QCOMPARE(seen.count(QStringLiteral("StandAloneData")), 2LL);
+        QCOMPARE(seen.count(QStringLiteral("InputData")), 2LL);
 
         // Corrected, it is stored; SA2 has no MachineClicks row: nothing more, no message.
         QVERIFY(entry.readings().setData(entry.readings().index(0, StandAloneReadings::AccountCode), QStringLiteral("1001")));
         QVERIFY(entry.acceptOk({QStringLiteral("9"), {}, {}, {}}));
         QCOMPARE(m.messages.texts.size(), 1);
-        QCOMPARE(seen.count(QStringLiteral("StandAloneData")), 1LL);
+        QCOMPARE(seen.count(QStringLiteral("StandAloneData")), 3LL);
+        QCOMPARE(seen.count(QStringLiteral("StandAloneData WHERE AccountCode = '1001'")), 1LL);
         QCOMPARE(seen.count(QStringLiteral("MachineClicks WHERE SerialNumber = 'SA2'")), 0LL);
         QCOMPARE(seen.one(QStringLiteral("SELECT TotalCopies FROM MachineClicks")).value(QStringLiteral("TotalCopies")).toLongLong(), 5LL);
-        transaction.commit();
     }
 
     void commandOk_data() { addEngineRows(); }
@@ -418,7 +426,7 @@ private Q_SLOTS:
             });
         };
 
-        // Cancel: everything the dialog did is rolled back; other runs' rows are untouched.
+        // Cancel: nothing the dialog did was written; other runs' rows are untouched.
         QCOMPARE(typeAndThen([](ManualEntry &entry) {
                      entry.cancel();
                      return int(mrCancel);
@@ -429,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData WHERE AccountCode = '1001'")), 0LL);
 
-        // A failure inside the dialog: rolled back too, with texts 146 and 147.
+        // A failure inside the dialog: nothing written either, texts 146 and 147.
         typeAndThen([](ManualEntry &) -> int { throw std::runtime_error("lost"); });
         QCOMPARE(m.messages.texts, QStringList{tx(146) + QLatin1Char('\n') + tx(147)});
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
