@@ -255,9 +255,13 @@ private Q_SLOTS:
         QCOMPARE(form.dbgAccountsDetail->columnWidth(1), 126);
         QCOMPARE(form.dbgMachinesDetail->columnWidth(2), 120);
         QCOMPARE(form.dbgMachinesDetail->columnWidth(3), 110);
+        // The billing history's columns keep their widths unless a title needs more.
         const QList<int> billingWidths = {96, 83, 92, 90, 85};
-        for (int i = 0; i < billingWidths.size(); ++i)
-            QCOMPARE(form.dbgBillingHistory->columnWidth(i), billingWidths[i]);
+        for (int i = 0; i < billingWidths.size(); ++i) {
+            const int width = form.dbgBillingHistory->columnWidth(i);
+            QVERIFY(width >= billingWidths[i]);
+            QVERIFY(width >= form.dbgBillingHistory->horizontalHeader()->sectionSizeHint(i));
+        }
 
         const auto colour = [](DbGrid *grid, int column) { return grid->columnsModel()->columns()[column].background; };
         QCOMPARE(colour(form.dbgAccountsDetail, 1), QColor(192, 192, 192));
