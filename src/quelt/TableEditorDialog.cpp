@@ -12,6 +12,7 @@
 #include "core/db/TdmADOQuelt.h"
 #include "core/processing/DataModuleProcessing.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -114,6 +115,8 @@ void TableEditorDialog::fitColumns()
         const QScreen *screen = this->screen();
         const int room = screen ? screen->availableGeometry().width() : wanted;
         resize(qMin(wanted, room), height());
+        // Grown after it was placed: over its owner again, inside the screen.
+        WindowPlacement::centreOnOwner(this);
     }
     const int stretch = m_model->record().indexOf(m_stretchField);
     if (stretch >= 0)
