@@ -116,6 +116,7 @@ private Q_SLOTS:
     void connectionFailures_data();
     void connectionFailures();
     void collectAllWalksEveryDepartment();
+    void databaseWithoutRunKeysIsRefused();
 };
 
 #define OPEN_FIXTURE(f)                                   \
@@ -727,6 +728,28 @@ void tst_Collection::collectAllWalksEveryDepartment()
     QCOMPARE(f.count("InputData"), 0);
     // Back where it started.
     QCOMPARE(f.dm.currentDepartmentId(), broken);
+}
+
+// A database from before run keys: nothing is retrieved (so nothing is deleted), and the user is
+// told to bring it up to date.
+void tst_Collection::databaseWithoutRunKeysIsRefused()
+{
+    OPEN_FIXTURE(f);
+    f.addDepartment({});
+    FakeMailboxes boxes;
+    FakeMailbox &box = boxes.boxes[Box];
+    box.messages = mailsOfKinds({"bw"});
+    QCOMPARE(f.tdb.exec(QStringLiteral("DROP TABLE StagingRuns")), QString());
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    QCOMPARE(f.messages.errors, QStringList{tx(407)});
+    QCOMPARE(box.retrievals, 0);
+    QCOMPARE(box.deletions, QList<QList<int>>{});
+    QVERIFY(!c.processed());
 }
 
 QTEST_GUILESS_MAIN(tst_Collection)

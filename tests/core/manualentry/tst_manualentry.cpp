@@ -445,6 +445,25 @@ private Q_SLOTS:
         QVERIFY(!BusyGuard::busy());
     }
 
+    // A database from before run keys: the dialog never shows, and the user is told what to run.
+    void commandRefusedWithoutRunKeys()
+    {
+        QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
+        Module m(tdb);
+        QVERIFY(m.connect());
+        QCOMPARE(tdb.exec(QStringLiteral("DROP TABLE StagingRuns")), QString());
+        ManualEntryCommand command(m.dm, m.messages, m.clock);
+        bool shown = false;
+        QCOMPARE(command.run([&](ManualEntry &) {
+                     shown = true;
+                     return int(mrOk);
+                 }),
+                 int(mrNone));
+        QVERIFY(!shown);
+        QCOMPARE(m.messages.texts, QStringList{tx(407)});
+        QVERIFY(!BusyGuard::busy());
+    }
+
     void commandLogFailsAfterCommit()
     {
         QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
