@@ -554,7 +554,7 @@ void tst_DbHelpers::splitStatements()
         QFile file(quelt::test::sourceDir() + QStringLiteral("/db/") + QLatin1String(script));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList parts = SchemaInstaller::splitStatements(QString::fromUtf8(file.readAll()));
-        QCOMPARE(parts.size(), 11 + 4 + 7); // tables, indexes, views
+        QCOMPARE(parts.size(), 12 + 7 + 7); // tables, indexes, views
     }
 }
 
