@@ -334,6 +334,11 @@ const std::vector<TextEntry> &englishTexts()
         {415, u"Yours:"},
         {416, u"Yes writes yours over theirs, No keeps theirs."},
         {417, u"Another workstation has deleted this since you opened the window, so your changes to it cannot be saved:"},
+        // A file written whole or not at all, and the report exports that write through it.
+        {460, u"%1 could not be written: %2"},
+        {461, u"no file name was given"},
+        {462, u"it is a folder"},
+        {463, u"it is a link that leads too far"},
         // Manual entry's readings and the database's refusals, said in words.
         {480, u"A reading is a whole number from 0 to 2147483647."},
         {481, u"This entry already exists."},
