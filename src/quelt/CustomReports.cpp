@@ -8,7 +8,7 @@
 #include "report/widgets/ReportLanguage.h"
 #include "report/widgets/ReportPreviewDialog.h"
 
-#include <QFileDialog>
+#include "widgets/filedialogs/QueltFileDialog.h"
 
 namespace quelt {
 
@@ -32,7 +32,7 @@ const VariableText Variables[] = {
 
 QString DialogCustomReportHost::chooseFile(QWidget *parent, const QString &filter)
 {
-    QFileDialog dialog(parent);
+    QueltFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name that does not exist is accepted: it opens as an empty report.

@@ -15,7 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
+#include "widgets/filedialogs/QueltFileDialog.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -234,7 +234,7 @@ void TfrmExportToFile::btnDeleteSetClick()
 
 void TfrmExportToFile::sbtnBrowseClick()
 {
-    QFileDialog dialog(this, QString(), m_appPath, m_dialogFilter);
+    QueltFileDialog dialog(this, QString(), m_appPath, m_dialogFilter);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

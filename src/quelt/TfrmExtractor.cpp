@@ -13,7 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
+#include "widgets/filedialogs/QueltFileDialog.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -307,7 +307,7 @@ void TfrmExtractor::sbtnFieldDnClick()
 
 void TfrmExtractor::sbtnBrowseClick()
 {
-    QFileDialog dialog(this, QString(), exchange::ExportSetFolder(m_appPath).path(), m_dialogFilter);
+    QueltFileDialog dialog(this, QString(), exchange::ExportSetFolder(m_appPath).path(), m_dialogFilter);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("qes"));

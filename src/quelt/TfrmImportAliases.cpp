@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
+#include "widgets/filedialogs/QueltFileDialog.h"
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ void TfrmImportAliases::FormCreate()
 
 void TfrmImportAliases::sbtnBrowseClick()
 {
-    QFileDialog dialog(this, QString(), m_appPath);
+    QueltFileDialog dialog(this, QString(), m_appPath);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));

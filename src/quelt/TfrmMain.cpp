@@ -45,6 +45,7 @@
 #include "widgets/MenuCommands.h"
 #include "widgets/WindowCaption.h"
 #include "widgets/WindowPlacement.h"
+#include "widgets/filedialogs/PrintFileChooser.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -474,6 +475,7 @@ void TfrmMain::mnuPrintClick()
 {
     QPrintDialog dialog(PrintDialog1, this);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    PrintFileChooser::install(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The window is printed in landscape, scaled to fit the page, whatever the dialog chose.

@@ -1,7 +1,7 @@
 #include "TFolderDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
+#include "widgets/filedialogs/QueltFileDialog.h"
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -102,7 +102,7 @@ QPoint TFolderDialog::windowPosition(TDialogPosition position, QPoint xy, const 
 
 std::optional<QString> TFolderDialog::platformChooser(const Request &request)
 {
-    QFileDialog dialog(request.owner);
+    QueltFileDialog dialog(request.owner);
     dialog.setFileMode(QFileDialog::Directory);
     QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
     if (request.options & fdoNoNewFolderButton)

@@ -5,7 +5,7 @@
 
 #include "report/engine/ReportTexts.h"
 
-#include <QFileDialog>
+#include "widgets/filedialogs/QueltFileDialog.h"
 #include <QMessageBox>
 
 namespace quelt::report {
@@ -26,12 +26,12 @@ QString title()
 
 QString DialogDesignerHost::openFileName(QWidget *parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter());
+    return QueltFileDialog::getOpenFileName(parent, QString(), QString(), filter());
 }
 
 QString DialogDesignerHost::saveFileName(QWidget *parent, const QString &current)
 {
-    QFileDialog dialog(parent, QString(), current, filter());
+    QueltFileDialog dialog(parent, QString(), current, filter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("fr3"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -5,7 +5,8 @@
 #include "report/engine/ReportTexts.h"
 #include "report/render/ExportFilter.h"
 
-#include <QFileDialog>
+#include "widgets/filedialogs/PrintFileChooser.h"
+#include "widgets/filedialogs/QueltFileDialog.h"
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -15,7 +16,7 @@ namespace quelt::report {
 
 QString DialogPreviewHost::exportFileName(QWidget *parent, const ExportFilter &filter)
 {
-    QFileDialog dialog(parent, ReportTexts::text(ReportTexts::Export));
+    QueltFileDialog dialog(parent, ReportTexts::text(ReportTexts::Export));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filter.name(), filter.pattern()));
     dialog.setDefaultSuffix(filter.suffix());
@@ -32,6 +33,7 @@ bool DialogPreviewHost::print(QWidget *parent, const PreparedReport &report)
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies
                       | QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintToFile);
     dialog.setMinMax(1, int(report.pages.size()));
+    PrintFileChooser::install(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (!ReportPrinter::print(printer, report))
