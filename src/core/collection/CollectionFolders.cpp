@@ -1,6 +1,7 @@
 #include "CollectionFolders.h"
 
 #include "core/common/SafeFileName.h"
+#include "core/texts/TextCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,18 +30,35 @@ QString unusableReason(const QString &path, const QString &role)
     return {};
 }
 
+namespace {
+
+bool sameCanonicalPath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+} // namespace
+
+QString databaseFolderReason(const QString &path, const QString &databaseFile)
+{
+    if (databaseFile.isEmpty())
+        return {};
+    const QString folder = QFileInfo(path).canonicalFilePath();
+    const QString databaseFolder = QFileInfo(QFileInfo(databaseFile).absolutePath()).canonicalFilePath();
+    if (!sameCanonicalPath(folder, databaseFolder))
+        return {};
+    return tx(400).arg(QDir::toNativeSeparators(path));
+}
+
 QString sameFolderReason(const QString &temporary, const QString &archive)
 {
-    const QString a = QFileInfo(temporary).canonicalFilePath();
-    const QString b = QFileInfo(archive).canonicalFilePath();
-    if (a.isEmpty() || b.isEmpty())
-        return {};
-#ifdef Q_OS_WIN
-    const bool same = a.compare(b, Qt::CaseInsensitive) == 0;
-#else
-    const bool same = a == b;
-#endif
-    if (!same)
+    if (!sameCanonicalPath(QFileInfo(temporary).canonicalFilePath(), QFileInfo(archive).canonicalFilePath()))
         return {};
     return QStringLiteral("The temporary folder \"%1\" is also the archive folder: its purge would delete the "
                           "archived copies. Give the department an archive folder of its own.")

@@ -15,6 +15,11 @@ namespace folders {
 // reason, naming the folder by its role ("temporary folder", "archive folder").
 QString unusableReason(const QString &path, const QString &role);
 
+// Empty unless the folder is the one that holds the embedded database file (whatever the spelling
+// of the path): a collection there would list, copy and purge the database's own files. An empty
+// databaseFile (a server database) allows every folder.
+QString databaseFolderReason(const QString &path, const QString &databaseFile);
+
 // Empty unless the temporary folder and the archive folder are one folder (whatever the spelling
 // of their paths): then the reason why the collection neither archives nor purges.
 QString sameFolderReason(const QString &temporary, const QString &archive);

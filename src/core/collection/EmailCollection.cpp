@@ -195,7 +195,7 @@ void EmailCollection::FetchEmails()
         if (count > 0) {
             // The attachments are written there: without it nothing is retrieved (and so nothing
             // is deleted).
-            const QString reason = folders::unusableReason(department.temporaryDirectory, TemporaryFolder);
+            const QString reason = folderReason(department.temporaryDirectory, TemporaryFolder);
             if (!reason.isEmpty()) {
                 m_s.messages.error(texts::operationFailure(QStringLiteral("FetchEmails"), reason));
                 count = 0;
@@ -386,6 +386,16 @@ void EmailCollection::finish(const DepartmentCollectionSettings &department)
     }
 }
 
+QString EmailCollection::folderReason(const QString &path, const QString &role) const
+{
+    const QString reason = folders::unusableReason(path, role);
+    if (!reason.isEmpty())
+        return reason;
+    const QSqlDatabase db = m_s.dm.database();
+    const bool embedded = db.isValid() && db.driverName() == QLatin1String("QSQLITE");
+    return folders::databaseFolderReason(path, embedded ? db.databaseName() : QString());
+}
+
 void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)
 {
     BusyScope busy(m_s.observer);
@@ -453,9 +463,9 @@ void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &departm
         }
     }
 
-    QString reason = folders::unusableReason(department.temporaryDirectory, TemporaryFolder);
+    QString reason = folderReason(department.temporaryDirectory, TemporaryFolder);
     if (reason.isEmpty())
-        reason = folders::unusableReason(department.archiveDirectory, ArchiveFolder);
+        reason = folderReason(department.archiveDirectory, ArchiveFolder);
     if (!reason.isEmpty()) {
         // The purge then leaves the copies where they are.
         m_notArchived.unite(QSet<QString>(copies.cbegin(), copies.cend()));
@@ -487,7 +497,7 @@ void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &departm
 
 void EmailCollection::PurgeTempDir(const DepartmentCollectionSettings &department)
 {
-    const QString reason = folders::unusableReason(department.temporaryDirectory, TemporaryFolder);
+    const QString reason = folderReason(department.temporaryDirectory, TemporaryFolder);
     if (!reason.isEmpty()) {
         m_s.messages.error(texts::operationFailure(QStringLiteral("PurgeTempDir"), reason));
         return;

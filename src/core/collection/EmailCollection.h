@@ -130,6 +130,10 @@ private:
     // Ends the fetch's run: its rows are deleted (processed or declined). A failure is shown.
     void endRun();
 
+    // Why the collection cannot use the department's folder (see folders::unusableReason), or
+    // that the folder holds the embedded database; empty when it can.
+    QString folderReason(const QString &path, const QString &role) const;
+
     void DoProcess(const DepartmentCollectionSettings &department);
     void ArchiveProcess(const DepartmentCollectionSettings &department);
     void PurgeTempDir(const DepartmentCollectionSettings &department);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace quelt;
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void aCopyTheArchiveRefusesKeepsItsMessage_data();
     void aCopyTheArchiveRefusesKeepsItsMessage();
     void temporaryFolderThatIsTheArchiveIsRefused();
+    void theDatabaseFolderIsRefused_data();
+    void theDatabaseFolderIsRefused();
     void connectionFailures_data();
     void connectionFailures();
     void collectAllWalksEveryDepartment();
@@ -643,6 +646,45 @@ void tst_Collection::temporaryFolderThatIsTheArchiveIsRefused()
              qPrintable(f.messages.errors[0]));
     QVERIFY(QFile::exists(old.fileName()));
     QVERIFY(QFile::exists(folder + QLatin1Char('/') + c.collected()[0].row.copyName));
+}
+
+void tst_Collection::theDatabaseFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("asTemporary");
+    QTest::newRow("temporary folder") << true;
+    QTest::newRow("archive folder") << false;
+}
+
+// The folder of the embedded database as a department's folder: the collection would write,
+// copy and purge files beside the database (and open its files, dropping SQLite's locks). It
+// is refused, and nothing in the folder changes.
+void tst_Collection::theDatabaseFolderIsRefused()
+{
+    QFETCH(bool, asTemporary);
+    OPEN_FIXTURE(f);
+    const QString databaseFolder = QFileInfo(f.dm.database().databaseName()).absolutePath();
+    const QStringList before = QDir(databaseFolder).entryList(QDir::Files);
+    const QString own = f.dir.filePath(QStringLiteral("Own"));
+    QVERIFY(QDir().mkpath(own));
+    DepartmentSetup setup;
+    setup.temporaryDirectory = asTemporary ? databaseFolder + QStringLiteral("/.") : own;
+    setup.archiveDirectory = asTemporary ? own : databaseFolder;
+    f.addDepartment(setup);
+    FakeMailboxes boxes;
+    boxes.boxes[Box].messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1")};
+
+    EmailCollection &c = f.collection(boxes);
+    QVERIFY(c.ConnectToServer());
+    c.run(false);
+    c.DisconnectFromServer();
+
+    // The first step that would use the folder says so (what follows may add its own words).
+    QVERIFY(!f.messages.errors.isEmpty());
+    const QString step = asTemporary ? QStringLiteral("FetchEmails") : QStringLiteral("ArchiveProcess");
+    QVERIFY2(f.messages.errors[0].startsWith(QStringLiteral("Error in frmEmailCollect.%1\n").arg(step))
+                 && f.messages.errors[0].contains(QStringLiteral("holds the database")),
+             qPrintable(f.messages.errors[0]));
+    QCOMPARE(QDir(databaseFolder).entryList(QDir::Files), before);
 }
 
 void tst_Collection::connectionFailures_data()

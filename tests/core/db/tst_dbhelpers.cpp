@@ -564,14 +564,14 @@ void tst_DbHelpers::installerForSettings()
     const QString ini = dir.filePath(QStringLiteral("QueltDB.ini"));
     QFile file(ini);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=data/Quelt.sqlite\r\n");
+    file.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=Data/Quelt.sqlite\r\n");
     file.close();
 
     QVERIFY(SchemaInstaller::installForSettings(ini).startsWith(QLatin1String("Created")));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("data/Quelt.sqlite"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Data/Quelt.sqlite"))));
 #ifdef Q_OS_UNIX
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("data/Quelt.sqlite"))) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("Data/Quelt.sqlite"))) & others, QFile::Permissions());
 #endif
     QVERIFY(SchemaInstaller::installForSettings(ini).contains(QLatin1String("already")));
 

@@ -1,6 +1,6 @@
 // quelt-dbsetup: gives the database that a QueltDB.ini names its schema when it has none, and
-// brings one that has it up to date. scripts/run calls it for the embedded SQLite database beside
-// the program.
+// brings one that has it up to date. scripts/run calls it for the embedded SQLite database,
+// Data/Quelt.sqlite under the program folder; the file and its folder are created when missing.
 #include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
 #include "core/db/SchemaInstaller.h"
