@@ -27,13 +27,15 @@ def stamp(value):
 
 
 def read_csv(path):
-    with open(path, newline="", encoding="utf-8") as f:
-        raw = f.read()
+    with open(path, "rb") as f:
+        data = f.read()
+    bom = data.startswith(b"\xef\xbb\xbf")
+    raw = data.decode("utf-8-sig")
     rows = [[c for c in row if c] for row in csv.reader(raw.splitlines(keepends=True), delimiter=";")]
     # Every value quoted: with the quoted values taken out, only separators and line ends remain.
     rest = re.sub(r'"(?:[^"]|"")*"', "", raw)
     assert re.fullmatch(r"[;\r\n]*", rest), rest[:80]
-    return {"pages": None, "rows": rows}
+    return {"pages": None, "rows": rows, "bom": bom}
 
 
 class Tables(HTMLParser):

@@ -4,6 +4,8 @@
 
 #include "ReportTestSupport.h"
 
+#include "support/ChildProcess.h"
+
 #include "report/export/MarkupBuffer.h"
 #include "report/export/ReportGrid.h"
 #include "report/render/ExportFilter.h"
@@ -14,6 +16,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,10 +65,15 @@ QStringList describe(const ReportGrid &grid)
     return out;
 }
 
-// What an independent reader finds in a cell: the typed value where the format keeps one.
-QString expectedCell(const GridCell &cell, bool typed)
+// What an independent reader finds in a cell: the typed value where the format keeps one, and in
+// the CSV a text that would start a formula behind an apostrophe.
+QString expectedCell(const GridCell &cell, bool typed, bool csv)
 {
     const std::optional<CellNumber> number = typed ? cellNumber(cell) : std::nullopt;
+    static const QRegularExpression formula(QStringLiteral("^[=+\\-@\t\r]"));
+    const std::optional<CellNumber> shown = cellNumber(cell);
+    if (csv && formula.match(cell.text).hasMatch() && !(shown && shown->kind == CellNumber::Kind::Number))
+        return QLatin1Char('\'') + cell.text;
     if (!number)
         return cell.text;
     if (number->kind == CellNumber::Kind::Number)
@@ -108,7 +116,11 @@ private Q_SLOTS:
         addAccounts(*m_report, {{"Sales; \"East\" <b>&", "A1", "Printer 1", 1234567, 12.5, billed},
                                 {"Sales; \"East\" <b>&", "A1", "Copier 2", 40, -3.25, billed},
                                 {"Sales; \"East\" <b>&", "A2", "Printer 1", 0, 0.1},
-                                {"Admin", "B1", "Télécopieur", 5, 0.5, billed}});
+                                {"Admin", "B1", "Télécopieur", 5, 0.5, billed},
+                                // Names from device e-mails and alias files that a spreadsheet would run.
+                                {"Admin", "=HYPERLINK(\"http://x\")", "+1 tray", 7, -0.75, billed},
+                                {"Admin", "@SUM(A1)", "-2+3+cmd|' /C calc'!A0", 8, 1},
+                                {"Admin", "\tTab", "Tabs", 9, 2}});
         QCOMPARE(m_report->prepare().pages.size(), 2);
     }
 
@@ -267,7 +279,7 @@ private Q_SLOTS:
             for (const GridRow &row : page.rows) {
                 QStringList cells;
                 for (const GridCell &cell : row.cells) {
-                    cells << expectedCell(cell, typed);
+                    cells << expectedCell(cell, typed, id == "csv");
                     typedCells += cells.last() != cell.text;
                 }
                 expected << cells.join(QLatin1Char('|'));
@@ -281,10 +293,49 @@ private Q_SLOTS:
             found << cells.join(QLatin1Char('|'));
         }
         QCOMPARE(found, expected);
+        if (id == "csv") { // the formulas kept as text, a negative amount still a number, and the mark
+            const QString all = QLatin1Char('|') + found.join(QLatin1Char('|'));
+            QVERIFY(all.contains("|'=HYPERLINK") && all.contains("|'@SUM") && all.contains("|'\tTab"));
+            QVERIFY(all.contains("|-$0.75") || all.contains("|-0.75"));
+            QVERIFY(read.value("bom").toBool());
+        }
         if (typed) // numbers, money and the dates stay typed
             QVERIFY2(typedCells >= 10, qPrintable(QString::number(typedCells)));
         if (paged)
             QCOMPARE(read.value("pages").toInt(), int(prepared().pages.size()));
+    }
+
+    void csvKeepsFormulasAsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value"); // what the text printed, when it was one value
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("equals") << "=1+1" << QVariant() << QByteArray("\"'=1+1\"");
+        QTest::newRow("dde") << "=cmd|' /C calc'!A0" << QVariant() << QByteArray("\"'=cmd|' /C calc'!A0\"");
+        QTest::newRow("plus") << "+41 22" << QVariant() << QByteArray("\"'+41 22\"");
+        QTest::newRow("minus text") << "-2+3" << QVariant() << QByteArray("\"'-2+3\"");
+        QTest::newRow("at") << "@SUM(A1)" << QVariant() << QByteArray("\"'@SUM(A1)\"");
+        QTest::newRow("tab") << "\t=1" << QVariant() << QByteArray("\"'\t=1\"");
+        QTest::newRow("carriage return") << "\r=1" << QVariant() << QByteArray("\"'\r=1\"");
+        QTest::newRow("negative number") << "-3.25" << QVariant(-3.25) << QByteArray("\"-3.25\"");
+        QTest::newRow("negative money") << "-$5.00" << QVariant(-5.0) << QByteArray("\"-$5.00\"");
+        QTest::newRow("inside is fine") << "a=b" << QVariant() << QByteArray("\"a=b\"");
+    }
+
+    void csvKeepsFormulasAsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, line);
+        PreparedReport report = reportOf({{{{10, 10, 20, 5}, text}}});
+        if (value.isValid())
+            report.pages[0].items[0].value = ReportValue::fromVariant(value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.csv");
+        ExportFilters::find("csv")->write(report, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "\xEF\xBB\xBF" + line + "\r\n");
     }
 
     void xlsxKeepsSpansPaperAndFont()
@@ -295,7 +346,8 @@ private Q_SLOTS:
         const QJsonObject read = readExport("xlsx", path);
         QVERIFY(!read.isEmpty());
         int spans = 0;
-        for (const GridPage &page : ReportGrid::build(prepared()).pages()) {
+        const ReportGrid grid = ReportGrid::build(prepared()); // lives through the loop
+        for (const GridPage &page : grid.pages()) {
             for (const GridRow &row : page.rows) {
                 for (const GridCell &cell : row.cells)
                     spans += cell.columnSpan > 1 || cell.rowSpan > 1;
@@ -349,6 +401,34 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(missing), qPrintable(e.message()));
         }
         QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // Every write past the limit fails as on a full disk: the export says so once, naming the
+    // file, and the old file stays whole.
+    void aFullDiskKeepsTheOldFile_data()
+    {
+        aFailedWriteLeavesNoFile_data();
+    }
+
+    void aFullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, id);
+        const ExportFilter *filter = ExportFilters::find(id);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report." + filter->suffix());
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        // A process of its own: painting needs threads, which a forked copy of this one lacks.
+        const ChildOutcome outcome = runProgramWithFileSizeLimit(200, EXPORT_CHILD, {id, path});
+        QCOMPARE(outcome.kind, ChildOutcome::Threw);
+        QVERIFY2(outcome.message.startsWith(path + " could not be written: ") && outcome.message.count(path) == 1,
+                 qPrintable(outcome.message));
+        QVERIFY2(outcome.message.contains("File too large"), qPrintable(outcome.message));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{old.fileName().section('/', -1)});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
     void aFailureInsideKeepsTheOldFile()

@@ -41,7 +41,7 @@ QString HtmlExport::name() const
     return ReportTexts::text(ReportTexts::ExportHtml);
 }
 
-void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
 {
     MarkupBuffer out(&file);
     out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
@@ -64,6 +64,7 @@ void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid,
 
     for (int p = 0; p < grid.pages().size(); ++p) {
         const GridPage &page = grid.pages().at(p);
+        progress.step(p);
         const CoveredCells covered(page, grid.columnCount());
         out << "<table class=\"page\" id=\"page" << (p + 1) << "\">\n" << colgroup.bytes();
         for (int r = 0; r < page.rows.size(); ++r) {

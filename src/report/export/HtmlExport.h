@@ -18,7 +18,7 @@ public:
     void setTitle(const QString &title) { m_title = title; }
 
 protected:
-    void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const override;
 
 private:
     QString m_title;

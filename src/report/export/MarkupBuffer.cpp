@@ -1,6 +1,6 @@
 #include "MarkupBuffer.h"
 
-#include "ExportFile.h"
+#include "core/common/CheckedFile.h"
 
 #include <charconv>
 
@@ -26,7 +26,7 @@ MarkupBuffer &MarkupBuffer::large(QByteArrayView bytes)
 {
     if (m_file) {
         flush();
-        m_file->append(bytes);
+        m_file->write(bytes);
         return *this;
     }
     char *to = room(bytes.size());
@@ -38,7 +38,7 @@ MarkupBuffer &MarkupBuffer::large(QByteArrayView bytes)
 void MarkupBuffer::flush()
 {
     if (m_file && m_used > 0) {
-        m_file->append(bytes());
+        m_file->write(bytes());
         m_used = 0;
     }
 }

@@ -11,14 +11,16 @@
 #include <algorithm>
 #include <concepts>
 
-namespace quelt::report {
+namespace quelt {
+class CheckedFile;
+}
 
-class ExportFile;
+namespace quelt::report {
 
 class MarkupBuffer
 {
 public:
-    explicit MarkupBuffer(ExportFile *file = nullptr)
+    explicit MarkupBuffer(CheckedFile *file = nullptr)
         : m_file(file)
     {
     }
@@ -86,7 +88,7 @@ private:
     template <typename Escape>
     MarkupBuffer &encode(QStringView text, qsizetype widest, Escape escape);
 
-    ExportFile *m_file;
+    CheckedFile *m_file;
     QByteArray m_bytes;
     qsizetype m_used = 0;
 };

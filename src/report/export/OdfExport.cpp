@@ -12,13 +12,16 @@ QString OdfExport::name() const
     return ReportTexts::text(isText() ? ReportTexts::ExportOdt : ReportTexts::ExportOds);
 }
 
-void OdfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+void OdfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
 {
     OdfPackage package;
     package.mimeType = isText() ? QStringLiteral("application/vnd.oasis.opendocument.text")
                                 : QStringLiteral("application/vnd.oasis.opendocument.spreadsheet");
     OdfTables tables(report, grid, m_document);
-    package.content = [&tables](MarkupBuffer &out) { return tables.next(out); };
+    package.content = [&tables, &progress](MarkupBuffer &out) {
+        progress.step(tables.pagesDone());
+        return tables.next(out);
+    };
     package.styles = OdfTables::styles(report, m_document);
     package.write(file);
 }

@@ -17,7 +17,7 @@ QByteArray OdfPackage::manifest() const
         .toUtf8();
 }
 
-void OdfPackage::write(ExportFile &file) const
+void OdfPackage::write(CheckedFile &file) const
 {
     ZipPackage zip;
     zip.addStored("mimetype", mimeType.toLatin1());

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QString>
 
-namespace quelt::report {
+namespace quelt {
+class CheckedFile;
+}
 
-class ExportFile;
+namespace quelt::report {
 
 struct OdfPackage
 {
@@ -20,7 +22,7 @@ struct OdfPackage
     QByteArray styles;
 
     // Writes the package to the export's temporary file; failures throw ExportError.
-    void write(ExportFile &file) const;
+    void write(CheckedFile &file) const;
     QByteArray manifest() const;
 };
 

@@ -27,6 +27,8 @@ public:
 
     // Appends the next part of content.xml to `out`; false once all of it was written.
     bool next(MarkupBuffer &out);
+    // The pages written so far.
+    int pagesDone() const { return m_page; }
 
     static QByteArray styles(const PreparedReport &report, Document document);
 

@@ -46,7 +46,7 @@ QString RtfExport::name() const
     return ReportTexts::text(ReportTexts::ExportRtf);
 }
 
-void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
 {
     MarkupBuffer out(&file);
     out << "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
@@ -72,6 +72,7 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
     MarkupBuffer contents;
     for (int p = 0; p < grid.pages().size(); ++p) {
         const GridPage &page = grid.pages().at(p);
+        progress.step(p);
         if (p > 0)
             out << "\\pard\\page\n";
         std::vector<Running> running(static_cast<size_t>(columns));

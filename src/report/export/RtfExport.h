@@ -15,7 +15,7 @@ public:
     QString suffix() const override { return QStringLiteral("rtf"); }
 
 protected:
-    void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const override;
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const override;
 };
 
 } // namespace quelt::report

@@ -2,10 +2,13 @@
 
 namespace quelt::report {
 
-void TabularExport::write(const PreparedReport &report, const QString &path) const
+void TabularExport::writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const
 {
-    ExportFile file(path);
-    writeGrid(report, ReportGrid::build(report), file);
+    CheckedFile file(path);
+    progress.begin(int(report.pages.size()));
+    const ReportGrid grid = ReportGrid::build(report);
+    progress.step(0); // a cancel while the grid was built
+    writeGrid(report, grid, file, progress);
     file.commit();
 }
 

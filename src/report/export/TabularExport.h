@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportFile.h"
+#include "core/common/CheckedFile.h"
 #include "ReportGrid.h"
 
 #include "report/render/ExportFilter.h"
@@ -10,11 +10,10 @@ namespace quelt::report {
 // A format that writes the report's grid (ReportGrid) into a file written beside the chosen name.
 class TabularExport : public ExportFilter
 {
-public:
-    void write(const PreparedReport &report, const QString &path) const final;
-
 protected:
-    virtual void writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const = 0;
+    void writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const final;
+    // Steps the progress a page at a time (progress.begin() was called with the page count).
+    virtual void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const = 0;
 };
 
 // The report's font of a cell (a default one when the index is out of range).

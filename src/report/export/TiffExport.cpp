@@ -1,6 +1,7 @@
 #include "TiffExport.h"
 
-#include "ExportFile.h"
+#include "StripDeflater.h"
+#include "TiffOutput.h"
 
 #include "report/engine/ReportTexts.h"
 #include "report/render/PageRenderer.h"
@@ -8,37 +9,127 @@
 #include <QImage>
 #include <QPainter>
 
-#include <tiffio.h>
-
+#include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace quelt::report {
 
 namespace {
 
-struct TiffCloser
-{
-    void operator()(TIFF *tiff) const { TIFFClose(tiff); }
-};
+// A strip holds whole rows up to about this many bytes before compression: few strips, each
+// large enough to compress well.
+constexpr qsizetype StripBytes = 512 * 1024;
 
-QImage paintPage(const PreparedReport &report, int index, int dotsPerInch)
+QImage paintPage(const PreparedReport &report, int index, int dotsPerInch, bool smooth)
 {
     const double pixelsPerMm = dotsPerInch / 25.4;
     const QSizeF size = report.pages.at(index).size;
-    QImage image(int(std::lround(size.width() * pixelsPerMm)), int(std::lround(size.height() * pixelsPerMm)), QImage::Format_RGB888);
+    QImage image(int(std::lround(size.width() * pixelsPerMm)), int(std::lround(size.height() * pixelsPerMm)),
+                 QImage::Format_RGB888);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
-    const int dotsPerMetre = int(std::lround(dotsPerInch / 0.0254));
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    // Black and white takes no grey edges: they would turn into ragged pixels.
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
     PageRenderer(report).paint(painter, index, pixelsPerMm);
     return image;
 }
+
+// One bit per pixel, 1 for black (the TIFF's "min is white"), rows padded to whole bytes.
+QByteArray blackAndWhite(const QImage &grey)
+{
+    const int rowBytes = (grey.width() + 7) / 8;
+    QByteArray bits(qsizetype(rowBytes) * grey.height(), '\0');
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        auto *to = reinterpret_cast<uchar *>(bits.data()) + qsizetype(y) * rowBytes;
+        for (int x = 0; x < grey.width(); ++x) {
+            if (line[x] < 128)
+                to[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+    return bits;
+}
+
+class PageWriter
+{
+public:
+    PageWriter(TIFF *tiff, int dotsPerInch, TiffExport::Colour colour)
+        : m_tiff(tiff)
+        , m_resolution(dotsPerInch)
+        , m_colour(colour)
+    {
+    }
+
+    // False when libtiff refused the page.
+    bool write(const QImage &painted, int index, int pages)
+    {
+        setPageFields(painted.width(), painted.height(), index, pages);
+        if (m_colour == TiffExport::Colour::BlackAndWhite)
+            return writeBlackAndWhite(painted.convertToFormat(QImage::Format_Grayscale8));
+        if (m_colour == TiffExport::Colour::Greyscale)
+            return writeDeflated(painted.convertToFormat(QImage::Format_Grayscale8), 1);
+        return writeDeflated(painted, 3);
+    }
+
+private:
+    void setPageFields(int width, int height, int index, int pages)
+    {
+        TIFFSetField(m_tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(m_tiff, TIFFTAG_PAGENUMBER, uint16_t(index), uint16_t(pages));
+        TIFFSetField(m_tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(m_tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(m_tiff, TIFFTAG_XRESOLUTION, float(m_resolution));
+        TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, float(m_resolution));
+        TIFFSetField(m_tiff, TIFFTAG_SOFTWARE, "Quelt");
+    }
+
+    // The strips compressed here and written as they are: libtiff only files them.
+    bool writeDeflated(const QImage &image, int samples)
+    {
+        const qsizetype rowBytes = qsizetype(image.width()) * samples;
+        const int rowsPerStrip = int(std::clamp<qsizetype>(StripBytes / std::max<qsizetype>(1, rowBytes), 1, image.height()));
+        TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+        TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+        QByteArray strip(rowBytes * rowsPerStrip, Qt::Uninitialized);
+        for (int top = 0, index = 0; top < image.height(); top += rowsPerStrip, ++index) {
+            const int rows = std::min(rowsPerStrip, image.height() - top);
+            for (int y = 0; y < rows; ++y) // a QImage pads its lines to four bytes, a strip does not
+                std::copy_n(image.constScanLine(top + y), rowBytes, strip.data() + qsizetype(y) * rowBytes);
+            const QByteArrayView packed = m_deflater.compress(QByteArrayView(strip.constData(), rowBytes * rows));
+            if (packed.isEmpty())
+                return false;
+            if (TIFFWriteRawStrip(m_tiff, uint32_t(index), const_cast<char *>(packed.data()), tmsize_t(packed.size())) < 0)
+                return false;
+        }
+        return TIFFWriteDirectory(m_tiff) == 1;
+    }
+
+    bool writeBlackAndWhite(const QImage &grey)
+    {
+        TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+        TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(grey.height())); // as fax readers expect
+        QByteArray bits = blackAndWhite(grey);
+        if (TIFFWriteEncodedStrip(m_tiff, 0, bits.data(), tmsize_t(bits.size())) < 0)
+            return false;
+        return TIFFWriteDirectory(m_tiff) == 1;
+    }
+
+    TIFF *m_tiff;
+    int m_resolution;
+    TiffExport::Colour m_colour;
+    StripDeflater m_deflater;
+};
 
 } // namespace
 
@@ -47,49 +138,38 @@ QString TiffExport::name() const
     return ReportTexts::text(ReportTexts::ExportTiff);
 }
 
-void TiffExport::write(const PreparedReport &report, const QString &path) const
+void TiffExport::writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const
 {
-    ExportFile file(path);
-    if (m_resolution < 10 || m_resolution > 2400)
-        file.fail(QStringLiteral("the resolution %1 dpi is outside 10 to 2400").arg(m_resolution));
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(file.temporaryPath()).constData(), "w"));
-    if (!tiff)
-        file.fail(QStringLiteral("the image file cannot be created"));
+    CheckedFile file(path);
+    if (m_resolution < MinResolution || m_resolution > MaxResolution) {
+        file.fail(QStringLiteral("the resolution %1 dpi is outside %2 to %3")
+                      .arg(m_resolution)
+                      .arg(MinResolution)
+                      .arg(MaxResolution));
+    }
+    TiffOutput output(file.device());
+    // The reason of a failure: the file's own (a full disk) where it has one, else ours, with
+    // libtiff's account of it.
+    auto failed = [&](const QString &what) {
+        const QString reason = file.failure().isEmpty() ? what : file.failure();
+        file.fail(output.errors().isEmpty() ? reason : reason + QStringLiteral(" (") + output.errors() + QLatin1Char(')'));
+    };
+    if (!output.tiff())
+        failed(QStringLiteral("the image file cannot be created"));
     const int pages = int(report.pages.size());
+    progress.begin(pages);
+    PageWriter writer(output.tiff(), m_resolution, m_colour);
     for (int i = 0; i < pages; ++i) {
-        const QImage image = paintPage(report, i, m_resolution);
+        const QImage image = paintPage(report, i, m_resolution, m_colour != Colour::BlackAndWhite);
         if (image.isNull())
             file.fail(QStringLiteral("page %1 is too large at %2 dpi").arg(i + 1).arg(m_resolution));
-        TIFF *t = tiff.get();
-        TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(pages));
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, float(m_resolution));
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, float(m_resolution));
-        TIFFSetField(t, TIFFTAG_SOFTWARE, "Quelt");
-        for (int y = 0; y < image.height(); ++y) {
-            // libtiff takes a non-const pointer but only reads the line.
-            if (TIFFWriteScanline(t, const_cast<uchar *>(image.constScanLine(y)), uint32_t(y), 0) < 0)
-                file.fail(QStringLiteral("page %1 could not be written").arg(i + 1));
-        }
-        if (!TIFFWriteDirectory(t))
-            file.fail(QStringLiteral("page %1 could not be written").arg(i + 1));
+        if (!writer.write(image, i, pages))
+            failed(QStringLiteral("page %1 could not be written").arg(i + 1));
+        file.check(); // a full disk stops the export at the page that filled it
+        progress.step(i + 1);
     }
-    // Closing writes what is still buffered; a failure there is a failed export too.
-    TIFF *t = tiff.release();
-    if (TIFFFlush(t) != 1) {
-        TIFFClose(t);
-        file.fail(QStringLiteral("the image file could not be completed"));
-    }
-    TIFFClose(t);
+    if (!output.close())
+        failed(QStringLiteral("the image file could not be completed"));
     file.commit();
 }
 

@@ -46,7 +46,7 @@ QString XlsxExport::name() const
     return ReportTexts::text(ReportTexts::ExportXlsx);
 }
 
-void XlsxExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+void XlsxExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
 {
     XlsxSheet sheet(report, grid, file);
     ZipPackage zip;
@@ -54,7 +54,10 @@ void XlsxExport::writeGrid(const PreparedReport &report, const ReportGrid &grid,
     zip.addDeflated("_rels/.rels", PackageRelationships);
     zip.addDeflated("xl/workbook.xml", Workbook);
     zip.addDeflated("xl/_rels/workbook.xml.rels", WorkbookRelationships);
-    zip.addStream("xl/worksheets/sheet1.xml", [&sheet](MarkupBuffer &out) { return sheet.next(out); });
+    zip.addStream("xl/worksheets/sheet1.xml", [&sheet, &progress](MarkupBuffer &out) {
+        progress.step(sheet.pagesDone());
+        return sheet.next(out);
+    });
     // Asked for once the sheet was written, which names the formats.
     zip.addStream("xl/styles.xml", [&sheet](MarkupBuffer &out) {
         out << sheet.styles();

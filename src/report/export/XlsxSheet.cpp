@@ -1,6 +1,6 @@
 #include "XlsxSheet.h"
 
-#include "ExportFile.h"
+#include "core/common/CheckedFile.h"
 
 #include <QHash>
 
@@ -51,7 +51,7 @@ int fontOf(const CellStyle &style)
 
 } // namespace
 
-XlsxSheet::XlsxSheet(const PreparedReport &report, const ReportGrid &grid, const ExportFile &file)
+XlsxSheet::XlsxSheet(const PreparedReport &report, const ReportGrid &grid, const CheckedFile &file)
     : m_report(report)
     , m_grid(grid)
     , m_file(file)

@@ -15,11 +15,14 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <vector>
 
-namespace quelt::report {
+namespace quelt {
+class CheckedFile;
+}
 
-class ExportFile;
+namespace quelt::report {
 
 class XlsxSheet
 {
@@ -30,10 +33,12 @@ public:
     static constexpr int MaxBreaks = 1023;
 
     // A text too long for a cell fails through `file`.
-    XlsxSheet(const PreparedReport &report, const ReportGrid &grid, const ExportFile &file);
+    XlsxSheet(const PreparedReport &report, const ReportGrid &grid, const CheckedFile &file);
 
     // Appends the next part of the worksheet to `out`; false once all of it was written.
     bool next(MarkupBuffer &out);
+    // The pages written so far.
+    int pagesDone() const { return std::max(0, m_page); }
     // The style sheet of the cell formats the worksheet named.
     QByteArray styles() const;
 
@@ -47,7 +52,7 @@ private:
 
     const PreparedReport &m_report;
     const ReportGrid &m_grid;
-    const ExportFile &m_file;
+    const CheckedFile &m_file;
     CellLooks m_looks;
     QList<QByteArray> m_columnNames; // "A", "B", ..
     // The spans to merge, written after the cells a slice at a time.

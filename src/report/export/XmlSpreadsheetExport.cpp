@@ -64,7 +64,7 @@ QString XmlSpreadsheetExport::name() const
     return ReportTexts::text(ReportTexts::ExportXml);
 }
 
-void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, ExportFile &file) const
+void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
 {
     // The styles come before the sheet: the looks of all cells first.
     CellLooks looks;
@@ -96,7 +96,9 @@ void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportG
     MarkupBuffer breaks;
     int top = 0;
     auto look = cellLooks.cbegin();
+    int done = 0;
     for (const GridPage &page : grid.pages()) {
+        progress.step(done++);
         if (top > 0)
             breaks << "<RowBreak><Row>" << top << "</Row></RowBreak>";
         for (const GridRow &row : page.rows) {

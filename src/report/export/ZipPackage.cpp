@@ -1,8 +1,8 @@
 #include "ZipPackage.h"
 
-#include "ExportFile.h"
+#include "core/common/CheckedFile.h"
 
-#include <QFile>
+#include <QScopeGuard>
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
@@ -32,7 +32,7 @@ struct Packed
 // Deflates what `produce` makes, a piece at a time. ISA-L's fast level is four to five times
 // quicker than zlib's fastest on report markup and makes it a tenth smaller; its checksum is
 // quicker too.
-Packed deflated(const ZipPackage::Producer &produce, const ExportFile &file)
+Packed deflated(const ZipPackage::Producer &produce, const CheckedFile &file)
 {
     std::vector<quint8> levelBuffer(ISAL_DEF_LVL1_DEFAULT); // the fast level's hash table
     isal_zstream deflater{}; // no input yet: setting up leaves that to the caller
@@ -109,7 +109,7 @@ zip_int64_t readPacked(void *self, void *data, zip_uint64_t length, zip_source_c
     }
 }
 
-Packed packed(const QByteArray &bytes, bool deflate, const ExportFile &file)
+Packed packed(const QByteArray &bytes, bool deflate, const CheckedFile &file)
 {
     if (deflate) {
         return deflated(
@@ -126,13 +126,21 @@ Packed packed(const QByteArray &bytes, bool deflate, const ExportFile &file)
     return part;
 }
 
-QString openError(int code)
+// Writes the archive libzip made in memory.
+void copyArchive(zip_source_t *memory, CheckedFile &file)
 {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
+    if (zip_source_open(memory) != 0)
+        file.fail(QString::fromUtf8(zip_error_strerror(zip_source_error(memory))));
+    const auto close = qScopeGuard([memory] { zip_source_close(memory); });
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_source_read(memory, block.data(), zip_uint64_t(block.size()));
+        if (n < 0)
+            file.fail(QString::fromUtf8(zip_error_strerror(zip_source_error(memory))));
+        if (n == 0)
+            return;
+        file.write(QByteArrayView(block.constData(), qsizetype(n)));
+    }
 }
 
 } // namespace
@@ -152,7 +160,7 @@ void ZipPackage::addStream(const QByteArray &name, Producer produce)
     m_parts.push_back({name, {}, std::move(produce), true});
 }
 
-void ZipPackage::write(ExportFile &file) const
+void ZipPackage::write(CheckedFile &file) const
 {
     // Read by zip_close, so they live until it returned.
     std::vector<Packed> parts;
@@ -160,10 +168,22 @@ void ZipPackage::write(ExportFile &file) const
     for (const Part &part : m_parts)
         parts.push_back(part.produce ? deflated(part.produce, file) : packed(part.bytes, part.deflated, file));
 
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(file.temporaryPath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive)
-        file.fail(openError(code));
+    // libzip builds the archive in memory (the parts are compressed already, so it is little more
+    // than they are), and the checked file writes it: libzip's own file output would rename a
+    // temporary file of its own over the target.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t *archive = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &error) : nullptr;
+    if (!archive) {
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        if (memory)
+            zip_source_free(memory);
+        file.fail(text);
+    }
+    zip_source_keep(memory); // kept past zip_close, which writes into it
+    const auto freeMemory = qScopeGuard([memory] { zip_source_free(memory); });
     auto failed = [&] {
         const QString text = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
@@ -184,6 +204,7 @@ void ZipPackage::write(ExportFile &file) const
     }
     if (zip_close(archive) != 0)
         failed();
+    copyArchive(memory, file);
 }
 
 } // namespace quelt::report

@@ -16,9 +16,11 @@
 #include <functional>
 #include <vector>
 
-namespace quelt::report {
+namespace quelt {
+class CheckedFile;
+}
 
-class ExportFile;
+namespace quelt::report {
 
 class ZipPackage
 {
@@ -32,7 +34,7 @@ public:
 
     // Writes the package to the export's temporary file; failures throw ExportError, and what a
     // producer throws is passed on.
-    void write(ExportFile &file) const;
+    void write(CheckedFile &file) const;
 
 private:
     struct Part

@@ -36,9 +36,10 @@ std::vector<std::unique_ptr<ExportFilter>> &registry()
 
 } // namespace
 
-ExportError::ExportError(const QString &message)
-    : std::runtime_error(message.toUtf8().toStdString())
+void ExportFilter::write(const PreparedReport &report, const QString &path, ExportProgress *progress) const
 {
+    ExportProgress none;
+    writeFile(report, path, progress ? *progress : none);
 }
 
 QList<const ExportFilter *> ExportFilters::all()

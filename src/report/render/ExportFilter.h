@@ -3,22 +3,20 @@
 // The formats prepared reports are written in (the preview's Export menu). Each format is a filter
 // registered once; the list keeps the order of registration.
 
+#include "ExportProgress.h"
+
+#include "core/common/CheckedFile.h"
 #include "report/engine/PreparedReport.h"
 
 #include <QList>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 namespace quelt::report {
 
-class ExportError : public std::runtime_error
-{
-public:
-    explicit ExportError(const QString &message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
+// What an export throws: the file it could not write, and why.
+using ExportError = quelt::FileWriteError;
 
 class ExportFilter
 {
@@ -31,8 +29,11 @@ public:
     // The file name pattern ("*.pdf") and the suffix added to a name without one ("pdf").
     virtual QString pattern() const = 0;
     virtual QString suffix() const = 0;
-    // Writes the pages; throws ExportError.
-    virtual void write(const PreparedReport &report, const QString &path) const = 0;
+    // Writes the pages; throws ExportError, or ExportCancelled when `progress` was cancelled.
+    void write(const PreparedReport &report, const QString &path, ExportProgress *progress = nullptr) const;
+
+protected:
+    virtual void writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const = 0;
 };
 
 class ExportFilters

@@ -3,9 +3,8 @@
 #include "PageRenderer.h"
 
 #include "report/engine/ReportTexts.h"
-#include "report/export/ExportFile.h"
+#include "core/common/CheckedFile.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -18,11 +17,12 @@ QString PdfExport::name() const
     return ReportTexts::text(ReportTexts::ExportPdf);
 }
 
-void PdfExport::write(const PreparedReport &report, const QString &path) const
+void PdfExport::writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const
 {
-    // QPdfWriter reports no failure to create its file: the export file finds out first.
-    ExportFile file(path);
-    QPdfWriter writer(file.temporaryPath());
+    // QPdfWriter reports no failure of its writes and QPainter::end() returns true regardless: the
+    // checked file keeps the first failure, and commit() reports it before anything is replaced.
+    CheckedFile file(path);
+    QPdfWriter writer(file.device());
     writer.setResolution(Resolution);
     writer.setCreator(QStringLiteral("Quelt"));
     if (!m_title.isEmpty())
@@ -33,6 +33,7 @@ void PdfExport::write(const PreparedReport &report, const QString &path) const
     if (!painter.begin(&writer))
         file.fail(QStringLiteral("the PDF cannot be started"));
     const PageRenderer renderer(report);
+    progress.begin(int(report.pages.size()));
     const double scale = Resolution / 25.4;
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
@@ -40,6 +41,8 @@ void PdfExport::write(const PreparedReport &report, const QString &path) const
             writer.newPage();
         }
         renderer.paint(painter, i, scale);
+        file.check(); // a full disk stops the export at the page it filled
+        progress.step(i + 1);
     }
     if (!painter.end())
         file.fail(QStringLiteral("the PDF cannot be completed"));

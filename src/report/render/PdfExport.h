@@ -15,10 +15,12 @@ public:
     QString name() const override;
     QString pattern() const override { return QStringLiteral("*.pdf"); }
     QString suffix() const override { return QStringLiteral("pdf"); }
-    void write(const PreparedReport &report, const QString &path) const override;
 
     // The document title stored in the file (empty: none).
     void setTitle(const QString &title) { m_title = title; }
+
+protected:
+    void writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const override;
 
 private:
     QString m_title;

@@ -239,6 +239,8 @@ void ReportPreviewDialog::exportReport(const QString &filterId)
         return;
     try {
         filter->write(m_report.prepared(), path);
+    } catch (const ExportError &e) {
+        m_host.showError(this, ReportTexts::text(ReportTexts::ExportFailed).arg(path, e.reason()));
     } catch (const std::exception &e) {
         m_host.showError(this, ReportTexts::text(ReportTexts::ExportFailed).arg(path, exceptionText(e)));
     }
