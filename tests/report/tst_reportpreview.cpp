@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
@@ -35,8 +36,37 @@ public:
         return true;
     }
     void showError(QWidget *, const QString &message) override { errors.append(message); }
+    bool tiffOptions(QWidget *, TiffExport::Options &options) override
+    {
+        options = tiff;
+        return true;
+    }
+    // Cancels when the export reaches `cancelAt` steps (never when negative).
+    std::unique_ptr<ExportProgress> exportProgress(QWidget *) override
+    {
+        struct Scripted : ExportProgress
+        {
+            ScriptedHost &host;
+            explicit Scripted(ScriptedHost &h)
+                : host(h)
+            {
+            }
+            void begin(int steps) override { host.steps = steps; }
+            void step(int done) override
+            {
+                host.lastStep = done;
+                if (host.cancelAt >= 0 && done >= host.cancelAt)
+                    throw ExportCancelled();
+            }
+        };
+        return std::make_unique<Scripted>(*this);
+    }
 
     QString fileName;
+    TiffExport::Options tiff;
+    int cancelAt = -1;
+    int steps = -1;
+    int lastStep = -1;
     int printedPages = -1;
     QStringList errors;
 };
@@ -204,13 +234,73 @@ private Q_SLOTS:
         dialog.mnuExport->actions().first()->trigger();
         QVERIFY(QFileInfo(host.fileName).size() > 1000);
 
+        QCOMPARE(host.steps, 2);
+        QCOMPARE(host.lastStep, 2);
+
         host.fileName = "/nonexistent-folder/out.pdf";
         dialog.mnuExport->actions().first()->trigger();
         QCOMPARE(host.errors.size(), 1);
-        QVERIFY(host.errors.first().contains("/nonexistent-folder/out.pdf"));
+        QCOMPARE(host.errors.first().count("/nonexistent-folder/out.pdf"), 1);
 
         QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
         QCOMPARE(host.printedPages, 2);
+    }
+
+    // Every format follows the host's progress; a cancel leaves the old file and says nothing.
+    void aCancelledExportKeepsTheOldFile()
+    {
+        auto report = preparedAccounts();
+        ScriptedHost host;
+        ReportPreviewDialog dialog(*report, host);
+        QTemporaryDir dir;
+        host.cancelAt = 1;
+        for (QAction *action : dialog.mnuExport->actions()) {
+            host.fileName = dir.filePath("out");
+            QFile old(host.fileName);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            host.lastStep = -1;
+            action->trigger();
+            QVERIFY2(host.lastStep == 1, qPrintable(action->objectName()));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out"});
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+        }
+        QCOMPARE(host.errors, QStringList());
+    }
+
+    // The options the host gave are the TIFF's: resolution, colours and compression.
+    void tiffTakesTheChosenOptions_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QString>("expected"); // in tiffinfo's words
+        QTest::newRow("colour") << 200 << int(TiffExport::Colour::Colour) << "Bits/Sample: 8|Samples/Pixel: 3|AdobeDeflate";
+        QTest::newRow("greyscale") << 100 << int(TiffExport::Colour::Greyscale) << "Bits/Sample: 8|Samples/Pixel: 1|AdobeDeflate";
+        QTest::newRow("black and white") << 300 << int(TiffExport::Colour::BlackAndWhite) << "Bits/Sample: 1|CCITT Group 4|min-is-white";
+    }
+
+    void tiffTakesTheChosenOptions()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, colour);
+        QFETCH(QString, expected);
+        auto report = preparedAccounts();
+        ScriptedHost host;
+        host.tiff = {resolution, TiffExport::Colour(colour)};
+        ReportPreviewDialog dialog(*report, host);
+        QTemporaryDir dir;
+        host.fileName = dir.filePath("out.tif");
+        dialog.findChild<QAction *>("actExport_tiff")->trigger();
+        QProcess info;
+        info.start("tiffinfo", {host.fileName});
+        QVERIFY(info.waitForFinished(30000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QCOMPARE(text.count("Image Width:"), 2);
+        QVERIFY2(text.contains(QStringLiteral("Resolution: %1, %1 pixels/inch").arg(resolution)), qPrintable(text));
+        for (const QString &part : expected.split('|'))
+            QVERIFY2(text.contains(part), qPrintable(part + "\n" + text));
     }
 
     void printsTheRangeAndCopiesAsked_data()

@@ -12,6 +12,12 @@ class TiffExport : public ExportFilter
 {
 public:
     enum class Colour { Colour, Greyscale, BlackAndWhite };
+    // What the user chooses before a TIFF is written.
+    struct Options
+    {
+        int resolution = 200; // dots per inch
+        Colour colour = Colour::Colour;
+    };
     static constexpr int DefaultResolution = 200; // dots per inch
     static constexpr int MinResolution = 10;
     static constexpr int MaxResolution = 2400;
@@ -24,6 +30,11 @@ public:
     void setResolution(int dotsPerInch) { m_resolution = dotsPerInch; }
     int resolution() const { return m_resolution; }
     void setColour(Colour colour) { m_colour = colour; }
+    void setOptions(const Options &options)
+    {
+        m_resolution = options.resolution;
+        m_colour = options.colour;
+    }
     Colour colour() const { return m_colour; }
 
 protected:

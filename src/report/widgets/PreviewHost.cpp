@@ -1,6 +1,8 @@
 #include "PreviewHost.h"
 
+#include "ExportProgressDialog.h"
 #include "ReportPrinter.h"
+#include "TiffOptionsDialog.h"
 
 #include "report/engine/ReportTexts.h"
 #include "report/render/ExportFilter.h"
@@ -23,6 +25,21 @@ QString DialogPreviewHost::exportFileName(QWidget *parent, const ExportFilter &f
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+bool DialogPreviewHost::tiffOptions(QWidget *parent, TiffExport::Options &options)
+{
+    TiffOptionsDialog dialog(parent, m_tiffOptions);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_tiffOptions = dialog.options();
+    options = m_tiffOptions;
+    return true;
+}
+
+std::unique_ptr<ExportProgress> DialogPreviewHost::exportProgress(QWidget *parent)
+{
+    return std::make_unique<ExportProgressDialog>(parent);
 }
 
 bool DialogPreviewHost::print(QWidget *parent, const PreparedReport &report)

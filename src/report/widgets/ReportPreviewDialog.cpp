@@ -5,6 +5,7 @@
 
 #include "core/common/ExceptionText.h"
 #include "report/engine/ReportTexts.h"
+#include "report/export/TiffExport.h"
 #include "report/render/ExportFilter.h"
 
 #include <QComboBox>
@@ -234,11 +235,23 @@ void ReportPreviewDialog::exportReport(const QString &filterId)
     const ExportFilter *filter = ExportFilters::find(filterId);
     if (!filter || m_report.prepared().pages.isEmpty())
         return;
+    // A TIFF's resolution and colours are asked first; this export writes with them.
+    TiffExport tiff;
+    if (filter->id() == tiff.id()) {
+        TiffExport::Options options;
+        if (!m_host.tiffOptions(this, options))
+            return;
+        tiff.setOptions(options);
+        filter = &tiff;
+    }
     const QString path = m_host.exportFileName(this, *filter);
     if (path.isEmpty())
         return;
+    const std::unique_ptr<ExportProgress> progress = m_host.exportProgress(this);
     try {
-        filter->write(m_report.prepared(), path);
+        filter->write(m_report.prepared(), path, progress.get());
+    } catch (const ExportCancelled &) {
+        // The user stopped it: the old file is as it was, and there is nothing to say.
     } catch (const ExportError &e) {
         m_host.showError(this, ReportTexts::text(ReportTexts::ExportFailed).arg(path, e.reason()));
     } catch (const std::exception &e) {
