@@ -14,10 +14,15 @@
 // export builds it itself from the pages, so its time holds all the baseline's work and more. The
 // best of the rounds of each, in processor time.
 //
+// Then the TIFF of the first pages at 200 dpi in colour, against painting the same pages into
+// images of that resolution and writing nothing: what the export adds is compression and the file.
+//
 //   bench_report [--help] [--rows N] [--sections N] [--rounds N] [--tabular [--formats csv,html,..] [--keep FOLDER]]
+//                [--tiff [--tiff-pages N]]
 
 #include "report/engine/Report.h"
 #include "report/export/ReportGrid.h"
+#include "report/export/TiffExport.h"
 #include "report/render/ExportFilter.h"
 #include "report/render/PageRenderer.h"
 #include "report/render/PdfExport.h"
@@ -28,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -277,6 +283,48 @@ void runTabular(int rows, int sections, int rounds, const QStringList &formats, 
     out << QStringLiteral("worst tabular ratio: %1 (%2), target at most 3.00").arg(worstRatio, 0, 'f', 2).arg(worst) << Qt::endl;
 }
 
+// The pages painted as the TIFF export paints them, kept nowhere.
+void drawPages(const PreparedReport &report, int dotsPerInch)
+{
+    const double pixelsPerMm = dotsPerInch / 25.4;
+    const PageRenderer renderer(report);
+    for (int i = 0; i < report.pages.size(); ++i) {
+        const QSizeF size = report.pages.at(i).size;
+        QImage image(int(std::lround(size.width() * pixelsPerMm)), int(std::lround(size.height() * pixelsPerMm)),
+                     QImage::Format_RGB888);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        renderer.paint(painter, i, pixelsPerMm);
+    }
+}
+
+void runTiff(int rows, int sections, int rounds, int pages)
+{
+    auto report = loadReport(rows, sections);
+    PreparedReport prepared = report->prepare();
+    if (prepared.pages.size() > pages)
+        prepared.pages.resize(pages);
+    ReportFonts::install();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.tif"));
+    TiffExport tiff;
+    tiff.setOptions({200, TiffExport::Colour::Colour});
+    drawPages(prepared, 200); // fonts and caches warm for both sides
+    const qint64 drawing = bestCpuMs(rounds, [&] { drawPages(prepared, 200); });
+    const qint64 writing = bestCpuMs(rounds, [&] { tiff.write(prepared, path); });
+    const double ratio = double(writing) / std::max<qint64>(1, drawing);
+    out << QStringLiteral("tiff (%1 pages, 200 dpi colour): %2 ms processor, %3 KB; drawing the pages into images: %4 ms; "
+                          "ratio %5 (target at most 1.50)")
+               .arg(prepared.pages.size())
+               .arg(writing)
+               .arg(QFileInfo(path).size() / 1024)
+               .arg(drawing)
+               .arg(ratio, 0, 'f', 2)
+        << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -297,6 +345,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("formats"), QStringLiteral("The tabular exports to run."), QStringLiteral("ids"),
                       QStringLiteral("csv,html,xlsx,xml,rtf,ods,odt")});
     parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the exported files into this folder."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("tiff"), QStringLiteral("Only the TIFF export.")});
+    parser.addOption({QStringLiteral("tiff-pages"), QStringLiteral("Pages of the TIFF."), QStringLiteral("n"), QStringLiteral("40")});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("One side, in a child process."), QStringLiteral("side")});
     parser.process(app);
     if (!QFile::exists(FixturePath))
@@ -311,6 +361,12 @@ int main(int argc, char **argv)
         const QString times = parser.value(QStringLiteral("mode")) == QLatin1String("baseline") ? runBaseline(pdf, rows, sections, &pages)
                                                                                                : runProgram(pdf, rows, sections, &pages);
         out << times << ' ' << peakMemoryKb() << ' ' << pages << Qt::endl;
+        return 0;
+    }
+
+    const int tiffPages = std::max(1, parser.value(QStringLiteral("tiff-pages")).toInt());
+    if (parser.isSet(QStringLiteral("tiff"))) {
+        runTiff(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()), tiffPages);
         return 0;
     }
 
@@ -344,5 +400,6 @@ int main(int argc, char **argv)
         << " wall (target at most 2.00)" << Qt::endl;
     runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()),
                    parser.value(QStringLiteral("formats")).split(QLatin1Char(',')), parser.value(QStringLiteral("keep")));
+    runTiff(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()), tiffPages);
     return 0;
 }
