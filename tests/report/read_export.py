@@ -44,9 +44,14 @@ class Tables(HTMLParser):
         self.tables = 0
         self.rows = []
         self.cell = None
+        self.title = None
+        self.in_title = False
 
     def handle_starttag(self, tag, attrs):
-        if tag == "table":
+        if tag == "title":
+            self.in_title = True
+            self.title = ""
+        elif tag == "table":
             self.tables += 1
         elif tag == "tr":
             self.rows.append([])
@@ -54,12 +59,16 @@ class Tables(HTMLParser):
             self.cell = ""
 
     def handle_endtag(self, tag):
+        if tag == "title":
+            self.in_title = False
         if tag == "td":
             if self.cell:
                 self.rows[-1].append(self.cell)
             self.cell = None
 
     def handle_data(self, data):
+        if self.in_title:
+            self.title += data
         if self.cell is not None:
             self.cell += data
 
@@ -70,12 +79,16 @@ def read_html(path):
     subprocess.run(["xmllint", "--noout", path], check=True)
     parser = Tables()
     with open(path, encoding="utf-8") as f:
-        parser.feed(f.read())
-    return {"pages": parser.tables, "rows": parser.rows}
+        html = f.read()
+    parser.feed(html)
+    page = re.search(r"@page\s*\{\s*size:\s*([\d.]+)mm\s+([\d.]+)mm", html)
+    return {"pages": parser.tables, "rows": parser.rows, "title": parser.title,
+            "pageSize": [float(page.group(1)), float(page.group(2))] if page else None}
 
 
 def read_xlsx(path):
     import openpyxl
+    from openpyxl.utils.escape import unescape  # the format's "_xHHHH_" rule, which openpyxl leaves to us
     sheet = openpyxl.load_workbook(path).worksheets[0]
     rows = []
     for row in sheet.iter_rows():
@@ -91,7 +104,7 @@ def read_xlsx(path):
             elif isinstance(v, datetime.datetime):
                 cells.append(stamp(v))
             else:
-                cells.append(v)
+                cells.append(unescape(v))
         rows.append(cells)
     setup = sheet.page_setup
     fonts = {(c.font.name, c.font.sz, c.font.b, c.font.i) for row in sheet.iter_rows() for c in row if c.value is not None}
@@ -127,6 +140,8 @@ OT = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
 TB = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
 TX = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
 MF = "{urn:oasis:names:tc:opendocument:xmlns:manifest:1.0}"
+ST = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+FO = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
 
 
 def paragraph_text(p):
@@ -157,6 +172,10 @@ def read_odf(path, mimetype):
             assert listed.get(name) == "text/xml", listed
             ET.fromstring(z.read(name))
         content = ET.fromstring(z.read("content.xml"))
+        styles = ET.fromstring(z.read("styles.xml"))
+    layout = styles.find(".//" + ST + "page-layout-properties")
+    setup = {"width": layout.get(FO + "page-width"), "height": layout.get(FO + "page-height"),
+             "orientation": layout.get(ST + "print-orientation"), "scaleToX": layout.get(ST + "scale-to-X")}
     tables = content.findall(".//" + TB + "table")
     rows = []
     for table in tables:
@@ -174,7 +193,7 @@ def read_odf(path, mimetype):
                     if text:
                         cells.append(text)
             rows.append(cells)
-    return {"pages": len(tables), "rows": rows}
+    return {"pages": len(tables), "rows": rows, "setup": setup}
 
 
 def rtf_text(path):
@@ -188,6 +207,7 @@ def rtf_text(path):
     i = 0
     token = re.compile(r"\\([a-z]+)(-?\d+)? ?|\\'([0-9a-f]{2})|\\(.)|([{}])|([^\\{}\r\n]+)|[\r\n]+", re.I | re.S)
     pages = 1
+    heights = []  # \\trrh of every row: negative is exact, positive at least
     while i < len(data):
         m = token.match(data, i)
         i = m.end()
@@ -229,6 +249,8 @@ def rtf_text(path):
                 row = []
             elif word == "page":
                 pages += 1
+            elif word == "trrh":
+                heights.append(int(arg))
         elif symbol:
             if symbol == "*":
                 skip = True
@@ -238,7 +260,7 @@ def rtf_text(path):
             cell += bytes([int(hexa, 16)]).decode("cp1252")
         elif text:
             cell += text
-    return {"pages": pages, "rows": rows}
+    return {"pages": pages, "rows": rows, "heights": heights}
 
 
 def read_tiff(path):

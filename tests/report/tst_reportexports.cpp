@@ -120,7 +120,9 @@ private Q_SLOTS:
                                 // Names from device e-mails and alias files that a spreadsheet would run.
                                 {"Admin", "=HYPERLINK(\"http://x\")", "+1 tray", 7, -0.75, billed},
                                 {"Admin", "@SUM(A1)", "-2+3+cmd|' /C calc'!A0", 8, 1},
-                                {"Admin", "\tTab", "Tabs", 9, 2}});
+                                {"Admin", "\tTab", "Tabs", 9, 2},
+                                // A workbook reader turns the pattern into "A code" unless it is escaped.
+                                {"Admin", "_x0041_ code", "_x005F_ stays", 3, 4}});
         QCOMPARE(m_report->prepare().pages.size(), 2);
     }
 
@@ -336,6 +338,50 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "\xEF\xBB\xBF" + line + "\r\n");
+    }
+
+    // What decides how the file prints: the paper and orientation, the spreadsheet's fit to
+    // width, and rows that do not grow past their page.
+    void printSetUpFollowsTheReport_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("ods") << "ods";
+        QTest::newRow("rtf") << "rtf";
+        QTest::newRow("html") << "html";
+    }
+
+    void printSetUpFollowsTheReport()
+    {
+        QFETCH(QString, id);
+        const ExportFilter *filter = ExportFilters::find(id);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report." + filter->suffix());
+        filter->write(prepared(), path);
+        const QJsonObject read = readExport(id, path);
+        QVERIFY(!read.isEmpty());
+        const QSizeF paper = prepared().pages.first().size; // A4 landscape
+        QCOMPARE(paper, QSizeF(297, 210));
+        if (id == "ods") {
+            const QJsonObject setup = read.value("setup").toObject();
+            QCOMPARE(setup.value("width").toString().remove("mm").toDouble(), 297.0);
+            QCOMPARE(setup.value("height").toString().remove("mm").toDouble(), 210.0);
+            QCOMPARE(setup.value("orientation").toString(), "landscape");
+            QCOMPARE(setup.value("scaleToX").toString(), "1");
+        } else if (id == "rtf") {
+            QList<int> expected;
+            const ReportGrid grid = ReportGrid::build(prepared());
+            for (const GridPage &page : grid.pages()) {
+                for (const GridRow &row : page.rows)
+                    expected << -int(std::lround(row.height * 1440 / 25.4));
+            }
+            QList<int> heights;
+            for (const QJsonValue &height : read.value("heights").toArray())
+                heights << height.toInt();
+            QCOMPARE(heights, expected); // negative: exact
+        } else {
+            const QJsonArray size = read.value("pageSize").toArray();
+            QCOMPARE(QSizeF(size.at(0).toDouble(), size.at(1).toDouble()), paper);
+        }
     }
 
     void xlsxKeepsSpansPaperAndFont()

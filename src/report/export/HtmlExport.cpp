@@ -47,8 +47,17 @@ void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid,
     out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
     out.xml(m_title.isEmpty() ? QStringLiteral("Report") : m_title);
     out << "</title>\n"
-           "<style>\n"
-           "body { font-family: Arial, \"Liberation Sans\", sans-serif; font-size: 10pt; }\n"
+           "<style>\n";
+    // Printed on the report's paper, turned as the report is, so no column is cut at the right.
+    if (!report.pages.isEmpty()) {
+        const QSizeF paper = report.pages.first().size;
+        out << "@page { size: ";
+        millimetres(out, paper.width());
+        out << ' ';
+        millimetres(out, paper.height());
+        out << "; margin: 5mm; }\n";
+    }
+    out << "body { font-family: Arial, \"Liberation Sans\", sans-serif; font-size: 10pt; }\n"
            "table.page { border-collapse: collapse; table-layout: fixed; margin-bottom: 2em; "
            "page-break-after: always; }\n"
            "td { vertical-align: top; padding: 0 1px; white-space: pre-wrap; overflow: hidden; }\n"

@@ -396,6 +396,11 @@ QByteArray OdfTables::styles(const PreparedReport &report, Document document)
     xml << "\" fo:page-height=\"";
     mm(xml, paper.height());
     xml << "\" style:print-orientation=\"" << (paper.width() > paper.height() ? "landscape" : "portrait") << '"';
+    // A page's columns on one sheet of paper across, as the workbook's fit to width: the sheet is
+    // as wide as the report's page and its margins, which would otherwise push the last columns
+    // onto pages of their own.
+    if (document == Document::Spreadsheet)
+        xml << " style:scale-to-X=\"1\"";
     for (const char *side : {"top", "bottom", "left", "right"}) {
         xml << " fo:margin-" << side << "=\"";
         mm(xml, margin);

@@ -78,7 +78,9 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
         std::vector<Running> running(static_cast<size_t>(columns));
         for (int r = 0; r < page.rows.size(); ++r) {
             const GridRow &row = page.rows.at(r);
-            out << "\\trowd\\trgaph28\\trleft0\\trrh" << twips(row.height);
+            // Exact heights (negative): rows that were at least so high grew with their paragraphs,
+            // the thin spacer rows most, and pushed a page's last row onto the next page.
+            out << "\\trowd\\trgaph28\\trleft0\\trrh" << -twips(row.height);
             contents.clear();
             auto cell = row.cells.begin();
             for (int c = 0; c < columns;) {

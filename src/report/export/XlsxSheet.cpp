@@ -3,6 +3,7 @@
 #include "core/common/CheckedFile.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -41,6 +42,18 @@ double serialDate(const QDateTime &dateTime)
 {
     static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
     return double(dateTime.date().toJulianDay() - dayZero) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// The workbook format writes a character XML cannot hold as "_xHHHH_", so a reader turns every
+// such pattern in a text back into a character: a text that holds one itself ("_x0041_ code")
+// has its underscore escaped as "_x005F_" to arrive as it was.
+QString escapedPatterns(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString escaped = text;
+    return escaped.replace(pattern, QStringLiteral("_x005F_"));
 }
 
 // The font of a look: regular, bold, italic, bold italic.
@@ -135,7 +148,7 @@ void XlsxSheet::writeCell(MarkupBuffer &out, const GridCell &cell)
         if (!cell.text.isEmpty() && (cell.text.front().isSpace() || cell.text.back().isSpace()))
             out << " xml:space=\"preserve\"";
         out << '>';
-        out.xml(cell.text) << "</t></is></c>";
+        out.xml(escapedPatterns(cell.text)) << "</t></is></c>";
         return;
     }
     out << "><v>";
