@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quelt::report {
 
@@ -20,7 +21,7 @@ namespace {
 // large enough to compress well.
 constexpr qsizetype StripBytes = 512 * 1024;
 
-QImage paintPage(const PreparedReport &report, int index, int dotsPerInch, bool smooth)
+QImage paintPage(const PageRenderer &renderer, const PreparedReport &report, int index, int dotsPerInch, bool smooth)
 {
     const double pixelsPerMm = dotsPerInch / 25.4;
     const QSizeF size = report.pages.at(index).size;
@@ -33,7 +34,7 @@ QImage paintPage(const PreparedReport &report, int index, int dotsPerInch, bool 
     // Black and white takes no grey edges: they would turn into ragged pixels.
     painter.setRenderHint(QPainter::Antialiasing, smooth);
     painter.setRenderHint(QPainter::TextAntialiasing, smooth);
-    PageRenderer(report).paint(painter, index, pixelsPerMm);
+    renderer.paint(painter, index, pixelsPerMm);
     return image;
 }
 
@@ -102,7 +103,7 @@ private:
         for (int top = 0, index = 0; top < image.height(); top += rowsPerStrip, ++index) {
             const int rows = std::min(rowsPerStrip, image.height() - top);
             for (int y = 0; y < rows; ++y) // a QImage pads its lines to four bytes, a strip does not
-                std::copy_n(image.constScanLine(top + y), rowBytes, strip.data() + qsizetype(y) * rowBytes);
+                std::memcpy(strip.data() + qsizetype(y) * rowBytes, image.constScanLine(top + y), size_t(rowBytes));
             const QByteArrayView packed = m_deflater.compress(QByteArrayView(strip.constData(), rowBytes * rows));
             if (packed.isEmpty())
                 return false;
@@ -159,8 +160,9 @@ void TiffExport::writeFile(const PreparedReport &report, const QString &path, Ex
     const int pages = int(report.pages.size());
     progress.begin(pages);
     PageWriter writer(output.tiff(), m_resolution, m_colour);
+    const PageRenderer renderer(report);
     for (int i = 0; i < pages; ++i) {
-        const QImage image = paintPage(report, i, m_resolution, m_colour != Colour::BlackAndWhite);
+        const QImage image = paintPage(renderer, report, i, m_resolution, m_colour != Colour::BlackAndWhite);
         if (image.isNull())
             file.fail(QStringLiteral("page %1 is too large at %2 dpi").arg(i + 1).arg(m_resolution));
         if (!writer.write(image, i, pages))
