@@ -85,29 +85,6 @@ QColor ReportColor::toQColor() const
     return m_color;
 }
 
-std::unique_ptr<ReportBand> ReportBand::clone() const
-{
-    auto copy = std::make_unique<ReportBand>();
-    copy->name = name;
-    copy->type = type;
-    copy->top = top;
-    copy->height = height;
-    copy->font = font;
-    copy->parentFont = parentFont;
-    copy->dataSetName = dataSetName;
-    copy->condition = condition;
-    copy->startNewPage = startNewPage;
-    copy->drillDown = drillDown;
-    copy->expandDrillDown = expandDrillDown;
-    copy->showFooterIfDrillDown = showFooterIfDrillDown;
-    copy->reprintOnNewPage = reprintOnNewPage;
-    copy->keepTogether = keepTogether;
-    copy->keepFooter = keepFooter;
-    for (const auto &view : views)
-        copy->views.push_back(view->clone());
-    return copy;
-}
-
 ReportView *ReportBand::findView(const QString &viewName) const
 {
     for (const auto &view : views) {
@@ -124,19 +101,6 @@ ReportView *ReportBand::addView(ReportView::Kind kind, const QString &viewName)
     view->name = viewName;
     views.push_back(std::move(view));
     return views.back().get();
-}
-
-std::unique_ptr<ReportPage> ReportPage::clone() const
-{
-    auto copy = std::make_unique<ReportPage>();
-    copy->name = name;
-    copy->paperSize = paperSize;
-    copy->orientation = orientation;
-    copy->margins = margins;
-    copy->font = font;
-    for (const auto &band : bands)
-        copy->bands.push_back(band->clone());
-    return copy;
 }
 
 ReportBand *ReportPage::findBand(const QString &bandName) const
@@ -173,25 +137,6 @@ QSizeF ReportPage::pageSize() const
     const double shortSide = qMin(paperSize.width(), paperSize.height());
     const double longSide = qMax(paperSize.width(), paperSize.height());
     return orientation == QPageLayout::Landscape ? QSizeF(longSide, shortSide) : QSizeF(shortSide, longSide);
-}
-
-ReportTemplate::ReportTemplate(const ReportTemplate &other)
-{
-    *this = other;
-}
-
-ReportTemplate &ReportTemplate::operator=(const ReportTemplate &other)
-{
-    if (this == &other)
-        return *this;
-    name = other.name;
-    variables = other.variables;
-    dataSetNames = other.dataSetNames;
-    scriptText = other.scriptText;
-    pages.clear();
-    for (const auto &page : other.pages)
-        pages.push_back(page->clone());
-    return *this;
 }
 
 ReportObject *ReportTemplate::findObject(const QString &objectName) const

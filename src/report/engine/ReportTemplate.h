@@ -5,6 +5,7 @@
 // relative to its band's top-left corner, a band's to the page's printable area.
 
 #include "DisplayFormat.h"
+#include "OwnedList.h"
 
 #include <QColor>
 #include <QList>
@@ -61,13 +62,21 @@ struct ReportFont
 
 enum class ObjectType { Report, Page, Band, View };
 
-// Anything of a template that has a name (findObject).
+// Anything of a template that has a name (findObject). The model's classes are values: the
+// compiler writes their copies and comparisons, so a field added later is copied and compared too.
 class ReportObject
 {
 public:
     virtual ~ReportObject() = default;
     virtual ObjectType objectType() const = 0;
     QString name;
+
+    bool operator==(const ReportObject &) const = default;
+
+protected:
+    ReportObject() = default;
+    ReportObject(const ReportObject &) = default;
+    ReportObject &operator=(const ReportObject &) = default;
 };
 
 enum FrameLine { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8, FrameAll = 15 };
@@ -79,7 +88,7 @@ public:
     enum class Kind { Text, Line, Rectangle };
 
     ObjectType objectType() const override { return ObjectType::View; }
-    std::unique_ptr<ReportView> clone() const { return std::make_unique<ReportView>(*this); }
+    bool operator==(const ReportView &) const = default;
 
     Kind kind = Kind::Text;
     // Millimetres from the band's top-left corner. A line runs from the top-left corner to the
@@ -110,7 +119,7 @@ class ReportBand : public ReportObject
 {
 public:
     ObjectType objectType() const override { return ObjectType::Band; }
-    std::unique_ptr<ReportBand> clone() const;
+    bool operator==(const ReportBand &) const = default;
 
     ReportView *findView(const QString &name) const;
     ReportView *addView(ReportView::Kind kind, const QString &name);
@@ -135,14 +144,14 @@ public:
     // the header of a closed section, moves to the next page with them).
     bool keepFooter = false;
 
-    std::vector<std::unique_ptr<ReportView>> views;
+    OwnedList<ReportView> views;
 };
 
 class ReportPage : public ReportObject
 {
 public:
     ObjectType objectType() const override { return ObjectType::Page; }
-    std::unique_ptr<ReportPage> clone() const;
+    bool operator==(const ReportPage &) const = default;
 
     ReportBand *findBand(const QString &name) const;
     ReportBand *addBand(BandType type, const QString &name);
@@ -158,7 +167,7 @@ public:
     QMarginsF margins{10, 10, 10, 10};
     ReportFont font;
 
-    std::vector<std::unique_ptr<ReportBand>> bands;
+    OwnedList<ReportBand> bands;
 };
 
 struct ReportVariable
@@ -172,13 +181,8 @@ struct ReportVariable
 class ReportTemplate : public ReportObject
 {
 public:
-    ReportTemplate() = default;
-    ReportTemplate(const ReportTemplate &other);
-    ReportTemplate &operator=(const ReportTemplate &other);
-    ReportTemplate(ReportTemplate &&) = default;
-    ReportTemplate &operator=(ReportTemplate &&) = default;
-
     ObjectType objectType() const override { return ObjectType::Report; }
+    bool operator==(const ReportTemplate &) const = default;
 
     // The page, band or view of that name (exact), or nullptr.
     ReportObject *findObject(const QString &name) const;
@@ -198,7 +202,7 @@ public:
     QStringList dataSetNames;
     // The template's script, kept and saved as text. The engine never runs it.
     QString scriptText;
-    std::vector<std::unique_ptr<ReportPage>> pages;
+    OwnedList<ReportPage> pages;
 };
 
 } // namespace quelt::report

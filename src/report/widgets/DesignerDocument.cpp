@@ -108,7 +108,7 @@ void DesignerDocument::edit(const QString &text, const std::function<void(Report
 {
     ReportTemplate before = m_template;
     change(m_template);
-    if (Fr3File::write(before) == Fr3File::write(m_template))
+    if (before == m_template)
         return;
     m_undo.push(new TemplateStep(*this, text, std::move(before), m_template));
 }
@@ -332,7 +332,7 @@ void DesignerDocument::copySelection()
         return;
     m_clipboard.clear();
     for (ReportView *view : views)
-        m_clipboard.push_back(view->clone());
+        m_clipboard.push_back(std::make_unique<ReportView>(*view));
     m_clipboardBand = bandOf(views.front())->name;
 }
 
@@ -348,7 +348,7 @@ void DesignerDocument::paste()
     edit(tr("Paste"), [&](ReportTemplate &t) {
         ReportBand *band = t.findBand(bandName);
         for (const auto &copy : m_clipboard) {
-            auto view = copy->clone();
+            auto view = std::make_unique<ReportView>(*copy);
             QString prefix = view->name;
             while (!prefix.isEmpty() && prefix.back().isDigit())
                 prefix.chop(1);
