@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace quelt::report;
 using namespace quelt::test;
 
@@ -175,6 +177,32 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << "not well-formed";
         QTest::newRow("bad number") << QByteArray("<TfrxReport><TfrxReportPage><TfrxMasterData Height=\"x\"/></TfrxReportPage></TfrxReport>")
                                     << "no number";
+        // Values no printer can print: refused with the object and the value named.
+        auto page = [](const char *attributes, const char *bands = "") {
+            return QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\" ") + attributes + ">" + bands + "</TfrxReportPage></TfrxReport>";
+        };
+        auto memo = [&](const char *attributes) {
+            return page("", QByteArray("<TfrxMasterData Name=\"MasterData1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" ") + attributes
+                                + "/></TfrxMasterData>");
+        };
+        QTest::newRow("paper too small") << page("PaperWidth=\"5\"") << "Page1: the paper size 5 mm";
+        QTest::newRow("paper of 1e300") << page("PaperHeight=\"1e300\"") << "Page1: the paper size 1e+300 mm";
+        QTest::newRow("paper of zero") << page("PaperWidth=\"0\"") << "Page1: the paper size 0 mm";
+        QTest::newRow("negative margin") << page("LeftMargin=\"-1\"") << "Page1: the margin -1 mm";
+        QTest::newRow("margins leave no room") << page("LeftMargin=\"100\" RightMargin=\"105\"") << "Page1: the margins leave less";
+        QTest::newRow("position of 1e300") << memo("Left=\"1e300\"") << "Memo1: Left = 2.64583e+299 mm";
+        QTest::newRow("negative position of 1e300") << memo("Top=\"-1e300\"") << "Memo1: Top = -2.64583e+299 mm";
+        QTest::newRow("width beyond 5 m") << memo("Width=\"20000\"") << "Memo1: Width = 5291.67 mm";
+        QTest::newRow("position not a number") << memo("Height=\"nan\"") << "Memo1: Height = nan mm";
+        QTest::newRow("band beyond 5 m") << page("", "<TfrxMasterData Name=\"MasterData1\" Height=\"1e9\"/>") << "MasterData1: Height";
+        QTest::newRow("font height of int min") << memo("Font.Height=\"-2147483648\"") << "Memo1: the font size 1.61061e+09";
+        QTest::newRow("font size zero") << memo("Font.Size=\"0\"") << "Memo1: the font size 0";
+        QTest::newRow("page font size") << page("Font.Size=\"1000\"") << "Page1: the font size 1000";
+        QTest::newRow("header and footer fill the page")
+            << page("", "<TfrxPageHeader Name=\"PageHeader1\" Height=\"600\"/><TfrxPageFooter Name=\"PageFooter1\" Height=\"400\"/>"
+                        "<TfrxMasterData Name=\"MasterData1\" Height=\"56.6929133858268\"/>")
+            << "Page1: the page header PageHeader1 (158.75 mm) and the page footer PageFooter1 (105.833 mm) leave 12.4167 mm, less "
+               "than the band MasterData1 needs (15 mm)";
     }
     void refusesBadFiles()
     {
@@ -185,6 +213,22 @@ private Q_SLOTS:
             QFAIL("read without an error");
         } catch (const TemplateFileError &e) {
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    // A FIFO would block the reader for ever, a directory reads as nothing: neither is opened.
+    void refusesWhatIsNoRegularFile()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("pipe.fr3");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &path : {fifo, dir.path()}) {
+            try {
+                Fr3File::load(path);
+                QFAIL("loaded");
+            } catch (const TemplateFileError &e) {
+                QVERIFY2(e.message().contains("no regular file"), qPrintable(e.message()));
+            }
         }
     }
 

@@ -385,6 +385,62 @@ private Q_SLOTS:
             QVERIFY2(warning.startsWith("mmOf: "), qPrintable(warning));
     }
 
+    // What the designer writes for a data set whose name holds a blank, a field binding that takes
+    // its band's data set, and a decimal comma of the display format.
+    void dataSetNamesWithBlanksAndFieldBindings()
+    {
+        Report report;
+        QVERIFY(report.loadFromFile(reportFixture("blanknames.fr3")));
+        QCOMPARE(report.loadWarnings(), QStringList());
+        report.dataSets().addRows("Machine Clicks", {"Model", "SerialNumber", "Clicks", "Cost"},
+                                  {{"M1", "S1", 10, 1.5}, {"M1", "S2", 20, 2.25}, {"M2", "S3", 30, 0.5}});
+        report.dataSets().addRows("Machine", {"Site"}, {{"Lyon"}});
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.warnings, QStringList());
+        QCOMPARE(pageTexts(prepared.pages.at(0)),
+                 QStringList({"M1", "S1", "10", "Lyon", "1,50", "S2", "20", "Lyon", "2,25", "M2", "S3", "30", "Lyon", "0,50"}));
+    }
+
+    // A band taller than the room of an empty page is printed once, cut at the bottom, with a
+    // warning; every page takes at least one band, and the title and header never break a page.
+    void bandsTallerThanThePageArePrintedOnceAndCut_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("title") << int(BandType::ReportTitle) << 2;
+        QTest::newRow("page header") << int(BandType::PageHeader) << 3;
+        QTest::newRow("data") << int(BandType::MasterData) << 3;
+    }
+    void bandsTallerThanThePageArePrintedOnceAndCut()
+    {
+        QFETCH(int, type);
+        QFETCH(int, pages);
+        Report report;
+        ReportPage *page = report.reportTemplate().addPage("Page1");
+        ReportBand *tall = page->addBand(BandType(type), "Tall");
+        tall->height = 400;
+        tall->addView(ReportView::Kind::Rectangle, "Box")->geometry = QRectF(0, 0, 50, 400);
+        tall->addView(ReportView::Kind::Text, "Below")->geometry = QRectF(0, 350, 50, 10);
+        if (type != int(BandType::MasterData)) {
+            ReportBand *data = page->addBand(BandType::MasterData, "MasterData1");
+            data->height = 10;
+            data->dataSetName = "Rows";
+        } else {
+            tall->dataSetName = "Rows";
+        }
+        page->addBand(BandType::PageFooter, "PageFooter1")->height = 6;
+        report.dataSets().addRows("Rows", {"N"}, {{1}, {2}, {3}});
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.pages.size(), pages);
+        QVERIFY2(prepared.warnings.join('\n').contains("Tall is taller than the page"), qPrintable(prepared.warnings.join('\n')));
+        for (const PreparedPage &p : prepared.pages) {
+            for (const PreparedItem &item : p.items) {
+                QVERIFY(item.source != "Below");
+                QVERIFY(item.rect.bottom() <= 297 - 10 - 6 + 1e-6);
+            }
+        }
+    }
+
     void emptyDataPrintsTheFrameOnly()
     {
         auto report = accounts({}, true);

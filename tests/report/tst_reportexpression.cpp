@@ -218,6 +218,36 @@ private Q_SLOTS:
         QCOMPARE(timeOfDay(QTime(9, 5, 0)), QStringLiteral("09:05:00"));
     }
 
+    // Formats are outside input: a precision past the bound prints at most MaxPrecision places
+    // instead of taking the program down; the template's decimal separator replaces the locale's.
+    void boundedAndSeparatedFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<ReportValue>("value");
+        QTest::addColumn<QString>("expected");
+        const QString thirty = QString(DisplayFormat::MaxPrecision, QLatin1Char('0'));
+        QTest::newRow("precision of int max") << "%2.2147483647f" << "" << ReportValue(0.5) << "0.5" + thirty.chopped(1);
+        QTest::newRow("precision past int") << "%2.99999999999g" << "" << ReportValue(qint64(2)) << "2";
+        QTest::newRow("precision of exponent") << "%.2147483647e" << "" << ReportValue(qint64(0)) << "0." + thirty + "E+00";
+        QTest::newRow("huge width") << "%2147483647.2f" << "" << ReportValue(1.5) << "1.50";
+        QTest::newRow("picture with many decimals") << "0." + QString(1000, QLatin1Char('0')) << "" << ReportValue(qint64(1)) << "1." + thirty;
+        QTest::newRow("decimal comma, fixed") << "%2.2f" << "," << ReportValue(1234.5) << "1234,50";
+        QTest::newRow("decimal comma, thousands") << "%2.2n" << "," << ReportValue(1234.5) << "1,234,50";
+        QTest::newRow("decimal comma, picture") << "#,##0.00" << "," << ReportValue(qint64(-1234)) << "-1,234,00";
+        QTest::newRow("decimal comma, whole number") << "%d" << "," << ReportValue(qint64(1234)) << "1234";
+        QTest::newRow("separator as the locale's") << "%2.1f" << "." << ReportValue(2.25) << "2.3";
+    }
+    void boundedAndSeparatedFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, separator);
+        QFETCH(ReportValue, value);
+        QFETCH(QString, expected);
+        const DisplayFormat f{DisplayFormat::Kind::Numeric, format, separator};
+        QCOMPARE(f.format(value), expected);
+    }
+
     void unformattedValues()
     {
         QCOMPARE(ReportValue(Money::fromUnits(100)).toDisplayText(), QStringLiteral("0.01"));

@@ -336,6 +336,15 @@ const std::vector<TextEntry> &englishTexts()
         {415, u"Yours:"},
         {416, u"Yes writes yours over theirs, No keeps theirs."},
         {417, u"Another workstation has deleted this since you opened the window, so your changes to it cannot be saved:"},
+        // The report template reader's refusals of values no printer could print.
+        {430, u"The template %1 is no regular file."},
+        {431, u"%1: the paper size %2 mm is outside 10 to 3000 mm."},
+        {432, u"%1: the margin %2 mm is negative."},
+        {433, u"%1: the margins leave less than 10 mm to print on."},
+        {434, u"%1: %2 = %3 mm is beyond 5 metres."},
+        {435, u"%1: the font size %2 is outside 1 to 999 points."},
+        {436, u"%1: the page header %2 (%3 mm) and the page footer %4 (%5 mm) leave %6 mm, less than the band %7 needs (%8 mm)."},
+        {437, u"%1 is taller than the page: it was printed once, cut at the bottom."},
         // A file written whole or not at all, and the report exports that write through it.
         {460, u"%1 could not be written: %2"},
         {461, u"no file name was given"},

@@ -63,8 +63,8 @@ QString DisplayFormat::format(const ReportValue &value) const
     case Kind::Numeric:
         if (!value.isNumeric())
             return value.toDisplayText();
-        return formatString.startsWith(QLatin1Char('%')) ? formatPrintf(formatString, value)
-                                                         : formatFloat(formatString, value);
+        return withDecimalSeparator(formatString.startsWith(QLatin1Char('%')) ? formatPrintf(formatString, value)
+                                                                              : formatFloat(formatString, value));
     case Kind::DateTime:
         return formatDateTime(formatString, value);
     case Kind::Boolean: {
@@ -79,16 +79,33 @@ QString DisplayFormat::format(const ReportValue &value) const
     return value.toDisplayText();
 }
 
+// The number's decimal point (the last one the locale printed) as the template's separator.
+QString DisplayFormat::withDecimalSeparator(QString text) const
+{
+    const QString point = QLocale().decimalPoint();
+    if (decimalSeparator.isEmpty() || decimalSeparator == point)
+        return text;
+    const qsizetype at = text.lastIndexOf(point);
+    if (at >= 0)
+        text.replace(at, point.size(), decimalSeparator);
+    return text;
+}
+
 QString DisplayFormat::formatPrintf(const QString &format, const ReportValue &value)
 {
     if (!value.isNumeric())
         return value.toDisplayText();
     // %[width][.precision]type
     const QChar type = format.isEmpty() ? QChar() : format.back().toLower();
+    // The width would only pad, and these formats print no padding. The precision is bounded: a
+    // figure past it (or past int) means at most MaxPrecision places.
     int places = -1;
     const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        places = format.mid(dot + 1, format.size() - dot - 2).toInt();
+    if (dot >= 0) {
+        bool ok = false;
+        places = format.mid(dot + 1, format.size() - dot - 2).toInt(&ok);
+        places = ok ? qBound(0, places, MaxPrecision) : MaxPrecision;
+    }
     const QLocale locale;
     switch (type.unicode()) {
     case 'm': {
@@ -171,6 +188,8 @@ QString DisplayFormat::formatFloat(const QString &picture, const ReportValue &va
         }
     }
 
+    maxDecimals = qMin(maxDecimals, MaxPrecision);
+    minDecimals = qMin(minDecimals, maxDecimals);
     const double rounded = roundedAmount(value, maxDecimals);
     QString text = digitsOnly(std::fabs(rounded), maxDecimals, grouped);
     const QLocale locale;

@@ -147,11 +147,11 @@ ExpressionError::ExpressionError(const QString &message)
 {
 }
 
-Expression Expression::parse(const QString &text)
+Expression Expression::parse(const QString &text, const QStringList &dataSetNames)
 {
     Expression e;
     e.m_text = text;
-    e.m_root = ExpressionParser(text).parseAll();
+    e.m_root = ExpressionParser(text, dataSetNames).parseAll();
     return e;
 }
 

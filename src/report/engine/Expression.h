@@ -3,6 +3,7 @@
 #include "ReportValue.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -57,8 +58,9 @@ class Expression
 {
 public:
     Expression() = default;
-    // Throws ExpressionError when the text is no expression.
-    static Expression parse(const QString &text);
+    // Throws ExpressionError when the text is no expression. `dataSetNames` are the data sets a
+    // field may name without angle brackets (Machine Clicks."SerialNumber"); see ExpressionParser.
+    static Expression parse(const QString &text, const QStringList &dataSetNames = {});
 
     bool isEmpty() const { return !m_root; }
     QString text() const { return m_text; }

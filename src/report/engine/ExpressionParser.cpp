@@ -1,5 +1,7 @@
 #include "ExpressionParser.h"
 
+#include <algorithm>
+
 namespace quelt::report {
 
 namespace {
@@ -18,9 +20,13 @@ bool isIdentifierPart(QChar c)
 
 } // namespace
 
-ExpressionParser::ExpressionParser(const QString &text)
+ExpressionParser::ExpressionParser(const QString &text, const QStringList &dataSetNames)
     : m_text(text)
+    , m_dataSetNames(dataSetNames)
 {
+    // "Machine Clicks" before "Machine": the longest name that fits is the one meant.
+    std::stable_sort(m_dataSetNames.begin(), m_dataSetNames.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
 }
 
 std::shared_ptr<const ExpressionNode> ExpressionParser::parseAll()
@@ -149,6 +155,8 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
         return parseString();
     if (c.isDigit() || c == QLatin1Char('.'))
         return parseNumber();
+    if (Node field = parseNamedField())
+        return field;
     if (isIdentifierStart(c))
         return parseIdentifier();
     fail(QStringLiteral("unexpected \"%1\"").arg(c));
@@ -186,6 +194,24 @@ ExpressionParser::Node ExpressionParser::parseReference()
         fail(QStringLiteral("\">\" expected"));
     ++m_pos;
     return node;
+}
+
+// Data set."Field" where the data set is one of the names given: a name may hold blanks
+// (Machine Clicks."SerialNumber"). Null when no name fits.
+ExpressionParser::Node ExpressionParser::parseNamedField()
+{
+    const QStringView rest = QStringView(m_text).mid(m_pos);
+    for (const QString &name : std::as_const(m_dataSetNames)) {
+        if (name.isEmpty() || !rest.startsWith(name, Qt::CaseInsensitive) || !rest.mid(name.size()).startsWith(u".\""))
+            continue;
+        m_pos += name.size() + 1;
+        auto node = std::make_shared<ExpressionNode>();
+        node->kind = Kind::Field;
+        node->name = name;
+        node->field = quotedField();
+        return node;
+    }
+    return nullptr;
 }
 
 // 'text', 'it''s', #13#10 and their concatenations ('a'#13'b').

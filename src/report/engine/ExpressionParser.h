@@ -2,13 +2,17 @@
 
 #include "Expression.h"
 
+#include <QStringList>
+
 namespace quelt::report {
 
 // Recursive descent over the expression text; see Expression for the language.
 class ExpressionParser
 {
 public:
-    explicit ExpressionParser(const QString &text);
+    // `dataSetNames`: the names a field reference may start with; a name that holds blanks is
+    // only known as one through them.
+    explicit ExpressionParser(const QString &text, const QStringList &dataSetNames = {});
     std::shared_ptr<const ExpressionNode> parseAll();
 
 private:
@@ -26,6 +30,7 @@ private:
     Node parseString();
     Node parseNumber();
     Node parseIdentifier();
+    Node parseNamedField();
 
     void skipBlanks();
     bool atEnd();
@@ -47,6 +52,7 @@ private:
     };
 
     QString m_text;
+    QStringList m_dataSetNames; // longest first
     qsizetype m_pos = 0;
     int m_depth = 0;
 };

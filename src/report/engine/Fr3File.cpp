@@ -1,5 +1,9 @@
 #include "Fr3File.h"
 
+#include "Fr3Limits.h"
+
+#include "core/texts/TextCatalogue.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,7 +11,15 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace quelt::report {
 
@@ -55,7 +67,7 @@ bool isBookkeeping(const QString &attribute)
         QStringLiteral("Width"), QStringLiteral("RowCount"), QStringLiteral("IndexTag"),
         QStringLiteral("ShowHint"), QStringLiteral("Diagonal"), QStringLiteral("Highlight.Font.Charset"),
         QStringLiteral("Highlight.Font.Height"), QStringLiteral("Highlight.Font.Name"),
-        QStringLiteral("Highlight.Font.Style"), QStringLiteral("DisplayFormat.DecimalSeparator"),
+        QStringLiteral("Highlight.Font.Style"),
         QStringLiteral("DisplayFormat.ThousandSeparator"), QStringLiteral("GapX"), QStringLiteral("GapY"),
         QStringLiteral("PrintOptions.Printer"), QStringLiteral("PrintOptions.PrintOnSheet"),
         QStringLiteral("PreviewOptions.Buttons"), QStringLiteral("PreviewOptions.Zoom"),
@@ -101,6 +113,34 @@ const QStringList fontStyleNames{QStringLiteral("fsBold"), QStringLiteral("fsIta
                                  QStringLiteral("fsStrikeOut")};
 const QStringList frameNames{QStringLiteral("ftLeft"), QStringLiteral("ftRight"), QStringLiteral("ftTop"),
                              QStringLiteral("ftBottom")};
+
+// Opens a template for reading. A FIFO, device or directory is refused without blocking: on Unix
+// the file is opened non-blocking and looked at through its descriptor, so that what is looked at
+// is what is read.
+void openRegularFile(QFile &file, const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw TemplateFileError(tx(430).arg(path));
+    }
+    // Reads of a regular file never wait; blocking again keeps QFile's reads whole.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, file.errorString()));
+    }
+#else
+    if (!QFileInfo(path).isFile())
+        throw TemplateFileError(tx(430).arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, file.errorString()));
+#endif
+}
 
 class Reader
 {
@@ -406,10 +446,11 @@ private:
         if (view.parentFont)
             view.font = band.font;
         QString text = a.take(QStringLiteral("Text")).value_or(QString());
+        // A field binding without its data set reads the band's.
         const auto dataField = a.take(QStringLiteral("DataField"));
-        const auto dataSet = a.take(QStringLiteral("DataSetName"));
-        if (text.isEmpty() && dataField && dataSet)
-            text = QStringLiteral("[%1.\"%2\"]").arg(*dataSet, *dataField);
+        const QString dataSet = a.take(QStringLiteral("DataSetName")).value_or(band.dataSetName);
+        if (text.isEmpty() && dataField && !dataSet.isEmpty())
+            text = QStringLiteral("[%1.\"%2\"]").arg(dataSet, *dataField);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         view.text = text;
 
@@ -432,6 +473,7 @@ private:
 
         const QString kind = a.take(QStringLiteral("DisplayFormat.Kind")).value_or(QStringLiteral("fkText"));
         view.displayFormat.formatString = a.take(QStringLiteral("DisplayFormat.FormatStr")).value_or(QString());
+        view.displayFormat.decimalSeparator = a.take(QStringLiteral("DisplayFormat.DecimalSeparator")).value_or(QString());
         view.displayFormat.kind = kind == QLatin1String("fkNumeric")    ? DisplayFormat::Kind::Numeric
                                 : kind == QLatin1String("fkDateTime") ? DisplayFormat::Kind::DateTime
                                 : kind == QLatin1String("fkBoolean")  ? DisplayFormat::Kind::Boolean
@@ -462,7 +504,8 @@ void writeFont(QXmlStreamWriter &xml, const ReportFont &font)
 {
     xml.writeAttribute(QStringLiteral("Font.Charset"), QStringLiteral("1"));
     xml.writeAttribute(QStringLiteral("Font.Color"), QString::number(font.color.toStored()));
-    xml.writeAttribute(QStringLiteral("Font.Height"), QString::number(-qRound(font.pointSize * 96.0 / 72.0)));
+    const double size = qBound(Fr3Limits::MinFontSize, font.pointSize, Fr3Limits::MaxFontSize);
+    xml.writeAttribute(QStringLiteral("Font.Height"), QString::number(-qRound(size * 96.0 / 72.0)));
     xml.writeAttribute(QStringLiteral("Font.Name"), font.family);
     xml.writeAttribute(QStringLiteral("Font.Style"),
                        setText(int(font.bold) | int(font.italic) << 1 | int(font.underline) << 2 | int(font.strikeOut) << 3));
@@ -493,6 +536,8 @@ void writeView(QXmlStreamWriter &xml, const ReportView &view)
         xml.writeAttribute(QStringLiteral("WordWrap"), boolText(view.wordWrap));
         if (view.displayFormat.kind != DisplayFormat::Kind::Text) {
             static const char *const kinds[] = {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"};
+            if (!view.displayFormat.decimalSeparator.isEmpty())
+                xml.writeAttribute(QStringLiteral("DisplayFormat.DecimalSeparator"), view.displayFormat.decimalSeparator);
             xml.writeAttribute(QStringLiteral("DisplayFormat.FormatStr"), view.displayFormat.formatString);
             xml.writeAttribute(QStringLiteral("DisplayFormat.Kind"), QString::fromLatin1(kinds[int(view.displayFormat.kind)]));
         }
@@ -561,8 +606,7 @@ QString Fr3File::Loaded::warning() const
 Fr3File::Loaded Fr3File::load(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, file.errorString()));
+    openRegularFile(file, path);
     if (file.size() > MaxFileSize)
         throw TemplateFileError(QStringLiteral("the template %1 is larger than %2 MB").arg(path).arg(MaxFileSize / (1024 * 1024)));
     return read(file.read(MaxFileSize + 1));
@@ -572,7 +616,9 @@ Fr3File::Loaded Fr3File::read(const QByteArray &xml)
 {
     if (xml.size() > MaxFileSize)
         throw TemplateFileError(QStringLiteral("the template is larger than %1 MB").arg(MaxFileSize / (1024 * 1024)));
-    return Reader(xml).run();
+    Loaded loaded = Reader(xml).run();
+    Fr3Limits::check(loaded.report);
+    return loaded;
 }
 
 QByteArray Fr3File::write(const ReportTemplate &report)

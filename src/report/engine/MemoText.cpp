@@ -28,7 +28,7 @@ qsizetype closingBracket(const QString &text, qsizetype open)
 
 } // namespace
 
-MemoText MemoText::compile(const QString &text)
+MemoText MemoText::compile(const QString &text, const QStringList &dataSetNames)
 {
     MemoText memo;
     qsizetype pos = 0;
@@ -57,7 +57,7 @@ MemoText MemoText::compile(const QString &text)
         segment.isExpression = true;
         segment.text = text.mid(open + 1, close - open - 1);
         try {
-            segment.expression = Expression::parse(segment.text);
+            segment.expression = Expression::parse(segment.text, dataSetNames);
         } catch (const ExpressionError &e) {
             segment.error = e.message();
         }

@@ -24,7 +24,8 @@ public:
     };
 
     MemoText() = default;
-    static MemoText compile(const QString &text);
+    // `dataSetNames` as for Expression::parse.
+    static MemoText compile(const QString &text, const QStringList &dataSetNames = {});
 
     const QList<Segment> &segments() const { return m_segments; }
     bool hasExpressions() const;

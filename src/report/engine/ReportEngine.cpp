@@ -3,6 +3,7 @@
 #include "MemoText.h"
 
 #include "core/db/NaiveDateTime.h"
+#include "core/texts/TextCatalogue.h"
 
 #include <QHash>
 
@@ -54,8 +55,13 @@ public:
         , m_result(result)
         , m_emitting(emitting)
         , m_totalPages(totalPages)
+        , m_dataSetNames(registry.names() + tpl.dataSetNames)
     {
+        m_dataSetNames.removeDuplicates();
     }
+
+    // The names a field reference may start with: the registered data sets and the template's.
+    const QStringList &dataSetNames() const { return m_dataSetNames; }
 
     void run(std::vector<PagePlan> &plans)
     {
@@ -137,6 +143,7 @@ private:
     void printReprints();
     void closeReprints(int level);
     Mark here(int row) const;
+    void clipItems(qsizetype first, double bottom);
     void emitView(const ReportView &view, QPointF origin);
     QString evaluateText(const ReportView &view, std::optional<ReportValue> *single = nullptr);
     const MemoText &compiled(const ReportView &view);
@@ -149,6 +156,7 @@ private:
     PreparedReport &m_result;
     bool m_emitting;
     int m_totalPages;
+    QStringList m_dataSetNames;
 
     QHash<QString, const ReportDataSet *> m_sets;
     std::unordered_map<const ReportView *, MemoText> m_memos;
@@ -209,12 +217,16 @@ void Pass::startPage()
     m_limit = m_page->size.height() - page.margins.bottom() - (m_plan->pageFooter ? m_plan->pageFooter->height : 0);
     m_pageFirstRow = m_pageLastRow = -1;
     m_pageBlock = nullptr;
+    // The title and the page header stand at the top of their page whatever their height: no
+    // page break for them (a break would start a page that starts with them again).
+    m_bodyTop = m_y;
     if (m_firstPageOfTemplate && m_plan->title) {
         m_firstPageOfTemplate = false;
         const Block *scope = m_scopeBlock;
         m_scopeBlock = nullptr;
         showBand(*m_plan->title);
         m_scopeBlock = scope;
+        m_bodyTop = m_y;
     }
     m_firstPageOfTemplate = false;
     if (m_plan->pageHeader)
@@ -352,6 +364,9 @@ void Pass::moveKeptBlock()
     }
 }
 
+// A band goes on the next page when it does not fit in the room left, unless it is the first of
+// its page: that one is placed whatever its height, cut at the bottom of the room, so that every
+// page takes at least one band.
 void Pass::showBand(const ReportBand &band, const QString &section)
 {
     if (!fits(band.height)) {
@@ -366,11 +381,29 @@ void Pass::showBand(const ReportBand &band, const QString &section)
 void Pass::placeBand(const ReportBand &band, const QString &section)
 {
     const QPointF origin(m_plan->page->margins.left(), m_y);
+    const qsizetype firstItem = m_page->items.size();
     for (const auto &view : band.views)
         emitView(*view, origin + view->geometry.topLeft());
+    if (m_y + band.height > m_limit + Epsilon) {
+        warn(tx(437).arg(band.name));
+        clipItems(firstItem, m_limit);
+    }
     if (!section.isEmpty())
         m_page->hotSpots.append({QRectF(origin, QSizeF(m_plan->page->bandWidth(), band.height)), section});
     m_y += band.height;
+}
+
+// Cuts the items from `first` on at `bottom`: what starts below it goes.
+void Pass::clipItems(qsizetype first, double bottom)
+{
+    QList<PreparedItem> &items = m_page->items;
+    for (qsizetype i = items.size() - 1; i >= first; --i) {
+        QRectF &rect = items[i].rect;
+        if (rect.top() >= bottom - Epsilon)
+            items.removeAt(i);
+        else if (rect.bottom() > bottom)
+            rect.setBottom(bottom);
+    }
 }
 
 void Pass::runBlock(const Block &block)
@@ -558,7 +591,7 @@ const MemoText &Pass::compiled(const ReportView &view)
 {
     auto it = m_memos.find(&view);
     if (it == m_memos.end()) {
-        it = m_memos.emplace(&view, MemoText::compile(view.text)).first;
+        it = m_memos.emplace(&view, MemoText::compile(view.text, m_dataSetNames)).first;
         for (const MemoText::Segment &segment : it->second.segments()) {
             if (!segment.error.isEmpty())
                 warn(QStringLiteral("%1: %2").arg(view.name, segment.error));
@@ -602,7 +635,7 @@ ReportValue Pass::evaluateExpression(const QString &text, const QString &where)
     try {
         auto it = m_expressions.constFind(text);
         if (it == m_expressions.cend())
-            it = m_expressions.insert(text, Expression::parse(text));
+            it = m_expressions.insert(text, Expression::parse(text, m_dataSetNames));
         return it->evaluate(*this);
     } catch (const ExpressionError &e) {
         warn(QStringLiteral("%1: %2").arg(where, e.message()));
@@ -646,7 +679,7 @@ ReportValue Pass::variable(const QString &name)
         throw ExpressionError(QStringLiteral("the variable \"%1\" refers to itself").arg(name));
     auto it = m_expressions.constFind(*expression);
     if (it == m_expressions.cend())
-        it = m_expressions.insert(*expression, Expression::parse(*expression));
+        it = m_expressions.insert(*expression, Expression::parse(*expression, m_dataSetNames));
     ++m_variableDepth;
     try {
         const ReportValue value = it->evaluate(*this);
@@ -806,7 +839,7 @@ PreparedReport ReportEngine::prepare()
             std::vector<Expression> conditions(levels);
             for (int k = 0; k < levels; ++k) {
                 try {
-                    conditions[k] = Expression::parse(block.headers[k]->condition);
+                    conditions[k] = Expression::parse(block.headers[k]->condition, first.dataSetNames());
                 } catch (const ExpressionError &e) {
                     first.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
                 }
