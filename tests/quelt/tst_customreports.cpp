@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace quelt;
@@ -273,6 +274,29 @@ private Q_SLOTS:
         QVERIFY(p.r.dm->setCurrentDepartment(p.r.fixture.headOffice));
         QCOMPARE(p.r.dm->qryReportUserGroupClicks->count(), 1);
         QCOMPARE(p.r.dm->qryReportUserGroupClicks->value(QStringLiteral("DepartmentName")).toString(), QStringLiteral("Branch"));
+    }
+
+    // A failed read of the user data sets (a table renamed away) leaves nothing behind: once the
+    // table is back, the next command shows the report.
+    void failedQueryLeavesNoStaleState()
+    {
+        Program p;
+        if (!p.start(QStringLiteral("QSQLITE")))
+            return;
+        QVERIFY(p.addGroups());
+        QSqlDatabase db = p.r.dm->database();
+        QSqlQuery sql(db);
+        p.host.file = p.fileInFolder(QStringLiteral("none.fr3"));
+        QVERIFY(sql.exec(QStringLiteral("ALTER TABLE GroupMembers RENAME TO GroupMembersAway")));
+        p.r.form->mnuPreviewReport->trigger();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(sql.exec(QStringLiteral("ALTER TABLE GroupMembersAway RENAME TO GroupMembers")));
+        p.r.form->mnuPreviewReport->trigger();
+        QVERIFY2(failures.size() == 1, qPrintable(failures.join('\n')));
+        QCOMPARE(p.host.shown, QStringList{"preview"});
+        QStringList groups = p.host.column("UserGroupClicks", "Name");
+        groups.sort();
+        QCOMPARE(groups, (QStringList{"Print Room", "Print Room", "Print Room", "Sales", "Sales"}));
     }
 
 private:
