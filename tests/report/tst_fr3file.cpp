@@ -155,9 +155,10 @@ private Q_SLOTS:
             QCOMPARE(b->reprintOnNewPage, reprint);
             QCOMPARE(b->keepTogether, together);
             QCOMPARE(b->keepFooter, keepFooter);
-            QCOMPARE(b->clone()->reprintOnNewPage, reprint);
-            QCOMPARE(b->clone()->keepTogether, together);
-            QCOMPARE(b->clone()->keepFooter, keepFooter);
+            const ReportBand copy = *b;
+            QCOMPARE(copy.reprintOnNewPage, reprint);
+            QCOMPARE(copy.keepTogether, together);
+            QCOMPARE(copy.keepFooter, keepFooter);
             loaded = Fr3File::read(Fr3File::write(loaded.report));
             QCOMPARE(loaded.skipped, QStringList());
         }

@@ -45,6 +45,7 @@ ReportTemplate everyFieldSet()
     b->dataSetName = "Machine Clicks";
     b->condition = "<Machine Clicks.\"SerialNumber\">";
     b->startNewPage = b->drillDown = b->expandDrillDown = b->showFooterIfDrillDown = true;
+    b->reprintOnNewPage = b->keepTogether = b->keepFooter = true;
     ReportView *v = b->addView(ReportView::Kind::Rectangle, "Memo1");
     v->geometry = {1, 2, 30, 4};
     v->text = "[Page#]";
@@ -95,6 +96,9 @@ private Q_SLOTS:
         QTest::newRow("drill-down") << Change([](ReportTemplate &t) { band(t).drillDown = false; });
         QTest::newRow("expand") << Change([](ReportTemplate &t) { band(t).expandDrillDown = false; });
         QTest::newRow("footer") << Change([](ReportTemplate &t) { band(t).showFooterIfDrillDown = false; });
+        QTest::newRow("reprint") << Change([](ReportTemplate &t) { band(t).reprintOnNewPage = false; });
+        QTest::newRow("keep together") << Change([](ReportTemplate &t) { band(t).keepTogether = false; });
+        QTest::newRow("keep footer") << Change([](ReportTemplate &t) { band(t).keepFooter = false; });
         QTest::newRow("view added") << Change([](ReportTemplate &t) { band(t).addView(ReportView::Kind::Line, "Line1"); });
         QTest::newRow("view name") << Change([](ReportTemplate &t) { view(t).name = "V"; });
         QTest::newRow("view kind") << Change([](ReportTemplate &t) { view(t).kind = ReportView::Kind::Text; });
