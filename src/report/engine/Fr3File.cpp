@@ -120,6 +120,12 @@ const QStringList frameNames{QStringLiteral("ftLeft"), QStringLiteral("ftRight")
 void openRegularFile(QFile &file, const QString &path)
 {
 #ifdef Q_OS_UNIX
+    // The built-in templates are resources: in memory, never a FIFO.
+    if (path.startsWith(QLatin1Char(':'))) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, file.errorString()));
+        return;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
