@@ -441,6 +441,27 @@ private Q_SLOTS:
         }
     }
 
+    // Views on the page itself print on every page; the data header stands above the first row and
+    // again on each new page (ReprintOnNewPage), the data footer after the last row.
+    void pageViewsAndDataHeaderAndFooter()
+    {
+        Report report;
+        QVERIFY(report.loadFromFile(reportFixture("dataheader.fr3")));
+        QCOMPARE(report.loadWarnings(), QStringList());
+        // An A5 page: 190 mm of room, a header of 10 mm, rows of 20 mm: nine rows on the first page.
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 10; ++i)
+            rows.append({QStringLiteral("S%1").arg(i), i});
+        report.dataSets().addRows("Clicks", {"Serial", "Pages"}, rows);
+        const PreparedReport &prepared = report.prepare();
+        QCOMPARE(prepared.warnings, QStringList());
+        QCOMPARE(prepared.pages.size(), 2);
+        QCOMPARE(pageTexts(prepared.pages.at(0)),
+                 QStringList({"Serial", "Internal use", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9"}));
+        QCOMPARE(pageTexts(prepared.pages.at(1)), QStringList({"Serial", "Internal use", "S10", "Total: 55"}));
+        QCOMPARE(findText(prepared.pages.at(1), "Internal use")->rect.top(), 10 + GapY);
+    }
+
     void emptyDataPrintsTheFrameOnly()
     {
         auto report = accounts({}, true);

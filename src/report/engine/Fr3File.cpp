@@ -49,7 +49,7 @@ const QStringList &bandElements()
     static const QStringList names{
         QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"), QStringLiteral("TfrxGroupHeader"),
         QStringLiteral("TfrxMasterData"),  QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxReportSummary"),
-        QStringLiteral("TfrxPageFooter")};
+        QStringLiteral("TfrxPageFooter"), QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter")};
     return names; // in the order of BandType
 }
 
@@ -363,13 +363,31 @@ private:
         if (const auto frame = a.take(QStringLiteral("Frame.Typ")); frame && readSet(*frame, frameNames) != 0)
             skip(QStringLiteral("TfrxReportPage.Frame.Typ"));
         a.finish(*this);
+        // The page's own views read as those of a band with the page's font and no data set.
+        ReportBand onPage;
+        onPage.font = page->font;
         while (m_xml.readNextStartElement()) {
-            const qsizetype type = bandElements().indexOf(m_xml.name().toString());
-            if (type < 0)
-                skipElement();
-            else
+            const QString element = m_xml.name().toString();
+            const qsizetype type = bandElements().indexOf(element);
+            if (type >= 0)
                 readBand(*page, BandType(type));
+            else if (const auto kind = viewKind(element))
+                readView(onPage, *kind);
+            else
+                skipElement();
         }
+        page->overlay = std::move(onPage.views);
+    }
+
+    static std::optional<ReportView::Kind> viewKind(const QString &element)
+    {
+        if (element == QLatin1String("TfrxMemoView") || element == QLatin1String("TfrxSysMemoView"))
+            return ReportView::Kind::Text;
+        if (element == QLatin1String("TfrxLineView"))
+            return ReportView::Kind::Line;
+        if (element == QLatin1String("TfrxShapeView"))
+            return ReportView::Kind::Rectangle;
+        return std::nullopt;
     }
 
     void readBand(ReportPage &page, BandType type)
@@ -390,6 +408,8 @@ private:
         band->expandDrillDown = readBool(a.take(QStringLiteral("ExpandDrillDown")).value_or(QString()));
         band->showFooterIfDrillDown = readBool(a.take(QStringLiteral("ShowFooterIfDrillDown")).value_or(QString()));
         // Read only where the engine honours them: elsewhere they are named as skipped.
+        if (type == BandType::DataHeader)
+            band->reprintOnNewPage = readBool(a.take(QStringLiteral("ReprintOnNewPage")).value_or(QString()));
         if (type == BandType::GroupHeader) {
             band->reprintOnNewPage = readBool(a.take(QStringLiteral("ReprintOnNewPage")).value_or(QString()));
             band->keepTogether = readBool(a.take(QStringLiteral("KeepTogether")).value_or(QString()));
@@ -400,13 +420,8 @@ private:
             skip(element + QStringLiteral(".Frame.Typ"));
         a.finish(*this);
         while (m_xml.readNextStartElement()) {
-            const QString view = m_xml.name().toString();
-            if (view == QLatin1String("TfrxMemoView") || view == QLatin1String("TfrxSysMemoView"))
-                readView(*band, ReportView::Kind::Text);
-            else if (view == QLatin1String("TfrxLineView"))
-                readView(*band, ReportView::Kind::Line);
-            else if (view == QLatin1String("TfrxShapeView"))
-                readView(*band, ReportView::Kind::Rectangle);
+            if (const auto kind = viewKind(m_xml.name().toString()))
+                readView(*band, *kind);
             else
                 skipElement();
         }
@@ -590,6 +605,8 @@ void writeBand(QXmlStreamWriter &xml, const ReportPage &page, const ReportBand &
         xml.writeAttribute(QStringLiteral("ShowFooterIfDrillDown"), boolText(band.showFooterIfDrillDown));
         xml.writeAttribute(QStringLiteral("StartNewPage"), boolText(band.startNewPage));
     }
+    if (band.type == BandType::DataHeader)
+        xml.writeAttribute(QStringLiteral("ReprintOnNewPage"), boolText(band.reprintOnNewPage));
     for (const auto &view : band.views)
         writeView(xml, *view);
     xml.writeEndElement();
@@ -670,6 +687,8 @@ QByteArray Fr3File::write(const ReportTemplate &report)
         writeFont(xml, page->font);
         for (const ReportBand *band : page->orderedBands())
             writeBand(xml, *page, *band);
+        for (const auto &view : page->overlay)
+            writeView(xml, *view);
         xml.writeEndElement();
     }
     xml.writeEndElement();

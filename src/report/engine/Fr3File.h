@@ -4,7 +4,8 @@
 //
 // Read: TfrxReport (ScriptText.Text kept as text, never run), Datasets, Variables, TfrxReportPage
 // (paper, orientation, margins, font), the bands TfrxReportTitle, TfrxPageHeader, TfrxGroupHeader,
-// TfrxMasterData, TfrxGroupFooter, TfrxReportSummary, TfrxPageFooter, and the views TfrxMemoView
+// TfrxMasterData, TfrxGroupFooter, TfrxReportSummary, TfrxPageFooter, TfrxHeader and TfrxFooter (a master
+// band's data header and footer), the views on the page outside any band, and the views TfrxMemoView
 // (TfrxSysMemoView read as one), TfrxLineView and TfrxShapeView (rectangles). Positions are pixels at
 // 96 per inch, paper and margins millimetres. Sections held together across pages: ReprintOnNewPage
 // and KeepTogether of group headers, KeepFooter of data bands (the platform keeps the footers with

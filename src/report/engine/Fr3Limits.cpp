@@ -43,6 +43,7 @@ void Fr3Limits::checkPage(const ReportPage &page)
     checkFont(page.name, page.font);
     for (const auto &band : page.bands)
         checkBand(*band);
+    checkViews(page.overlay);
     checkRoom(page);
 }
 
@@ -77,7 +78,12 @@ void Fr3Limits::checkBand(const ReportBand &band)
     checkPosition(band.name, "Top", band.top);
     checkPosition(band.name, "Height", band.height);
     checkFont(band.name, band.font);
-    for (const auto &view : band.views) {
+    checkViews(band.views);
+}
+
+void Fr3Limits::checkViews(const OwnedList<ReportView> &views)
+{
+    for (const auto &view : views) {
         checkPosition(view->name, "Left", view->geometry.left());
         checkPosition(view->name, "Top", view->geometry.top());
         checkPosition(view->name, "Width", view->geometry.width());

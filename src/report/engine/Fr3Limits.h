@@ -27,6 +27,7 @@ private:
     static void checkPage(const ReportPage &page);
     static void checkRoom(const ReportPage &page);
     static void checkBand(const ReportBand &band);
+    static void checkViews(const OwnedList<ReportView> &views);
     static void checkPosition(const QString &object, const char *what, double value);
     static void checkFont(const QString &object, const ReportFont &font);
 };

@@ -26,6 +26,8 @@ struct Block
     const ReportBand *master = nullptr;
     std::vector<const ReportBand *> headers;
     std::vector<const ReportBand *> footers; // footers[k] closes headers[k]; may be null
+    const ReportBand *dataHeader = nullptr;  // before the first row (and after the page header when reprinted)
+    const ReportBand *dataFooter = nullptr;  // after the last row
     const ReportDataSet *rows = nullptr;
     // breakLevel[r]: the outermost group whose value changes at row r (0 for the first row,
     // headers.size() when none changes).
@@ -144,6 +146,8 @@ private:
     void closeReprints(int level);
     Mark here(int row) const;
     void clipItems(qsizetype first, double bottom);
+    void showDataBand(const ReportBand *band, int row, int rowCount);
+    void showOverlay();
     void emitView(const ReportView &view, QPointF origin);
     QString evaluateText(const ReportView &view, std::optional<ReportValue> *single = nullptr);
     const MemoText &compiled(const ReportView &view);
@@ -270,10 +274,20 @@ void Pass::closeReprints(int level)
         m_reprints.pop_back();
 }
 
+// The page's own views, over the bands, in the scope of the page footer.
+void Pass::showOverlay()
+{
+    const QPointF origin(m_plan->page->margins.left(), m_plan->page->margins.top());
+    for (const auto &view : m_plan->page->overlay)
+        emitView(*view, origin + view->geometry.topLeft());
+}
+
 void Pass::finishPage()
 {
-    if (!m_plan->pageFooter)
+    if (!m_plan->pageFooter) {
+        showOverlay();
         return;
+    }
     m_y = m_limit;
     const Block *scope = m_scopeBlock;
     const int first = m_scopeFirst, end = m_scopeEnd;
@@ -285,6 +299,7 @@ void Pass::finishPage()
     const QPointF origin(m_plan->page->margins.left(), m_y);
     for (const auto &view : footer.views)
         emitView(*view, origin + view->geometry.topLeft());
+    showOverlay();
     m_scopeBlock = scope;
     m_scopeFirst = first;
     m_scopeEnd = end;
@@ -393,6 +408,21 @@ void Pass::placeBand(const ReportBand &band, const QString &section)
     m_y += band.height;
 }
 
+// The data header or footer of the running block, on row `row` with every row in scope. A header
+// with ReprintOnNewPage stands above the group headers that are printed again.
+void Pass::showDataBand(const ReportBand *band, int row, int rowCount)
+{
+    if (!band)
+        return;
+    m_rowOf[m_block->rows] = row;
+    m_scopeFirst = 0;
+    m_scopeEnd = rowCount;
+    m_line = 1;
+    showBand(*band);
+    if (band->type == BandType::DataHeader && band->reprintOnNewPage)
+        m_reprints.push_back({band, -1, QString(), 0, rowCount, 1});
+}
+
 // Cuts the items from `first` on at `bottom`: what starts below it goes.
 void Pass::clipItems(qsizetype first, double bottom)
 {
@@ -416,6 +446,7 @@ void Pass::runBlock(const Block &block)
     m_keep = {};
     const int levels = int(block.headers.size());
     const int rowCount = block.rows->rowCount();
+    showDataBand(block.dataHeader, 0, rowCount);
     // Per level: the section is open (its rows and inner groups show), and the row it ends before.
     std::vector<bool> open(levels, true);
     std::vector<int> sectionEnd(levels, rowCount);
@@ -513,6 +544,7 @@ void Pass::runBlock(const Block &block)
         }
     }
     closeSections(0, rowCount - 1);
+    showDataBand(block.dataFooter, rowCount - 1, rowCount);
     // After its rows a data set stands on its last row (a summary reading a field sees it).
     m_rowOf[block.rows] = rowCount - 1;
     m_reprints.clear();
@@ -755,6 +787,7 @@ std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
         PagePlan plan;
         plan.page = page.get();
         std::vector<const ReportBand *> pendingHeaders;
+        const ReportBand *pendingDataHeader = nullptr;
         Block *lastBlock = nullptr;
         int footersTaken = 0;
         for (const ReportBand *band : page->orderedBands()) {
@@ -780,12 +813,25 @@ std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
                 block.master = band;
                 block.headers = pendingHeaders;
                 block.footers.assign(pendingHeaders.size(), nullptr);
+                block.dataHeader = pendingDataHeader;
                 pendingHeaders.clear();
+                pendingDataHeader = nullptr;
                 plan.blocks.push_back(block);
                 lastBlock = &plan.blocks.back();
                 footersTaken = 0;
                 break;
             }
+            case BandType::DataHeader:
+                if (pendingDataHeader)
+                    pass.warn(QStringLiteral("%1: a data header without a data band below it").arg(pendingDataHeader->name));
+                pendingDataHeader = band;
+                break;
+            case BandType::DataFooter:
+                if (lastBlock && !lastBlock->dataFooter)
+                    lastBlock->dataFooter = band;
+                else
+                    pass.warn(QStringLiteral("%1: a data footer without a data band above it").arg(band->name));
+                break;
             case BandType::GroupFooter:
                 // Footers below a data band close its groups from the innermost out.
                 if (lastBlock && footersTaken < int(lastBlock->headers.size())) {
@@ -797,6 +843,8 @@ std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
                 break;
             }
         }
+        if (pendingDataHeader)
+            pass.warn(QStringLiteral("%1: a data header without a data band below it").arg(pendingDataHeader->name));
         for (const ReportBand *orphan : pendingHeaders)
             pass.warn(QStringLiteral("%1: a group header without a data band below it").arg(orphan->name));
         plans.push_back(std::move(plan));

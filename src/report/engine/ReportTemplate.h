@@ -113,7 +113,9 @@ public:
     ReportColor frameColor = ReportColor::rgb(Qt::black);
 };
 
-enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter };
+// DataHeader and DataFooter belong to the master-data band below and above them: column headings
+// before its first row, totals after its last.
+enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter, DataHeader, DataFooter };
 
 class ReportBand : public ReportObject
 {
@@ -138,7 +140,7 @@ public:
     bool drillDown = false;              // in the preview the header opens and closes its section
     bool expandDrillDown = false;        // drill-down sections start open
     bool showFooterIfDrillDown = false;  // a closed section still shows its footer
-    bool reprintOnNewPage = false;       // printed again at the top of every page its section runs on to
+    bool reprintOnNewPage = false;       // GroupHeader, DataHeader: printed again at the top of every page its section runs on to
     bool keepTogether = false;           // a section that would fit on an empty page is not split
     // MasterData: the footers that close sections after a row stay on that row's page (the row, or
     // the header of a closed section, moves to the next page with them).
@@ -166,6 +168,9 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};
     ReportFont font;
+    // Views placed on the page itself, outside any band: printed on every page, over what the bands
+    // print, at their position from the printable area's top-left corner.
+    OwnedList<ReportView> overlay;
 
     OwnedList<ReportBand> bands;
 };

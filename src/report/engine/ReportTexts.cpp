@@ -73,6 +73,8 @@ const Entry entries[ReportTexts::KeyCount] = {
     {"Designer.Band.GroupFooter", "Group Footer"},
     {"Designer.Band.ReportSummary", "Report Summary"},
     {"Designer.Band.PageFooter", "Page Footer"},
+    {"Designer.Band.Header", "Header"},
+    {"Designer.Band.Footer", "Footer"},
     {"Designer.Data", "Data"},
     {"Designer.Variables", "Variables"},
     {"Designer.SystemVariables", "System Variables"},

@@ -69,6 +69,8 @@ public:
         BandGroupFooter,
         BandReportSummary,
         BandPageFooter,
+        BandDataHeader,
+        BandDataFooter,
         TreeData,
         TreeVariables,
         TreeSystemVariables,

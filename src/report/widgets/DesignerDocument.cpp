@@ -44,6 +44,8 @@ int bandRank(BandType type)
     case BandType::ReportTitle: return 0;
     case BandType::PageHeader: return 1;
     case BandType::GroupHeader: return 2;
+    case BandType::DataHeader: return 2;
+    case BandType::DataFooter: return 4;
     case BandType::MasterData: return 3;
     case BandType::GroupFooter: return 4;
     case BandType::ReportSummary: return 5;
@@ -188,6 +190,8 @@ QString DesignerDocument::bandPrefix(BandType type)
     case BandType::GroupFooter: return QStringLiteral("GroupFooter");
     case BandType::ReportSummary: return QStringLiteral("ReportSummary");
     case BandType::PageFooter: return QStringLiteral("PageFooter");
+    case BandType::DataHeader: return QStringLiteral("Header");
+    case BandType::DataFooter: return QStringLiteral("Footer");
     }
     return QStringLiteral("Band");
 }

@@ -82,6 +82,8 @@ QString DesignerBandItem::caption(BandType type)
     case BandType::GroupFooter: return ReportTexts::text(ReportTexts::BandGroupFooter);
     case BandType::ReportSummary: return ReportTexts::text(ReportTexts::BandReportSummary);
     case BandType::PageFooter: return ReportTexts::text(ReportTexts::BandPageFooter);
+    case BandType::DataHeader: return ReportTexts::text(ReportTexts::BandDataHeader);
+    case BandType::DataFooter: return ReportTexts::text(ReportTexts::BandDataFooter);
     }
     return {};
 }
