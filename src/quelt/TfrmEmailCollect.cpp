@@ -274,6 +274,9 @@ void TfrmEmailCollect::departmentStarted(const QString &name)
     // Every cell emptied, the titles too.
     sgEmailList->setRowCount(0);
     setTitles(false);
+    // The main window's department bar has followed the data module to this department: it and
+    // the emptied list are drawn before the mailbox is reached, which may take a while.
+    QCoreApplication::processEvents();
 }
 
 void TfrmEmailCollect::messageCountKnown(int count)

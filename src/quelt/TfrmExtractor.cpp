@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -240,6 +241,15 @@ void TfrmExtractor::setReadingSelection(exchange::ExportSource source)
     (source == exchange::ExportSource::Machines ? rbMachines : rbAccounts)->setChecked(true);
 }
 
+void TfrmExtractor::fitFieldLists()
+{
+    const int wanted = lbTableFields->sizeHintForColumn(0) + 2 * lbTableFields->frameWidth()
+                       + lbTableFields->verticalScrollBar()->sizeHint().width();
+    for (QListWidget *list : {lbTableFields, lbSelectedFields})
+        if (wanted > list->width())
+            list->setFixedWidth(wanted);
+}
+
 void TfrmExtractor::LoadFields()
 {
     lbTableFields->clear();
@@ -250,6 +260,7 @@ void TfrmExtractor::LoadFields()
     for (const QString &name : exchange::sourceColumns(m_db, readingSelection()))
         columns << db::SqlDialect::canonicalName(name);
     lbTableFields->addItems(columns);
+    fitFieldLists();
     cmbWhere->addItem(None);
     cmbWhere->addItems(columns);
     cmbWhere->setCurrentIndex(0);

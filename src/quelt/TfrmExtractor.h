@@ -83,6 +83,8 @@ public Q_SLOTS:
     void btnSaveClick();
 
 private:
+    // Widens both field lists (never narrows them) to the longest column name beside a scroll bar.
+    void fitFieldLists();
     void buildControls();
     void FormCreate();
     void setReadingSelection(exchange::ExportSource source);

@@ -294,8 +294,9 @@ void TfrmMain::buildDepartmentBar(QWidget *parent)
 
 void TfrmMain::buildMachinesPage()
 {
+    // Its columns widen to a long device label or the platform's date and time ("Last Collected").
     dbgMachinesMaster = new DbGrid(QStringLiteral("dbgMachinesMaster"), MainGridColumns::machinesMaster(),
-                                   DbGrid::ReadOnly | DbGrid::MasterList);
+                                   DbGrid::ReadOnly | DbGrid::MasterList | DbGrid::FitContents);
     Panel11 = new TotalsPanel(QStringLiteral("Panel11"), QStringLiteral("Machines"), nullptr);
     PageControl2 = new QTabWidget;
     PageControl2->setObjectName(QStringLiteral("PageControl2"));

@@ -8,6 +8,7 @@
 #include "core/db/DataSet.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
+#include "quelt/DbEdit.h"
 #include "quelt/TfrmEmailCollect.h"
 #include "quelt/TfrmMain.h"
 #include "quelt/ProgramValues.h"
@@ -140,6 +141,25 @@ QString readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Whether an edit's text has changed since it was last painted.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QLineEdit *edit)
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] { stale = true; });
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            stale = false;
+        return false;
+    }
+
+    bool stale = false;
+};
+
 } // namespace
 
 class tst_EmailCollect : public QObject
@@ -153,6 +173,7 @@ private Q_SLOTS:
     void nothingToCollect();
     void closeWaitsForTheRun();
     void collectAllDepartments();
+    void departmentBarFollowsCollectAll();
     void mainWindowButtons();
 };
 
@@ -315,6 +336,37 @@ void tst_EmailCollect::collectAllDepartments()
     QCOMPARE(MainWindowFixture::count(p.tdb->db(), QStringLiteral("Machines")) >= 3, true);
     // Back on the department that was current.
     QCOMPARE(p.dm->currentDepartmentId(), p.fixture.warehouse);
+}
+
+void tst_EmailCollect::departmentBarFollowsCollectAll()
+{
+    ProgramWithMailboxes w;
+    if (!w.start())
+        return;
+    ProgramOnDatabase &p = w.p;
+    QVERIFY(p.dm->setCurrentDepartment(p.fixture.warehouse));
+    p.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.form));
+    PaintWatch bar(p.form->dbeDName);
+    // While a department's message is fetched, the main window's bar shows that department, on
+    // the screen too.
+    QMap<QString, QString> barWhileFetching; // mailbox -> what the bar shows
+    const QStringList names{QStringLiteral("Head Office"), QStringLiteral("Branch")};
+    for (const QString &name : names) {
+        w.box(name).messages = {meterMail(name == names[0] ? "SERH1" : "SERB1", 1, "Reading")};
+        w.box(name).afterRetrieve = [&, name](int) {
+            barWhileFetching[name] = p.form->dbeDName->text() + (bar.stale ? QStringLiteral(" (not painted)") : QString());
+        };
+    }
+
+    DialogWatcher watcher;
+    p.form->btnCollectAllEmails->click();
+
+    QVERIFY(watcher.seen.shown);
+    QCOMPARE(barWhileFetching, (QMap<QString, QString>{{names[0], names[0]}, {names[1], names[1]}}));
+    // Back on the department that was current, the bar too.
+    QCOMPARE(p.dm->currentDepartmentId(), p.fixture.warehouse);
+    QCOMPARE(p.form->dbeDName->text(), QStringLiteral("Warehouse"));
 }
 
 void tst_EmailCollect::mainWindowButtons()

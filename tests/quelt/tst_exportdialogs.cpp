@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quelt;
@@ -126,6 +127,14 @@ private Q_SLOTS:
         QCOMPARE(editor.cmbWhere->currentIndex(), 0);
         QVERIFY(itemsOf(editor.lbTableFields).contains(QStringLiteral("TotalCopies")));
         QCOMPARE(editor.cmbOrderBy->itemText(1), QStringLiteral("DepartmentID"));
+
+        // Either source's longest name shows whole in either list, beside the vertical scroll bar.
+        for (QRadioButton *source : {editor.rbAccounts, editor.rbMachines}) {
+            source->click();
+            for (QListWidget *list : {editor.lbTableFields, editor.lbSelectedFields})
+                QVERIFY(list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width()
+                        >= editor.lbTableFields->sizeHintForColumn(0));
+        }
     }
 
     // Save checks in their order; a failed check writes nothing and keeps the editor open.

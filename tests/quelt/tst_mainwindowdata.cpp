@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 
@@ -142,6 +143,21 @@ private Q_SLOTS:
     }
 
     void departmentWithoutDevicesShowsEmptyDetails_data() { addEngineRows(); }
+    // The device list's dates and labels are never cut: its columns have room for every text.
+    void machineListShowsWholeTexts()
+    {
+        ProgramOnDatabase r;
+        if (!r.start(QStringLiteral("QSQLITE")))
+            return;
+        DbGrid *list = r.form->dbgMachinesMaster;
+        QVERIFY(!column(list, 1).at(1).isEmpty());
+        // The style elides a cell's text to its width less a margin on either side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            for (const QString &text : column(list, c))
+                QVERIFY2(list->columnWidth(c) >= list->fontMetrics().horizontalAdvance(text) + margins, qPrintable(text));
+    }
+
     void departmentWithoutDevicesShowsEmptyDetails()
     {
         QFETCH(QString, engine);
