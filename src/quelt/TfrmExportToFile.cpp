@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <QScopeGuard>
 
 namespace quelt {
 
@@ -198,21 +199,15 @@ void TfrmExportToFile::btnEditSetClick()
     const int position = lbExportSet->currentRow();
     const QString name = lbExportSet->currentItem()->text();
     // The list is read again and the set highlighted again also when the set cannot be loaded.
-    const auto restore = [this, position] {
+    const auto restore = qScopeGuard([this, position] {
         RefreshExportSets();
         if (position < lbExportSet->count())
             lbExportSet->setCurrentRow(position);
-    };
-    try {
-        TfrmExtractor editor(m_db, m_messages, m_appPath, this);
-        editor.setWindowTitle(tx(EditSetCaption));
-        editor.LoadExportSet(name);
-        m_runEditor(editor);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    });
+    TfrmExtractor editor(m_db, m_messages, m_appPath, this);
+    editor.setWindowTitle(tx(EditSetCaption));
+    editor.LoadExportSet(name);
+    m_runEditor(editor);
 }
 
 void TfrmExportToFile::btnDeleteSetClick()
@@ -223,13 +218,8 @@ void TfrmExportToFile::btnDeleteSetClick()
     if (m_messages.message(tx(ConfirmDelete), MsgDlgType::mtWarning, mbYes | mbNo) != mrYes)
         return;
     const QString name = lbExportSet->currentItem()->text();
-    try {
-        exchange::ExportSetFolder(m_appPath).remove(name);
-    } catch (...) {
-        RefreshExportSets();
-        throw;
-    }
-    RefreshExportSets();
+    const auto refresh = qScopeGuard([this] { RefreshExportSets(); });
+    exchange::ExportSetFolder(m_appPath).remove(name);
 }
 
 void TfrmExportToFile::sbtnBrowseClick()

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <QScopeGuard>
 
 namespace quelt {
 
@@ -145,17 +146,12 @@ void TfrmImportAliases::btnImportClick()
         return;
     }
     setRunning(true);
-    try {
-        import(file);
-    } catch (...) {
+    const auto stopped = qScopeGuard([this] {
         setRunning(false);
         if (m_closeAsked)
             done(mrOk);
-        throw;
-    }
-    setRunning(false);
-    if (m_closeAsked)
-        done(mrOk);
+    });
+    import(file);
 }
 
 void TfrmImportAliases::import(const QString &file)

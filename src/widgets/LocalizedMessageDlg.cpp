@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <QScopeGuard>
 
 namespace quelt {
 
@@ -209,15 +210,8 @@ int LocalizedMessageDlgPos(const QString &msg, MsgDlgType type, MsgDlgButtons bu
         form->move(x, form->y());
     if (y >= 0)
         form->move(form->x(), y);
-    int result = mrCancel;
-    try {
-        result = form->exec();
-    } catch (...) {
-        delete form;
-        throw;
-    }
-    delete form;
-    return result;
+    const auto freeForm = qScopeGuard([form] { delete form; });
+    return form->exec();
 }
 
 int LocalizedMessageDlg(const QString &msg, MsgDlgType type, MsgDlgButtons buttons, int helpCtx, int language)

@@ -24,6 +24,7 @@
 #include "core/texts/TextCatalogue.h"
 
 #include <QSqlQuery>
+#include <QScopeGuard>
 
 namespace quelt::collection {
 
@@ -85,25 +86,20 @@ void EmailCollection::run(bool collectAll)
     for (int row = 0; row < dm.atblDepartments->count(); ++row)
         departments << dm.atblDepartments->recordAt(row).value(column::DepartmentID).toInt();
 
-    const auto returnToBefore = [&] {
+    const auto returnToBefore = qScopeGuard([&] {
         if (before >= 0 && dm.currentDepartmentId() != before)
             dm.setCurrentDepartment(before);
-    };
-    try {
-        for (int id : departments) {
-            if (!dm.setCurrentDepartment(id))
-                continue; // removed meanwhile
-            m_s.observer.departmentStarted(dm.currentDepartment().value(column::Name).toString());
-            ConnectToServer();
-            FetchEmails();
-            DisconnectFromServer();
-        }
-    } catch (...) {
+    });
+    for (int id : departments) {
+        if (!dm.setCurrentDepartment(id))
+            continue; // removed meanwhile
+        m_s.observer.departmentStarted(dm.currentDepartment().value(column::Name).toString());
+        auto disconnectOnFailure = qScopeGuard([this] { DisconnectFromServer(); });
+        ConnectToServer();
+        FetchEmails();
+        disconnectOnFailure.dismiss();
         DisconnectFromServer();
-        returnToBefore();
-        throw;
     }
-    returnToBefore();
 }
 
 bool EmailCollection::ConnectToServer()

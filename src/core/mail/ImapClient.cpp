@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace quelt::mail {
 
@@ -243,12 +244,9 @@ void ImapClient::upgradeToTls()
 {
     const Result r = run(ImapCommand::of("STARTTLS"));
     expectOk(r, MailErrorKind::TlsHandshake, QStringLiteral("Starting TLS (STARTTLS) with %1").arg(host()));
-    try {
-        transport().startTls();
-    } catch (...) {
-        drop();
-        throw;
-    }
+    auto dropOnFailure = qScopeGuard([this] { drop(); });
+    transport().startTls();
+    dropOnFailure.dismiss();
     // Capabilities learnt over the plain connection are not to be trusted.
     m_capabilities.clear();
 }

@@ -1,6 +1,7 @@
 #include "MailboxClientBase.h"
 
 #include "MailError.h"
+#include <QScopeGuard>
 
 namespace quelt::mail {
 
@@ -49,18 +50,15 @@ void MailboxClientBase::open()
     m_deletionDone = false;
     m_count = 0;
     checkSettings();
-    try {
-        connectAsPlanned();
-        logIn();
-        m_count = openMailbox();
-        if (m_count > maxMessageCount)
-            throw MailError(MailErrorKind::Protocol,
-                            QStringLiteral("The server %1 reports %2 messages, more than can be true.").arg(host()).arg(m_count));
-        m_open = true;
-    } catch (...) {
-        drop();
-        throw;
-    }
+    auto dropOnFailure = qScopeGuard([this] { drop(); });
+    connectAsPlanned();
+    logIn();
+    m_count = openMailbox();
+    if (m_count > maxMessageCount)
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server %1 reports %2 messages, more than can be true.").arg(host()).arg(m_count));
+    m_open = true;
+    dropOnFailure.dismiss();
 }
 
 void MailboxClientBase::connectAsPlanned()
@@ -115,13 +113,8 @@ void MailboxClientBase::close()
         return;
     }
     m_open = false;
-    try {
-        sayGoodbye();
-    } catch (...) {
-        drop();
-        throw;
-    }
-    drop();
+    const auto dropAfterwards = qScopeGuard([this] { drop(); });
+    sayGoodbye();
 }
 
 void MailboxClientBase::drop()
@@ -161,12 +154,10 @@ void MailboxClientBase::checkMessageNumber(int number) const
 
 QByteArray MailboxClientBase::readLinePiece()
 {
-    try {
-        return m_transport->readLine();
-    } catch (...) {
-        drop();
-        throw;
-    }
+    auto dropOnFailure = qScopeGuard([this] { drop(); });
+    QByteArray piece = m_transport->readLine();
+    dropOnFailure.dismiss();
+    return piece;
 }
 
 QByteArray MailboxClientBase::readLine()
@@ -181,22 +172,17 @@ QByteArray MailboxClientBase::readLine()
 
 QByteArray MailboxClientBase::readBytes(qint64 size)
 {
-    try {
-        return m_transport->read(size);
-    } catch (...) {
-        drop();
-        throw;
-    }
+    auto dropOnFailure = qScopeGuard([this] { drop(); });
+    QByteArray bytes = m_transport->read(size);
+    dropOnFailure.dismiss();
+    return bytes;
 }
 
 void MailboxClientBase::writeRaw(const QByteArray &data)
 {
-    try {
-        m_transport->write(data);
-    } catch (...) {
-        drop();
-        throw;
-    }
+    auto dropOnFailure = qScopeGuard([this] { drop(); });
+    m_transport->write(data);
+    dropOnFailure.dismiss();
 }
 
 void MailboxClientBase::writeLine(const QByteArray &line)

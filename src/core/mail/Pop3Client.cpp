@@ -3,6 +3,7 @@
 #include "MailError.h"
 #include "MessageTooLargeError.h"
 #include "SecureLogin.h"
+#include <QScopeGuard>
 
 namespace quelt::mail {
 
@@ -93,12 +94,9 @@ void Pop3Client::upgradeToTls()
 {
     writeLine("STLS");
     readReply(MailErrorKind::TlsHandshake, QStringLiteral("Starting TLS (STLS) with %1").arg(host()));
-    try {
-        transport().startTls();
-    } catch (...) {
-        drop();
-        throw;
-    }
+    auto dropOnFailure = qScopeGuard([this] { drop(); });
+    transport().startTls();
+    dropOnFailure.dismiss();
 }
 
 QList<QByteArray> Pop3Client::saslMechanisms()
