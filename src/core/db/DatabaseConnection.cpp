@@ -48,6 +48,13 @@ void DatabaseConnection::configure(QSqlDatabase &db)
 
 void DatabaseConnection::configureOpened(QSqlDatabase &db)
 {
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        // A writer waits for another workstation's lock (a department's totals step) no longer
+        // than SQLite does; PostgreSQL would otherwise wait for ever.
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SET lock_timeout = %1").arg(LockWaitMs));
+        return;
+    }
     if (db.driverName() != QLatin1String("QSQLITE"))
         return;
     // Write-ahead logging: readers go on while another connection writes, and writers queue

@@ -32,8 +32,10 @@ public:
     static void configure(QSqlDatabase &db);
     static void configureOpened(QSqlDatabase &db);
 
-    // How long an SQLite connection waits for another connection's write to end.
-    static constexpr int SqliteBusyTimeoutMs = 30000;
+    // How long a connection waits for another connection's lock: SQLite's busy time-out, and
+    // PostgreSQL's lock_timeout. A wait that runs out fails with text 401 (see DbError).
+    static constexpr int LockWaitMs = 30000;
+    static constexpr int SqliteBusyTimeoutMs = LockWaitMs;
 };
 
 } // namespace quelt::db

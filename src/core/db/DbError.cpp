@@ -1,5 +1,7 @@
 #include "DbError.h"
 
+#include "core/texts/TextCatalogue.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -7,8 +9,18 @@ namespace quelt::db {
 
 namespace {
 
+// PostgreSQL's lock_not_available (its lock_timeout ran out) and SQLite's SQLITE_BUSY (its busy
+// time-out ran out): another connection held the lock too long.
+bool lockWaitRanOut(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("55P03") || code == QLatin1String("5");
+}
+
 QString describe(const QString &context, const QSqlError &error)
 {
+    if (lockWaitRanOut(error))
+        return context.isEmpty() ? lockWaitRanOutText() : context + QLatin1String(": ") + lockWaitRanOutText();
     QString text = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
     if (text.isEmpty())
@@ -21,6 +33,11 @@ QString describe(const QString &context, const QSqlError &error)
 }
 
 } // namespace
+
+QString lockWaitRanOutText()
+{
+    return tx(401);
+}
 
 DbError::DbError(const QString &message, Refusal refusal)
     : std::runtime_error(message.toStdString())

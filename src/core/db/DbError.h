@@ -35,6 +35,10 @@ private:
     Refusal m_refusal = Refusal::None;
 };
 
+// What a wait for another connection's lock that ran out is reported as (text 401), in place of
+// the driver's message.
+QString lockWaitRanOutText();
+
 // Prepares a statement on the query; throws DbError when the server refuses it.
 void prepare(QSqlQuery &query, const QString &sql);
 // Executes the prepared statement; throws DbError on failure.

@@ -65,6 +65,9 @@ PgConnection::Parameters::Parameters(const std::vector<QVariant> &values)
 
 QString PgConnection::errorMessage(PGconn *conn, const PGresult *result)
 {
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && qstrcmp(state, "55P03") == 0)
+        return lockWaitRanOutText(); // lock_timeout ran out
     const char *message = result ? PQresultErrorMessage(result) : nullptr;
     if (!message || !*message)
         message = PQerrorMessage(conn);

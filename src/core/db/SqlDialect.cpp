@@ -87,11 +87,6 @@ QString SqlDialect::lockRows(const QString &alias) const
     return m_engine == DbEngine::PostgreSql ? QStringLiteral(" FOR UPDATE OF ") + alias : QString();
 }
 
-QString SqlDialect::writersLock(const QString &table) const
-{
-    return m_engine == DbEngine::PostgreSql ? QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table) : QString();
-}
-
 QString SqlDialect::insertSkippingExisting(const QString &table, const QStringList &columns, const QString &select,
                                            const QStringList &keyColumns) const
 {

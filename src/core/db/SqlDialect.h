@@ -38,10 +38,6 @@ public:
     // alias on PostgreSQL). SQLite locks the whole database instead (Transaction::Intent::Writes).
     QString lockedTable(const QString &table, const QString &alias) const;
     QString lockRows(const QString &alias) const;
-    // A statement that keeps every other writer, and every reader that locks rows, out of a whole
-    // table until the transaction ends; plain reads go on. Empty where the engine has none that
-    // pays (SQL Server's row hints and SQLite's database lock do the same).
-    QString writersLock(const QString &table) const;
 
     // INSERT INTO table (columns) followed by a SELECT (which ends with its WHERE clause) that skips
     // every row whose key (keyColumns, the same names in the SELECT's first FROM item "T") the table

@@ -8,6 +8,7 @@
 #include "core/common/MessageSink.h"
 #include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
+#include "core/db/DepartmentLock.h"
 #include "core/db/Money.h"
 #include "core/db/NaiveDateTime.h"
 #include "core/db/Schema.h"
@@ -130,6 +131,7 @@ void BillingRun::markDepartment(int departmentId)
     QSqlQuery insert(m_db);
     QSqlQuery update(m_db);
     db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
+    db::DepartmentLock::take(m_db, departmentId);
 
     std::vector<UnbilledRow> rows;
     {

@@ -11,6 +11,7 @@
 #include "core/db/PgRows.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/SqliteStatement.h"
+#include "core/db/DepartmentLock.h"
 #include "core/db/Transaction.h"
 
 #include <QElapsedTimer>
@@ -423,6 +424,8 @@ public:
             Writers writers;
             // The total rows are read and written in one transaction that holds their locks.
             db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
+            if (m_department)
+                db::DepartmentLock::take(m_db, *m_department);
             load();
             ProgressSink *progress = firstPass ? m_host.collectionProgress() : nullptr;
             if (progress && !m_order.empty())
@@ -597,22 +600,17 @@ private:
         const QString join = m_layout.perAccountCode
             ? QStringLiteral("S.SerialNumber = T.SerialNumber AND S.AccountCode = T.AccountCode")
             : QStringLiteral("S.SerialNumber = T.SerialNumber");
-        // The rows are locked until the step commits: a billing on another workstation waits
-        // rather than being undone by the billing amounts written here. PostgreSQL locks the
-        // table instead (readers go on): a lock on every row read would cost as much again as
-        // reading it.
-        const QString tableLock = m_dialect.writersLock(m_layout.totalsTable);
-        if (!tableLock.isEmpty()) {
-            QSqlQuery lock(m_db);
-            db::exec(lock, tableLock);
-        }
-        const QString rowLocks = tableLock.isEmpty() ? m_dialect.lockRows(QStringLiteral("T")) : QString();
-        const QString sql = (wholeDepartment
+        // No other writer changes the rows until the step commits: a billing on another
+        // workstation waits rather than being undone by the billing amounts written here. SQL
+        // Server locks the rows read (lockedTable), SQLite the database, and PostgreSQL the
+        // department (execute() took its lock): a lock on every row read would cost as much
+        // again as reading it.
+        const QString sql = wholeDepartment
             ? select + QStringLiteral(" WHERE T.DepartmentID = :DepartmentID")
             : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment "
                                       "AND RunKey = :RunKey) S "
                                       "ON %3 WHERE T.DepartmentID = :DepartmentID")
-                           .arg(stagedKeyColumns(), m_layout.stagedTable, join)) + rowLocks;
+                           .arg(stagedKeyColumns(), m_layout.stagedTable, join);
         SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
         if (!wholeDepartment) {
             bindings.emplace_back(":StagedDepartment", *m_department);

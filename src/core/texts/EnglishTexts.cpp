@@ -326,6 +326,7 @@ const std::vector<TextEntry> &englishTexts()
         {392, u"The log file could not be written; processing goes on without it:"},
         // Several workstations on one database.
         {400, u"The folder \"%1\" holds the database: a department's temporary and archive folders must be other folders."},
+        {401, u"Another workstation has been changing the data of this department for too long. Nothing was changed: please try again later."},
         // Staging runs of several workstations on one database.
         {406, u"Readings that an earlier collection or manual entry of this department left unprocessed (it ended before processing them) are processed now. Rows taken over:"},
         {407, u"This database does not yet keep the readings of several workstations apart. Nothing was collected or entered: run quelt-dbsetup with this program's QueltDB.ini once to bring the database up to date."},

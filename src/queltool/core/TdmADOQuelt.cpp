@@ -8,6 +8,7 @@
 #include "core/db/DatabaseConnection.h"
 #include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
+#include "core/db/DepartmentLock.h"
 #include "core/db/Schema.h"
 #include "core/db/StatementParameters.h"
 #include "core/db/Transaction.h"
@@ -169,7 +170,12 @@ void TdmADOQuelt::runOperation(const char *name, const QList<Statement> &stateme
 {
     try {
         QSqlDatabase db = QueltConnection();
-        db::Transaction transaction(db);
+        db::Transaction transaction(db, db::Transaction::Intent::Writes);
+        // Every operation changes one department's rows: a totals step or a billing of that
+        // department on a workstation finishes first, or waits for this one.
+        const QVariant department = values.value(schema::bindName(column::DepartmentID));
+        if (!department.isNull())
+            db::DepartmentLock::take(db, department.toInt());
         if (precheck)
             precheck(db);
         for (const Statement &statement : statements) {

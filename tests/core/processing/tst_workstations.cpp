@@ -2,24 +2,24 @@
 // meets a second one, running on another connection, between its read and its write. Every
 // page counted must end up billed once (with a history row for exactly what was marked) or
 // still to bill, whichever operation comes second. Two process runs that register the same new
-// key at once both go through.
+// key at once both go through. On PostgreSQL a totals step holds its department only, and the
+// administrator tool (a process of its own) waits for it.
 #include "ProcessingFixture.h"
 
 #include "core/db/DatabaseConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DepartmentLock.h"
+#include "core/db/Transaction.h"
 #include "core/processing/BillingRun.h"
 #include "core/processing/ProcessingRun.h"
+#include "support/OtherWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
-#include <QSqlDriver>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-
-#include <sqlite3.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace quelt;
 using namespace quelt::test;
@@ -38,107 +38,43 @@ void perform(Operation operation, Harness &h)
         BillingRun(h.services.db, h.host, h.messages).MarkAsBilled();
 }
 
-// The other workstation: its own connection to the same database, on its own thread (a
-// connection belongs to the thread that opened it), running one operation.
-class OtherWorkstation
+// The other workstation's part: one operation on its own connection.
+OtherWorkstation::Work running(Operation operation, int department, QStringList *messages, int runKey = TestRunKey)
 {
-public:
-    OtherWorkstation(QString mainConnection, int department, Operation operation, int runKey = TestRunKey)
-        : m_mainConnection(std::move(mainConnection))
-        , m_department(department)
-        , m_operation(operation)
-        , m_runKey(runKey)
-    {
+    return [operation, department, messages, runKey](QSqlDatabase db) {
+        Harness h(db);
+        h.host.department = department;
+        h.services.runKey = runKey;
+        perform(operation, h);
+        *messages = h.messages.texts;
+    };
+}
+
+const QStringList Accounts{QStringLiteral("A1"), QStringLiteral("A2")};
+
+// A department with two accounts on one device S1, each with 1,000 + 100 pages counted and none
+// billed, and a staged reading that adds 500 + 50. Charges of 1 make the billed amounts page counts.
+int seedDepartment(Rows &rows, const QString &name)
+{
+    const int department = rows.addDepartment(name);
+    rows.addMachine(department, QStringLiteral("S1"),
+                    {{QStringLiteral("ClickChargeBW"), QStringLiteral("1")}, {QStringLiteral("ClickChargeColour"), QStringLiteral("1")}});
+    for (const QString &account : Accounts) {
+        const QVariantMap key{{QStringLiteral("DepartmentID"), department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
+                              {QStringLiteral("AccountCode"), account}};
+        QVariantMap total = key;
+        total.insert({{QStringLiteral("LastReadingBW"), 1000}, {QStringLiteral("CumulativeTotalBW"), 1000},
+                      {QStringLiteral("BillingAmountBW"), 1000}, {QStringLiteral("LastReadingColour"), 100},
+                      {QStringLiteral("CumulativeTotalColour"), 100}, {QStringLiteral("BillingAmountColour"), 100},
+                      {QStringLiteral("CumulativeTotal"), 1100}, {QStringLiteral("DateLastCollected"), at(QStringLiteral("2024-01-01 08:00:00"))}});
+        rows.insert(QStringLiteral("Clicks"), total);
+        QVariantMap staged = key;
+        staged.insert({{QStringLiteral("CurrentReadingBW"), 1500}, {QStringLiteral("CurrentReadingColour"), 150},
+                       {QStringLiteral("ReadingDate"), at(QStringLiteral("2024-02-01 08:00:00"))}});
+        rows.insert(QStringLiteral("InputData"), staged);
     }
-    ~OtherWorkstation() { join(); }
-
-    void start()
-    {
-        m_thread = std::thread([this] { run(); });
-    }
-
-    // Returns once the operation waits for a lock that the main connection holds, or has ended;
-    // false when neither happened within 30 s.
-    bool waitUntilBlockedOrDone(QSqlDatabase observer)
-    {
-        const QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            if (m_done || m_busy || waitsOnServerLock(observer))
-                return true;
-            QThread::yieldCurrentThread();
-        }
-        return false;
-    }
-
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    bool busyOnce() const { return m_busy; }
-    QStringList messages; // the error boxes it showed, read after join()
-    QString failure;
-
-private:
-    bool waitsOnServerLock(QSqlDatabase observer) const
-    {
-        const int pid = m_pid;
-        if (pid == 0)
-            return false;
-        QSqlQuery q(observer);
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = :pid AND NOT granted"));
-        q.bindValue(QStringLiteral(":pid"), pid);
-        return q.exec() && q.next() && q.value(0).toInt() > 0;
-    }
-
-    // SQLite calls this while another connection holds the write lock; it retries, as the busy
-    // timeout of the programs does, and tells the test that the operation waits.
-    static int onBusy(void *self, int)
-    {
-        static_cast<OtherWorkstation *>(self)->m_busy = true;
-        sqlite3_sleep(1);
-        return 1;
-    }
-
-    void run()
-    {
-        const QString name = QStringLiteral("other-workstation");
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(m_mainConnection, name);
-            if (db.open()) {
-                // Watched from its first statement on: any of them may wait for the main connection.
-                if (db.driverName() == QLatin1String("QSQLITE")) {
-                    sqlite3 *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
-                    sqlite3_busy_handler(handle, &OtherWorkstation::onBusy, this);
-                } else {
-                    QSqlQuery q(db);
-                    if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
-                        m_pid = q.value(0).toInt();
-                }
-                db::DatabaseConnection::configureOpened(db);
-                Harness h(db);
-                h.host.department = m_department;
-                h.services.runKey = m_runKey;
-                perform(m_operation, h);
-                messages = h.messages.texts;
-            } else {
-                failure = QStringLiteral("cannot open the second connection");
-            }
-        }
-        db::DatabaseConnection::close(name);
-        m_done = true;
-    }
-
-    QString m_mainConnection;
-    int m_department;
-    Operation m_operation;
-    int m_runKey;
-    std::thread m_thread;
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_busy{false};
-    std::atomic<int> m_pid{0};
-};
+    return department;
+}
 
 } // namespace
 
@@ -154,6 +90,9 @@ private Q_SLOTS:
     void everyPageBilledOnce();
     void twoRunsRegisterTheSameKey_data();
     void twoRunsRegisterTheSameKey();
+    void aFoldLocksItsDepartmentOnly();
+    void administratorResetWaitsForTheFold();
+    void aLockWaitThatRunsOutIsToldInWords();
 };
 
 void tst_Workstations::everyPageBilledOnce_data()
@@ -184,31 +123,13 @@ void tst_Workstations::everyPageBilledOnce()
     QFETCH(int, collectedBW);
     QUELT_SHARED_DATABASE(tdb, engine);
 
-    // Two accounts on one device, each with 1,000 + 100 pages counted and none billed, and a
-    // staged reading that adds 500 + 50. Charges of 1 make the billed amounts page counts.
     Rows rows(tdb.db());
-    const int department = rows.addDepartment(QStringLiteral("D1"));
-    rows.addMachine(department, QStringLiteral("S1"),
-                    {{QStringLiteral("ClickChargeBW"), QStringLiteral("1")}, {QStringLiteral("ClickChargeColour"), QStringLiteral("1")}});
-    const QStringList accounts{QStringLiteral("A1"), QStringLiteral("A2")};
-    for (const QString &account : accounts) {
-        const QVariantMap key{{QStringLiteral("DepartmentID"), department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
-                              {QStringLiteral("AccountCode"), account}};
-        QVariantMap total = key;
-        total.insert({{QStringLiteral("LastReadingBW"), 1000}, {QStringLiteral("CumulativeTotalBW"), 1000},
-                      {QStringLiteral("BillingAmountBW"), 1000}, {QStringLiteral("LastReadingColour"), 100},
-                      {QStringLiteral("CumulativeTotalColour"), 100}, {QStringLiteral("BillingAmountColour"), 100},
-                      {QStringLiteral("CumulativeTotal"), 1100}, {QStringLiteral("DateLastCollected"), at(QStringLiteral("2024-01-01 08:00:00"))}});
-        rows.insert(QStringLiteral("Clicks"), total);
-        QVariantMap staged = key;
-        staged.insert({{QStringLiteral("CurrentReadingBW"), 1500}, {QStringLiteral("CurrentReadingColour"), 150},
-                       {QStringLiteral("ReadingDate"), at(QStringLiteral("2024-02-01 08:00:00"))}});
-        rows.insert(QStringLiteral("InputData"), staged);
-    }
+    const int department = seedDepartment(rows, QStringLiteral("D1"));
 
     Harness h(tdb.db());
     h.host.department = department;
-    OtherWorkstation other(tdb.connectionName(), department, second);
+    QStringList otherMessages; // the error boxes it showed, read after join()
+    OtherWorkstation other(tdb.connectionName(), running(second, department, &otherMessages));
     bool met = false;
     h.host.onBeforeWriting = [&] {
         if (met)
@@ -222,9 +143,9 @@ void tst_Workstations::everyPageBilledOnce()
     QVERIFY(met);
     QCOMPARE(other.failure, QString());
     QCOMPARE(h.messages.texts, QStringList());
-    QCOMPARE(other.messages, QStringList());
+    QCOMPARE(otherMessages, QStringList());
 
-    for (const QString &account : accounts) {
+    for (const QString &account : Accounts) {
         const QVariantMap c = rows.one(QStringLiteral("SELECT * FROM Clicks WHERE AccountCode = :a"), {{QStringLiteral("a"), account}});
         const QList<QVariantMap> history =
             rows.select(QStringLiteral("SELECT * FROM BillingHistory WHERE AccountCode = :a"), {{QStringLiteral("a"), account}});
@@ -292,7 +213,8 @@ void tst_Workstations::twoRunsRegisterTheSameKey()
 
     Harness h(tdb.db());
     h.host.department = department;
-    OtherWorkstation other(tdb.connectionName(), department, Operation::Process, otherRun);
+    QStringList otherMessages;
+    OtherWorkstation other(tdb.connectionName(), running(Operation::Process, department, &otherMessages, otherRun));
     bool met = false;
     h.host.onReopen = [&](const QString &reopened) {
         if (met || reopened != table)
@@ -306,9 +228,114 @@ void tst_Workstations::twoRunsRegisterTheSameKey()
     QVERIFY(met);
     QCOMPARE(other.failure, QString());
     QCOMPARE(h.messages.texts, QStringList());
-    QCOMPARE(other.messages, QStringList());
+    QCOMPARE(otherMessages, QStringList());
     for (const QString &registered : order)
         QCOMPARE(rows.count(registered), 1LL);
+}
+
+// PostgreSQL: a totals step holds its department, not the tables: another workstation bills
+// another department while the fold of the first waits to write.
+void tst_Workstations::aFoldLocksItsDepartmentOnly()
+{
+    QUELT_SHARED_DATABASE(tdb, QStringLiteral("QPSQL"));
+    Rows rows(tdb.db());
+    const int folded = seedDepartment(rows, QStringLiteral("D1"));
+    const int billed = seedDepartment(rows, QStringLiteral("D2"));
+
+    Harness h(tdb.db());
+    h.host.department = folded;
+    QStringList otherMessages;
+    OtherWorkstation other(tdb.connectionName(), running(Operation::Billing, billed, &otherMessages));
+    bool started = false;
+    bool billedFirst = false;
+    h.host.onBeforeWriting = [&] {
+        if (started)
+            return;
+        started = true;
+        other.start();
+        QVERIFY(other.waitUntilBlockedOrDone(tdb.db()));
+        billedFirst = other.done();
+    };
+    ProcessingRun(h.services).UpdateTotals();
+    other.join();
+    QVERIFY2(billedFirst, "the billing of another department waited for the totals step");
+    QCOMPARE(other.failure, QString());
+    QCOMPARE(otherMessages, QStringList());
+    QCOMPARE(h.messages.texts, QStringList());
+    QCOMPARE(rows.count(QStringLiteral("BillingHistory WHERE DepartmentID = %1").arg(billed)), 2LL);
+    QCOMPARE(rows.count(QStringLiteral("Clicks WHERE CumulativeTotalBW = 1500 AND DepartmentID = %1").arg(folded)), 2LL);
+}
+
+// Two processes on PostgreSQL: the administrator tool resets the device while a totals step of
+// its department is between its read and its write. The reset waits for the step and comes
+// second, so it is not undone by the totals that the step read before it.
+void tst_Workstations::administratorResetWaitsForTheFold()
+{
+    QUELT_SHARED_DATABASE(tdb, QStringLiteral("QPSQL"));
+    Rows rows(tdb.db());
+    const int department = seedDepartment(rows, QStringLiteral("D1"));
+    QTemporaryDir toolFolder;
+    QVERIFY(!tdb.writeIni(toolFolder.path()).isEmpty());
+
+    Harness h(tdb.db());
+    h.host.department = department;
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bool started = false;
+    bool toolWaited = false;
+    h.host.onBeforeWriting = [&] {
+        if (started)
+            return;
+        started = true;
+        tool.start(QStringLiteral(QUELT_RESET_MACHINE), {toolFolder.path()});
+        QVERIFY(tool.waitForStarted());
+        // Until the tool waits for a lock, or has ended without waiting (the fault).
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !toolWaited && !tool.waitForFinished(0))
+            toolWaited = rows.count(QStringLiteral("pg_locks WHERE locktype = 'advisory' AND NOT granted")) > 0;
+    };
+    ProcessingRun(h.services).UpdateTotals();
+    QVERIFY(tool.state() == QProcess::NotRunning || tool.waitForFinished(60000));
+    QVERIFY2(toolWaited, "the reset did not wait for the totals step");
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(h.messages.texts, QStringList());
+    // The reset came last: every total of the device is zero, none was written back.
+    QCOMPARE(rows.count(QStringLiteral("Clicks WHERE DepartmentID = %1").arg(department)), 2LL);
+    QCOMPARE(rows.count(QStringLiteral("Clicks WHERE CumulativeTotal = 0 AND LastReadingBW = 0 AND DateLastCollected IS NULL")), 2LL);
+}
+
+// PostgreSQL: a writer waits for another workstation's lock no longer than the lock time-out,
+// and then says so in words.
+void tst_Workstations::aLockWaitThatRunsOutIsToldInWords()
+{
+    QUELT_SHARED_DATABASE(tdb, QStringLiteral("QPSQL"));
+    QSqlDatabase db = tdb.db();
+    db::DatabaseConnection::configureOpened(db);
+    QSqlQuery show(db);
+    QVERIFY(show.exec(QStringLiteral("SHOW lock_timeout")) && show.next());
+    QCOMPARE(show.value(0).toString(), QStringLiteral("30s"));
+    while (show.next()) {
+    }
+
+    Rows rows(db);
+    const int department = seedDepartment(rows, QStringLiteral("D1"));
+    QStringList otherMessages;
+    OtherWorkstation other(tdb.connectionName(), [&](QSqlDatabase otherDb) {
+        QSqlQuery shorter(otherDb);
+        shorter.exec(QStringLiteral("SET lock_timeout = 100")); // the test's own wait, not 30 s
+        running(Operation::Billing, department, &otherMessages)(otherDb);
+    });
+    {
+        db::Transaction holding(db, db::Transaction::Intent::Writes);
+        db::DepartmentLock::take(db, department);
+        other.start();
+        other.join();
+    }
+    QCOMPARE(other.failure, QString());
+    QCOMPARE(otherMessages.size(), 1);
+    QVERIFY2(otherMessages.first().contains(db::lockWaitRanOutText()), qPrintable(otherMessages.first()));
+    QVERIFY2(!otherMessages.first().contains(QStringLiteral("lock timeout")), qPrintable(otherMessages.first()));
+    QCOMPARE(rows.count(QStringLiteral("BillingHistory")), 0LL);
 }
 
 QTEST_GUILESS_MAIN(tst_Workstations)
