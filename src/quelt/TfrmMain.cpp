@@ -608,8 +608,10 @@ void TfrmMain::mnuAddGroupClick()
 {
     if (!frmAddGroup || !m_dm || frmAddGroup->exec() != mrOk)
         return;
-    // A failed insert is shown by the command guard and leaves nothing behind.
-    groups::GroupNames(*m_dm).add(frmAddGroup->Edit1->text());
+    // A failed insert is shown by the command guard and leaves nothing behind. The name may have
+    // been added on another workstation since the dialog checked it.
+    if (groups::GroupNames(*m_dm).add(frmAddGroup->Edit1->text()) == groups::GroupNames::Check::Exists)
+        m_services.messages->message(groups::GroupNames::alreadyExists(), MsgDlgType::mtInformation, mbOK);
 }
 
 void TfrmMain::mnuEditGroupClick()

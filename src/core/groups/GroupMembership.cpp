@@ -1,12 +1,17 @@
 #include "GroupMembership.h"
 
 #include "core/db/DataSet.h"
+#include "core/db/DbError.h"
+#include "core/db/DepartmentLock.h"
 #include "core/db/RecordWriter.h"
 #include "core/db/Schema.h"
+#include "core/db/SqlDialect.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/db/Transaction.h"
 
 #include <QCollator>
 #include <QSqlField>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -79,17 +84,9 @@ GroupMembership::Lists GroupMembership::accounts(const QVariant &groupId) const
 
 void GroupMembership::add(const QVariant &groupId, const QString &accountCode)
 {
-    if (groupId.isNull() || membership(groupId, accountCode) >= 0)
+    if (groupId.isNull())
         return;
-    QSqlRecord member;
-    const std::pair<QString, QVariant> values[] = {
-        {GroupID, groupId}, {AccountCode, accountCode}, {AccountCodeDepartment, m_dm.currentDepartmentId()}};
-    for (const auto &[name, value] : values) {
-        QSqlField field(name);
-        field.setValue(value);
-        member.append(field);
-    }
-    db::RecordWriter::insert(m_dm.database(), db::schema::GroupMembers, member);
+    addTo(m_dm.database(), m_dm.currentDepartmentId(), groupId, accountCode);
     m_dm.qryGroupMembers->refresh();
 }
 
@@ -97,12 +94,65 @@ void GroupMembership::remove(const QVariant &groupId, const QString &accountCode
 {
     if (groupId.isNull())
         return;
-    const int row = membership(groupId, accountCode);
-    if (row < 0)
-        return;
-    const QVariant key = m_dm.qryGroupMembers->recordAt(row).value(GroupMemberID);
-    db::RecordWriter::remove(m_dm.database(), db::schema::GroupMembers, {{GroupMemberID, key}});
+    removeFrom(m_dm.database(), m_dm.currentDepartmentId(), groupId, accountCode);
     m_dm.qryGroupMembers->refresh();
+}
+
+namespace {
+
+// The keys of the rows of one membership, matched exactly (see the class), read with the locks of
+// the transaction's writes.
+QVariantList membershipRows(QSqlDatabase db, int departmentId, const QVariant &groupId, const QString &accountCode)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    db::prepare(query, QStringLiteral("SELECT M.GroupMemberID, M.AccountCode FROM %1 "
+                                      "WHERE M.GroupID = :GroupID AND M.AccountCodeDepartment = :DepartmentID")
+                           .arg(db::SqlDialect::forDatabase(db).lockedTable(db::schema::GroupMembers, QStringLiteral("M"))));
+    query.bindValue(QStringLiteral(":GroupID"), groupId);
+    query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+    db::exec(query);
+    QVariantList keys;
+    while (query.next()) {
+        if (query.value(1).toString() == accountCode)
+            keys << query.value(0);
+    }
+    return keys;
+}
+
+} // namespace
+
+bool GroupMembership::addTo(QSqlDatabase db, int departmentId, const QVariant &groupId, const QString &accountCode,
+                            const std::function<void()> &beforeInsert)
+{
+    db::Transaction transaction(db, db::Transaction::Intent::Writes);
+    db::DepartmentLock::take(db, departmentId);
+    if (!membershipRows(db, departmentId, groupId, accountCode).isEmpty())
+        return false;
+    if (beforeInsert)
+        beforeInsert();
+    QSqlRecord member;
+    const std::pair<QString, QVariant> values[] = {
+        {GroupID, groupId}, {AccountCode, accountCode}, {AccountCodeDepartment, departmentId}};
+    for (const auto &[name, value] : values) {
+        QSqlField field(name);
+        field.setValue(value);
+        member.append(field);
+    }
+    db::RecordWriter::insert(db, db::schema::GroupMembers, member);
+    transaction.commit();
+    return true;
+}
+
+int GroupMembership::removeFrom(QSqlDatabase db, int departmentId, const QVariant &groupId, const QString &accountCode)
+{
+    db::Transaction transaction(db, db::Transaction::Intent::Writes);
+    db::DepartmentLock::take(db, departmentId);
+    int removed = 0;
+    for (const QVariant &key : membershipRows(db, departmentId, groupId, accountCode))
+        removed += db::RecordWriter::remove(db, db::schema::GroupMembers, {{GroupMemberID, key}});
+    transaction.commit();
+    return removed;
 }
 
 } // namespace quelt::groups

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace quelt::db {
 class TdmADOQuelt;
@@ -13,7 +16,7 @@ namespace quelt::groups {
 // are members and which are not, and making or ending a membership. Memberships are read through
 // the data module's qryGroupMembers (the current department's groups) and matched here exactly:
 // the account code as stored, the group key and the department of the account code. Every change
-// is written at once, without a transaction, and re-reads qryGroupMembers.
+// is written at once, checked against the rows as they are then, and re-reads qryGroupMembers.
 class GroupMembership
 {
 public:
@@ -28,10 +31,20 @@ public:
     // The current department's account codes split by membership of the group, each list sorted;
     // both empty for a null group.
     Lists accounts(const QVariant &groupId) const;
-    // Makes the code a member; a membership that exists already is not written again. Throws DbError.
+    // Makes the code a member; a membership that exists already (added on another workstation
+    // since the lists were read, too) is not written again. Throws DbError.
     void add(const QVariant &groupId, const QString &accountCode);
-    // Deletes exactly the membership row found; nothing when there is none. Throws DbError.
+    // Deletes every row of that membership (copies stored twice by earlier versions go too);
+    // nothing when there is none. Throws DbError.
     void remove(const QVariant &groupId, const QString &accountCode);
+
+    // The check against the rows as they are now and the insert, in one transaction that holds
+    // the department's lock (see GroupNames::addTo). False when the membership exists. beforeInsert
+    // runs between the check and the insert (tests meet another workstation there).
+    static bool addTo(QSqlDatabase db, int departmentId, const QVariant &groupId, const QString &accountCode,
+                      const std::function<void()> &beforeInsert = {});
+    // Deletes every row of the membership; returns how many.
+    static int removeFrom(QSqlDatabase db, int departmentId, const QVariant &groupId, const QString &accountCode);
 
     // The order of both lists: alphabetical, letter case ignored, digits compared one by one (not
     // as numbers).

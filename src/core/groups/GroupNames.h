@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 namespace quelt::db {
 class TdmADOQuelt;
@@ -26,8 +29,16 @@ public:
     // (atblGroups), or fine.
     Check check(const QString &name) const;
     // Inserts the group into the current department and re-reads atblGroups, so that every
-    // group list shows it. Throws DbError; nothing stays pending after a failure.
-    void add(const QString &name);
+    // group list shows it. Exists, with nothing inserted, when another workstation has added the
+    // name since the check. Throws DbError; nothing stays pending after a failure.
+    Check add(const QString &name);
+
+    // The check against the rows as they are now and the insert, in one transaction that holds
+    // the department's lock (DepartmentLock; on SQLite the write lock, on SQL Server the locks of
+    // the rows read): two workstations adding one name store it once. beforeInsert runs between
+    // the check and the insert (tests meet another workstation there).
+    static Check addTo(QSqlDatabase db, int departmentId, const QString &name,
+                       const std::function<void()> &beforeInsert = {});
 
 private:
     db::TdmADOQuelt &m_dm;

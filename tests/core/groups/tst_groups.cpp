@@ -9,6 +9,7 @@
 #include "core/db/TdmADOQuelt.h"
 #include "core/groups/GroupMembership.h"
 #include "core/groups/GroupNames.h"
+#include "support/OtherWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -219,8 +220,10 @@ private Q_SLOTS:
         QCOMPARE(lists.available, (QStringList{"9", "a10", "b1", "Zed"}));
         QCOMPARE(lists.selected, (QStringList{"10", "A2"}));
         QCOMPARE(m.members().size(), before.size() + 2);
+        // A membership stored twice (two workstations before the check held a lock).
+        member(sales, QStringLiteral("A2"), m.department);
 
-        // Ending the membership deletes exactly its row; the look-alikes stay.
+        // Ending the membership deletes every row of it, and only those: the look-alikes stay.
         membership.remove(sales, QStringLiteral("A2"));
         membership.remove(sales, QStringLiteral("A2"));
         membership.remove(sales, QStringLiteral("10"));
@@ -235,6 +238,48 @@ private Q_SLOTS:
         QVERIFY(m.dm.setCurrentDepartment(m.other));
         QCOMPARE(membership.accounts(admin).selected, QStringList{QStringLiteral("a10")});
         QCOMPARE(membership.accounts(admin).available, QStringList());
+    }
+
+    // Two workstations add the same group name, or the same membership, at once: the first is
+    // between its check and its insert when the second starts. The second waits for the first
+    // and then finds the name or membership there; it is stored once.
+    void concurrentAdds_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("names");
+        for (const auto &[tag, engine] : {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL")}) {
+            QTest::addRow("%s, group name", tag) << QString::fromLatin1(engine) << true;
+            QTest::addRow("%s, membership", tag) << QString::fromLatin1(engine) << false;
+        }
+    }
+    void concurrentAdds()
+    {
+        QFETCH(bool, names);
+        GROUPS_DATABASE(tdb);
+        Module m(*tdb);
+        const QVariant sales = m.group(QStringLiteral("Sales"));
+        const auto add = [&](QSqlDatabase db, const std::function<void()> &barrier) {
+            if (names)
+                return GroupNames::addTo(db, m.department, QStringLiteral("Concurrent"), barrier) == GroupNames::Check::Ok;
+            return GroupMembership::addTo(db, m.department, sales, QStringLiteral("A2"), barrier);
+        };
+        bool otherAdded = true;
+        OtherWorkstation other(tdb->connectionName(), [&](QSqlDatabase db) { otherAdded = add(db, {}); });
+        bool met = false;
+        const bool added = add(tdb->db(), [&] {
+            met = true;
+            other.start();
+            QVERIFY2(other.waitUntilBlockedOrDone(tdb->db()), "the other workstation neither waited nor ended");
+        });
+        other.join();
+        QVERIFY(met);
+        QCOMPARE(other.failure, QString());
+        QVERIFY(added);
+        QVERIFY(!otherAdded);
+        if (names)
+            QCOMPARE(m.rows.count(QStringLiteral("Groups WHERE Name = 'Concurrent'")), 1LL);
+        else
+            QCOMPARE(m.members().filter(QStringLiteral("|A2|%1").arg(m.department)).size(), 1);
     }
 };
 
