@@ -5,8 +5,10 @@
 #include "KeyFilterValidator.h"
 #include "QueltServices.h"
 #include "RowBinding.h"
+#include "core/collection/CollectionFolders.h"
 #include "core/collection/MailboxTest.h"
 #include "core/common/MessageSink.h"
+#include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/EditSaver.h"
 #include "core/db/EditedRow.h"
@@ -404,6 +406,12 @@ void TfrmAddDepartment::chooseFolder(const QString &field)
                              .arg(FolderWidth));
         return;
     }
+    // A collection there would list, copy and purge the database's own files.
+    const QString reason = collection::folders::databaseFolderReason(folder, m_databaseFile);
+    if (!reason.isEmpty()) {
+        m_messages.error(reason);
+        return;
+    }
     m_department.setValue(field, folder);
 }
 
@@ -480,6 +488,7 @@ void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget 
         dm.atblDepartments->refresh();
     });
     DialogInstance<TfrmAddDepartment> dialog(liveForm(), department, messages, *services.mailboxes, parent);
+    dialog->setDatabaseFile(db::DatabaseConnection::embeddedFile(dm.database()));
 
     DataModuleProcessing processing(dm, messages);
     db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });

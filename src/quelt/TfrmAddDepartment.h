@@ -44,6 +44,8 @@ public:
     void SetIMAPVisible();
     // The selected button of DBRadioGroup1: 0 POP3, 1 IMAP, -1 none (MailType holds neither).
     int mailTypeIndex() const;
+    // The embedded database's file, whose folder no department may use (empty for a server).
+    void setDatabaseFile(const QString &file) { m_databaseFile = file; }
 
     // The main window's commands "Add Department" and "Edit Department": the dialog on a new
     // department (which becomes current after OK) or on the current one, inside a transaction.
@@ -118,6 +120,7 @@ private:
 
     db::PendingRow &m_department;
     MessageSink &m_messages;
+    QString m_databaseFile;
     const mail::MailboxClientFactory &m_mailboxes;
     RowBinding *m_binding = nullptr;
     QButtonGroup *m_mailTypes = nullptr;

@@ -409,6 +409,16 @@ private Q_SLOTS:
         QCOMPARE(d.env.messages.shown.size(), 1);
         QVERIFY(d.env.messages.shown.first().text.contains(QStringLiteral("80")));
 
+        // The folder of the embedded database is refused, however it is spelt.
+        const QString dataFolder = chosen.filePath(QStringLiteral("Data"));
+        QVERIFY(QDir().mkpath(dataFolder));
+        d.dialog.setDatabaseFile(dataFolder + QStringLiteral("/Quelt.sqlite"));
+        answer = dataFolder + QStringLiteral("/../Data/");
+        QTest::mouseClick(d.dialog.btnChooseArchiveDir, Qt::LeftButton);
+        QCOMPARE(d.row.value("ArchiveDirectory").toString(), QDir::toNativeSeparators(chosen.path()));
+        QCOMPARE(d.env.messages.shown.size(), 2);
+        QCOMPARE(d.env.messages.shown.last().text, tx(400).arg(QDir::toNativeSeparators(dataFolder)));
+
         // The folders cannot be typed into.
         QVERIFY(d.dialog.dbeDArchiveDirectory->isReadOnly());
         QVERIFY(d.dialog.dbeDTemporaryDirectory->isReadOnly());

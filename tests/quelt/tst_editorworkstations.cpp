@@ -3,9 +3,12 @@
 // written, and a column that the other workstation changed too is put to the user.
 #include "ProgramOnDatabase.h"
 
+#include "core/db/DbError.h"
+#include "core/db/DepartmentLock.h"
 #include "core/db/MachinesTableModel.h"
 #include "core/db/Money.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/db/Transaction.h"
 #include "core/texts/TextCatalogue.h"
 #include "quelt/StandAloneDataGrid.h"
 #include "quelt/TfrmAddDepartment.h"
@@ -252,6 +255,33 @@ private Q_SLOTS:
         QCOMPARE(question.buttons, MsgDlgButtons(mbYes | mbNo));
         QVERIFY2(question.text.startsWith(tx(413)), qPrintable(question.text));
         QVERIFY2(question.text.contains(tx(414) + " Theirs") && question.text.contains(tx(415) + " Ours"), qPrintable(question.text));
+    }
+    // PostgreSQL: the device editor writes a department's devices as the totals step does, under
+    // the department's lock. While another workstation's fold holds it, OK waits (here for the
+    // test's short time-out) and says so in words; after the fold it stores.
+    void deviceEditorWaitsForTheFold()
+    {
+        ProgramOnDatabase p;
+        if (!p.start(QStringLiteral("QPSQL")))
+            return;
+        QSqlDatabase program = p.dm->database();
+        QVERIFY(QSqlQuery(program).exec(QStringLiteral("SET lock_timeout = 100")));
+        db::MachinesTableModel model(program);
+        model.setDepartment(p.fixture.headOffice);
+        QVERIFY(model.select());
+        const int row = model.match(model.index(0, model.record().indexOf("SerialNumber")), Qt::DisplayRole, "35054321").value(0).row();
+        QVERIFY(model.setData(model.index(row, model.record().indexOf("Location")), "Lobby"));
+
+        QSqlDatabase fold = p.tdb->db();
+        {
+            db::Transaction folding(fold, db::Transaction::Intent::Writes);
+            db::DepartmentLock::take(fold, p.fixture.headOffice);
+            QVERIFY(!model.store({}));
+            QVERIFY2(model.lastStoreError().contains(db::lockWaitRanOutText()), qPrintable(model.lastStoreError()));
+        }
+        QVERIFY2(model.store({}), qPrintable(model.lastStoreError()));
+        OtherWorkstation other(p);
+        QCOMPARE(other.value("SELECT Location FROM Machines WHERE SerialNumber = :s", Device35054321), QStringLiteral("Lobby"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "core/common/FolderPurge.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DataSet.h"
+#include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
 #include "core/db/StagingRun.h"
@@ -387,9 +388,7 @@ QString EmailCollection::folderReason(const QString &path, const QString &role) 
     const QString reason = folders::unusableReason(path, role);
     if (!reason.isEmpty())
         return reason;
-    const QSqlDatabase db = m_s.dm.database();
-    const bool embedded = db.isValid() && db.driverName() == QLatin1String("QSQLITE");
-    return folders::databaseFolderReason(path, embedded ? db.databaseName() : QString());
+    return folders::databaseFolderReason(path, db::DatabaseConnection::embeddedFile(m_s.dm.database()));
 }
 
 void EmailCollection::DoProcess(const DepartmentCollectionSettings &department)

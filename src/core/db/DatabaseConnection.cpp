@@ -37,6 +37,11 @@ QString DatabaseConnection::sqlServerConnectionString(const QueltDbSettings &s)
     return text;
 }
 
+QString DatabaseConnection::embeddedFile(const QSqlDatabase &db)
+{
+    return db.isValid() && db.driverName() == QLatin1String("QSQLITE") ? db.databaseName() : QString();
+}
+
 void DatabaseConnection::configure(QSqlDatabase &db)
 {
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);

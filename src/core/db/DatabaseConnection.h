@@ -27,6 +27,9 @@ public:
     // Quotes one value of an ODBC connection string when it holds ";", "{" , "}" or blanks.
     static QString odbcValue(const QString &value);
 
+    // The database file of an embedded (SQLite) connection; empty for a server database.
+    static QString embeddedFile(const QSqlDatabase &db);
+
     // Settings that every connection of the programs gets (also those tests open themselves):
     // configure() before opening, configureOpened() after.
     static void configure(QSqlDatabase &db);

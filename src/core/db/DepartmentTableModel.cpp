@@ -167,7 +167,11 @@ bool DepartmentTableModel::store(const EditSaver::Ask &ask)
             rows.append(edited);
     }
     try {
-        EditSaver(database(), ask).save(rows, deletions, [&](QSqlDatabase db) { checkDeletions(db, deletedKeys); });
+        EditSaver saver(database(), ask);
+        // The device editor's rows feed the department's totals: it writes as the fold does.
+        if (m_departmentId >= 0)
+            saver.lockingDepartment(m_departmentId);
+        saver.save(rows, deletions, [&](QSqlDatabase db) { checkDeletions(db, deletedKeys); });
     } catch (const std::exception &e) {
         m_storeError = DbErrorText::inWords(e);
         return false;

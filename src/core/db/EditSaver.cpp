@@ -3,6 +3,7 @@
 #include "ColumnValue.h"
 #include "DbError.h"
 #include "RecordWriter.h"
+#include "DepartmentLock.h"
 #include "Transaction.h"
 
 #include "core/common/MessageSink.h"
@@ -32,6 +33,12 @@ EditSaver::EditSaver(QSqlDatabase db, Ask ask)
     : m_db(std::move(db))
     , m_ask(std::move(ask))
 {
+}
+
+EditSaver &EditSaver::lockingDepartment(int departmentId)
+{
+    m_department = departmentId;
+    return *this;
 }
 
 void EditSaver::save(QList<EditedRow> &rows, const QList<Deletion> &deletions, const Writes &more)
@@ -67,6 +74,8 @@ void EditSaver::settleConflicts(QList<EditedRow> &rows)
 bool EditSaver::writeAll(QList<EditedRow> &rows, const QList<Deletion> &deletions, const Writes &more)
 {
     Transaction transaction(m_db, Transaction::Intent::Writes);
+    if (m_department)
+        DepartmentLock::take(m_db, *m_department);
     for (const EditedRow &row : std::as_const(rows)) {
         if (!row.isChanged())
             continue;

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <optional>
 
 namespace quelt {
 class MessageSink;
@@ -46,6 +47,10 @@ public:
 
     EditSaver(QSqlDatabase db, Ask ask);
 
+    // The rows belong to that department and touch its totals: the transaction takes the
+    // department's lock (DepartmentLock) before it reads or writes anything.
+    EditSaver &lockingDepartment(int departmentId);
+
     void save(QList<EditedRow> &rows, const QList<Deletion> &deletions = {}, const Writes &more = {});
 
     // The question in the message dialog (texts 413-416): Yes overwrites, No keeps theirs. The row
@@ -63,6 +68,7 @@ private:
 
     QSqlDatabase m_db;
     Ask m_ask;
+    std::optional<int> m_department;
 };
 
 } // namespace quelt::db

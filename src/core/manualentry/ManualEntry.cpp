@@ -150,7 +150,10 @@ void ManualEntry::write(const TotalsText &totals)
                 rows.first().setValue(column, *value);
         }
     }
-    db::EditSaver(m_dm.database(), db::EditSaver::askWith(m_messages)).save(rows, {}, [this](QSqlDatabase db) {
+    // The device's totals are the department's: written under its lock, as the fold writes them.
+    db::EditSaver saver(m_dm.database(), db::EditSaver::askWith(m_messages));
+    saver.lockingDepartment(m_dm.currentDepartmentId());
+    saver.save(rows, {}, [this](QSqlDatabase db) {
         m_readings.write(db);
         writeCollectionDate(db);
     });
