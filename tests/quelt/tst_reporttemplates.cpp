@@ -10,12 +10,14 @@
 #include "core/db/TdmADOQuelt.h"
 #include "report/engine/Fr3File.h"
 #include "report/engine/Report.h"
+#include "report/render/ExportFilter.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quelt;
@@ -285,6 +287,25 @@ void tst_ReportTemplates::deviceReportPage()
     QCOMPARE(texts(page, "RowDeviceTotal"), QStringList({"515", "0"}));
     QCOMPARE(texts(page, "PageOf"), QStringList{"of"});
     QCOMPARE(texts(page, "PageCount"), QStringList{"1"});
+
+    // In the tabular exports a heading stands in its values' column, though it starts off it: the
+    // model's by 1 mm to the right, the total's by 2 mm and the single colour's by 1 mm to the left.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("devices.csv");
+    report::ExportFilters::find("csv")->write(r, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QStringList> lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts))
+        lines << line.mid(1, line.size() - 2).split("\";\"");
+    const QStringList firstDevice =
+        *std::find_if(lines.cbegin(), lines.cend(), [](const QStringList &cells) { return cells.contains("35012345"); });
+    for (const auto &[heading, value] : {std::pair{"Memo1", "RowModelName"}, {"Memo4", "RowDeviceTotal"}, {"Memo17", "Memo23"}}) {
+        const QString title = texts(page, heading).value(0);
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QStringList &cells) { return cells.contains(title); });
+        QVERIFY2(line != lines.cend(), qPrintable(title));
+        QCOMPARE(firstDevice.value(int(line->indexOf(title))), texts(page, value).value(0));
+    }
 }
 
 QTEST_MAIN(tst_ReportTemplates)

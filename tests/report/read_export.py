@@ -91,6 +91,7 @@ def read_xlsx(path):
     from openpyxl.utils.escape import unescape  # the format's "_xHHHH_" rule, which openpyxl leaves to us
     sheet = openpyxl.load_workbook(path).worksheets[0]
     rows = []
+    date_formats = set()
     for row in sheet.iter_rows():
         cells = []
         for cell in row:
@@ -103,12 +104,13 @@ def read_xlsx(path):
                 cells.append(number(v))
             elif isinstance(v, datetime.datetime):
                 cells.append(stamp(v))
+                date_formats.add(cell.number_format)
             else:
                 cells.append(unescape(v))
         rows.append(cells)
     setup = sheet.page_setup
     fonts = {(c.font.name, c.font.sz, c.font.b, c.font.i) for row in sheet.iter_rows() for c in row if c.value is not None}
-    return {"pages": len(sheet.row_breaks.brk) + 1, "rows": rows,
+    return {"pages": len(sheet.row_breaks.brk) + 1, "rows": rows, "dateFormats": sorted(date_formats),
             "merged": len(sheet.merged_cells.ranges),
             "paper": int(setup.paperSize or 0), "orientation": setup.orientation,
             "fitToWidth": int(setup.fitToWidth or 0), "fitToPage": bool(sheet.sheet_properties.pageSetUpPr.fitToPage),
@@ -122,6 +124,8 @@ def read_xml(path):
     subprocess.run(["xmllint", "--noout", path], check=True)
     root = ET.parse(path).getroot()
     table = root.find(SS + "Worksheet").find(SS + "Table")
+    formats = {style.get(SS + "ID"): style.find(SS + "NumberFormat") for style in root.iter(SS + "Style")}
+    date_formats = set()
     rows = []
     for row in table.findall(SS + "Row"):
         cells = []
@@ -130,10 +134,13 @@ def read_xml(path):
             if data is None or not data.text:
                 continue
             kind = data.get(SS + "Type")
+            if kind == "DateTime":
+                found = formats.get(cell.get(SS + "StyleID"))
+                date_formats.add(found.get(SS + "Format") if found is not None else None)
             cells.append(number(data.text) if kind == "Number" else stamp(data.text[:19]) if kind == "DateTime" else data.text)
         rows.append(cells)
     breaks = root.findall(".//{urn:schemas-microsoft-com:office:excel}RowBreak")
-    return {"pages": len(breaks) + 1, "rows": rows}
+    return {"pages": len(breaks) + 1, "rows": rows, "dateFormats": sorted(date_formats)}
 
 
 OT = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
@@ -159,6 +166,28 @@ def paragraph_text(p):
     return out
 
 
+NB = "{urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0}"
+
+
+def date_code(style):
+    """A date style's elements written as a spreadsheet's format code ("dd mmm yyyy")."""
+    codes = {"day": ("d", "dd"), "day-of-week": ("ddd", "dddd"), "month": ("m", "mm"), "year": ("yy", "yyyy"),
+             "hours": ("h", "hh"), "minutes": ("m", "mm"), "seconds": ("s", "ss")}
+    out = ""
+    for part in style:
+        name = part.tag[len(NB):]
+        if name == "text":
+            text = part.text or ""
+            out += text if all(c in " -/.,:" for c in text) else '"%s"' % text
+            continue
+        full = part.get(NB + "style") == "long"
+        if name == "month" and part.get(NB + "textual") == "true":
+            out += "mmmm" if full else "mmm"
+        else:
+            out += codes[name][full]
+    return out
+
+
 def read_odf(path, mimetype):
     subprocess.run(["unzip", "-tq", path], check=True, stdout=subprocess.DEVNULL)
     with zipfile.ZipFile(path) as z:
@@ -177,23 +206,37 @@ def read_odf(path, mimetype):
     setup = {"width": layout.get(FO + "page-width"), "height": layout.get(FO + "page-height"),
              "orientation": layout.get(ST + "print-orientation"), "scaleToX": layout.get(ST + "scale-to-X")}
     tables = content.findall(".//" + TB + "table")
+    date_styles = {s.get(ST + "name"): date_code(s) for root in (content, styles) for s in root.iter(NB + "date-style")}
+    cell_styles = {s.get(ST + "name"): s.get(ST + "data-style-name") for root in (content, styles) for s in root.iter(ST + "style")}
+    date_formats = set()
     rows = []
     for table in tables:
+        # A cell without a style of its own has its column's.
+        column_styles = []
+        for column in table.iter(TB + "table-column"):
+            column_styles += [column.get(TB + "default-cell-style-name")] * int(column.get(TB + "number-columns-repeated", "1"))
         for row in table.iter(TB + "table-row"):
             cells = []
-            for cell in row.findall(TB + "table-cell"):
+            at = 0
+            for cell in row:
+                repeated = int(cell.get(TB + "number-columns-repeated", "1"))
+                at += repeated
+                if cell.tag != TB + "table-cell":
+                    continue
+                style = cell.get(TB + "style-name") or (column_styles[at - repeated] if at - repeated < len(column_styles) else None)
                 kind = cell.get(OT + "value-type")
                 if kind == "float":
                     cells.append(number(cell.get(OT + "value")))
                 elif kind == "date":
                     value = cell.get(OT + "date-value")[:19]
                     cells.append(stamp(value if "T" in value else value + "T00:00:00"))
+                    date_formats.add(date_styles.get(cell_styles.get(style)))
                 else:
                     text = "\n".join(paragraph_text(p) for p in cell.findall(TX + "p"))
                     if text:
                         cells.append(text)
             rows.append(cells)
-    return {"pages": len(tables), "rows": rows, "setup": setup}
+    return {"pages": len(tables), "rows": rows, "setup": setup, "dateFormats": sorted(date_formats)}
 
 
 def rtf_text(path):
@@ -208,6 +251,13 @@ def rtf_text(path):
     token = re.compile(r"\\([a-z]+)(-?\d+)? ?|\\'([0-9a-f]{2})|\\(.)|([{}])|([^\\{}\r\n]+)|[\r\n]+", re.I | re.S)
     pages = 1
     heights = []  # \\trrh of every row: negative is exact, positive at least
+    # Paragraphs outside the table, by the height of their line in points: the font's, or the
+    # spacing's when it is exact.
+    # A paragraph the table or the document's end closes counts too.
+    loose, in_table, font, spacing, started = [], False, 24, 0, False
+
+    def line():
+        return -spacing / 20 if spacing < 0 else max(font / 2, spacing / 20)
     while i < len(data):
         m = token.match(data, i)
         i = m.end()
@@ -236,6 +286,22 @@ def rtf_text(path):
                 pending_skip = uc
             elif word == "uc":
                 uc = int(arg)
+            elif word == "pard":
+                in_table, spacing, started = False, 0, True
+            elif word == "plain":
+                font = 24
+            elif word == "intbl":
+                in_table, started = True, False
+            elif word == "trowd" and started:
+                loose.append(line())
+                started = False
+            elif word == "fs":
+                font = int(arg)
+            elif word == "sl":
+                spacing = int(arg)
+            elif word == "par" and not in_table:
+                loose.append(line())
+                started = False
             elif word == "line" or (word == "par" and cell):
                 cell += "\n"
             elif word == "tab":
@@ -247,7 +313,7 @@ def rtf_text(path):
             elif word == "row":
                 rows.append(row)
                 row = []
-            elif word == "page":
+            elif word in ("page", "pagebb"):
                 pages += 1
             elif word == "trrh":
                 heights.append(int(arg))
@@ -260,7 +326,9 @@ def rtf_text(path):
             cell += bytes([int(hexa, 16)]).decode("cp1252")
         elif text:
             cell += text
-    return {"pages": pages, "rows": rows, "heights": heights}
+    if started:
+        loose.append(line())
+    return {"pages": pages, "rows": rows, "heights": heights, "loose": loose}
 
 
 def read_tiff(path):

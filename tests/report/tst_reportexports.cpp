@@ -32,6 +32,7 @@ struct Text
 {
     QRectF rect;
     QString text;
+    bool data = false; // printed by a data band
 };
 
 PreparedReport reportOf(const QList<QList<Text>> &pages)
@@ -43,6 +44,7 @@ PreparedReport reportOf(const QList<QList<Text>> &pages)
             PreparedItem item;
             item.rect = t.rect;
             item.text = t.text;
+            item.data = t.data;
             page.items.append(item);
         }
         report.pages.append(page);
@@ -112,6 +114,7 @@ private Q_SLOTS:
         m_report = std::make_unique<Report>(m_clock);
         QVERIFY(m_report->loadFromFile(reportFixture("accounts.fr3")));
         m_report->reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
+        m_report->setTextVariable("ReportTitle", "Accounts <Q1> & \"East\"");
         const QDateTime billed(QDate(2024, 2, 29), QTime(0, 0));
         addAccounts(*m_report, {{"Sales; \"East\" <b>&", "A1", "Printer 1", 1234567, 12.5, billed},
                                 {"Sales; \"East\" <b>&", "A1", "Copier 2", 40, -3.25, billed},
@@ -145,6 +148,19 @@ private Q_SLOTS:
             << QStringList{"0,0,1x2:tall", "0,1,1x1:a", "1,1,1x1:b"};
         QTest::newRow("a tall text under a wide one") << QList<Text>{{{10, 10, 20, 15}, "tall"}, {{5, 17, 40, 5}, "wide"}}
                                                       << QStringList{"0,1,1x2:tall", "1,0,1x1:wide"};
+        // Headings over the data bands' values.
+        QTest::newRow("a heading a little off its values takes their column")
+            << QList<Text>{{{12, 10, 20, 5}, "head"}, {{10, 20, 18, 5}, "1", true}, {{10, 26, 18, 5}, "2", true}}
+            << QStringList{"0,0,1x1:head", "1,0,1x1:1", "2,0,1x1:2"};
+        QTest::newRow("a heading over two value columns keeps its place")
+            << QList<Text>{{{12, 10, 50, 5}, "head"}, {{10, 20, 18, 5}, "1", true}, {{40, 20, 18, 5}, "2", true}}
+            << QStringList{"0,1,2x1:head", "1,0,2x1:1", "1,2,1x1:2"};
+        QTest::newRow("less than half of the column under it")
+            << QList<Text>{{{20, 10, 20, 5}, "head"}, {{10, 20, 18, 5}, "1", true}}
+            << QStringList{"0,1,1x1:head", "1,0,2x1:1"};
+        QTest::newRow("a text of its row at the column's edge keeps it off")
+            << QList<Text>{{{8, 20, 12, 5}, "Total:"}, {{10, 20, 18, 5}, "3"}, {{10, 10, 18, 5}, "1", true}}
+            << QStringList{"0,1,1x1:1", "1,0,1x1:Total:", "1,1,1x1:3"};
     }
 
     void gridLaysOutTexts()
@@ -183,8 +199,18 @@ private Q_SLOTS:
         QTest::newRow("a percentage shows another amount") << "50%" << QVariant(0.5) << "";
         QTest::newRow("a word") << "True" << QVariant(1) << "";
         QTest::newRow("rounded away") << "3" << QVariant(3.7) << "";
-        QTest::newRow("a date") << "29 Feb 2024" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << "yyyy-mm-dd";
-        QTest::newRow("a date and time") << "29/02/2024 10:15" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(10, 15))) << "yyyy-mm-dd hh:mm:ss";
+        // A date keeps the report's display format.
+        const QVariant leapDay = QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+        const QVariant leapMorning = QDateTime(QDate(2024, 2, 29), QTime(10, 5));
+        QTest::newRow("a date") << "29 Feb 2024" << leapDay << "dd mmm yyyy";
+        QTest::newRow("a date and time") << "29/02/2024 10:05" << leapMorning << "dd/mm/yyyy hh:mm";
+        QTest::newRow("names in full") << "Thursday, 29 February 2024" << leapDay << "dddd, dd mmmm yyyy";
+        QTest::newRow("the locale's short date") << "2/29/24" << leapDay << "m/dd/yy";
+        QTest::newRow("words between") << "29 Feb 2024 at 10h05" << leapMorning << "dd mmm yyyy \"at\" hh\"h\"mm";
+        QTest::newRow("time first") << "10:05 29.02.2024" << leapMorning << "hh:mm dd.mm.yyyy";
+        // Read as a month without the hour beside it: the date is shown year first.
+        QTest::newRow("minutes without their hour") << "29.02.2024 05" << leapMorning << "yyyy-mm-dd hh:mm:ss";
+        QTest::newRow("a number that is no part") << "29 Feb 2024 #7" << leapDay << "yyyy-mm-dd";
         QTest::newRow("a time of day alone") << "10:15" << QVariant(QDateTime(QDate(1899, 12, 30), QTime(10, 15))) << "";
     }
 
@@ -301,8 +327,13 @@ private Q_SLOTS:
             QVERIFY(all.contains("|-$0.75") || all.contains("|-0.75"));
             QVERIFY(read.value("bom").toBool());
         }
-        if (typed) // numbers, money and the dates stay typed
+        if (typed) { // numbers, money and the dates stay typed, the dates shown as the report shows them
             QVERIFY2(typedCells >= 10, qPrintable(QString::number(typedCells)));
+            // The billing dates by their display format, the footer's date as the locale's short date.
+            QCOMPARE(read.value("dateFormats").toArray(), (QJsonArray{"dd mmm yyyy", "m/d/yy"}));
+        }
+        if (id == "html")
+            QCOMPARE(read.value("title").toString(), "Accounts <Q1> & \"East\"");
         if (paged)
             QCOMPARE(read.value("pages").toInt(), int(prepared().pages.size()));
     }
@@ -378,6 +409,10 @@ private Q_SLOTS:
             for (const QJsonValue &height : read.value("heights").toArray())
                 heights << height.toInt();
             QCOMPARE(heights, expected); // negative: exact
+            // No paragraph outside the table takes room from a full page: pages start with their
+            // first row, and the paragraph the document ends with is one point high.
+            for (const QJsonValue &height : read.value("loose").toArray())
+                QVERIFY2(height.toDouble() <= 1, qPrintable(QString::number(height.toDouble())));
         } else {
             const QJsonArray size = read.value("pageSize").toArray();
             QCOMPARE(QSizeF(size.at(0).toDouble(), size.at(1).toDouble()), paper);

@@ -30,6 +30,8 @@ struct PreparedItem
 
     Kind kind = Kind::Text;
     bool wordWrap = false;
+    // Printed by a data band: one of the rows' values, which the tabular exports line headings up over.
+    bool data = false;
     // A number, an amount or a date: drawn on one line and never clipped. When it does not fit its
     // rect it is drawn smaller, down to 6 pt, and below that it runs over the rect away from its
     // alignment edge (FigureFit).
@@ -71,6 +73,8 @@ struct PreparedReport
 {
     QList<PreparedPage> pages;
     QList<ReportFont> fonts; // colours unused: each text item carries its own
+    // The first text of the report title band as printed (a document's title in the exports).
+    QString title;
     // Expressions that could not be read or evaluated and data sets that were missing, once each.
     QStringList warnings;
 

@@ -174,6 +174,7 @@ private:
     double m_bodyTop = 0;
     double m_limit = 0;
     bool m_firstPageOfTemplate = true;
+    bool m_dataBand = false; // the band being placed is a data band
     int m_variableDepth = 0;
 
     // The data in scope: the current row of each data set, and the rows aggregates take.
@@ -397,8 +398,16 @@ void Pass::placeBand(const ReportBand &band, const QString &section)
 {
     const QPointF origin(m_plan->page->margins.left(), m_y);
     const qsizetype firstItem = m_page->items.size();
+    m_dataBand = band.type == BandType::MasterData;
     for (const auto &view : band.views)
         emitView(*view, origin + view->geometry.topLeft());
+    m_dataBand = false;
+    if (band.type == BandType::ReportTitle && m_result.title.isEmpty()) {
+        for (qsizetype i = firstItem; i < m_page->items.size() && m_result.title.isEmpty(); ++i) {
+            if (m_page->items.at(i).kind == PreparedItem::Kind::Text)
+                m_result.title = m_page->items.at(i).text.simplified();
+        }
+    }
     if (m_y + band.height > m_limit + Epsilon) {
         warn(tx(437).arg(band.name));
         clipItems(firstItem, m_limit);
@@ -605,6 +614,7 @@ void Pass::emitView(const ReportView &view, QPointF origin)
         item->alignment = quint16(int(view.alignment));
         item->font = quint16(m_result.fontIndex(view.font));
         item->value = std::move(value);
+        item->data = m_dataBand;
     }
     if (view.frameLines) {
         const QColor colour = view.frameColor.toQColor();

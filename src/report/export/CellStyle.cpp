@@ -25,7 +25,7 @@ CellStyle::Key CellStyle::key() const
         // The decimals take the high bits: a number format shows at most a few dozen.
         key.flags |= 1u << 5 | quint32(number->kind) << 6 | quint32(number->grouping) << 7 | quint32(number->withTime) << 8
             | quint32(std::clamp(number->decimals, 0, 0xFFFF)) << 16;
-        key.prefix = number->prefix;
+        key.prefix = number->kind == CellNumber::Kind::DateTime ? number->spreadsheetFormat() : number->prefix;
         key.suffix = number->suffix;
     }
     return key;

@@ -45,7 +45,7 @@ void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid,
 {
     MarkupBuffer out(&file);
     out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
-    out.xml(m_title.isEmpty() ? QStringLiteral("Report") : m_title);
+    out.xml(report.title.isEmpty() ? QStringLiteral("Report") : report.title);
     out << "</title>\n"
            "<style>\n";
     // Printed on the report's paper, turned as the report is, so no column is cut at the right.

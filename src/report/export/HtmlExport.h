@@ -4,8 +4,9 @@
 
 namespace quelt::report {
 
-// One self-contained HTML file (UTF-8, styles inline, no images): a table per page whose columns
-// and rows keep the report's sizes in millimetres, texts in their alignment, weight and style.
+// One self-contained HTML file (UTF-8, styles inline, no images) titled as the report: a table per
+// page whose columns and rows keep the report's sizes in millimetres, texts in their alignment,
+// weight and style.
 class HtmlExport : public TabularExport
 {
 public:
@@ -14,14 +15,8 @@ public:
     QString pattern() const override { return QStringLiteral("*.html *.htm"); }
     QString suffix() const override { return QStringLiteral("html"); }
 
-    // The document title (empty: "Report").
-    void setTitle(const QString &title) { m_title = title; }
-
 protected:
     void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const override;
-
-private:
-    QString m_title;
 };
 
 } // namespace quelt::report

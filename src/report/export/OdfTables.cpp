@@ -74,14 +74,35 @@ void paragraph(MarkupBuffer &out, QStringView line)
     out << "</text:p>";
 }
 
+// A date style's elements in the order the report printed them.
+void dateParts(MarkupBuffer &out, const QList<DatePart> &parts)
+{
+    for (const DatePart &part : parts) {
+        if (part.kind == DatePart::Kind::Text) {
+            out << "<number:text>";
+            out.xml(part.text) << "</number:text>";
+            continue;
+        }
+        // By kind.
+        static const char *const elements[] = {"", "day", "day-of-week", "month", "month number:textual=\"true\"",
+                                               "year", "hours", "minutes", "seconds"};
+        out << "<number:" << elements[int(part.kind)] << " number:style=\"" << (part.full ? "long" : "short") << "\"/>";
+    }
+}
+
 void numberStyle(MarkupBuffer &out, int look, const CellNumber &number)
 {
     if (number.kind == CellNumber::Kind::DateTime) {
-        out << "<number:date-style style:name=\"N" << look << "\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-            << "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>";
-        if (number.withTime)
-            out << "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
-                   "<number:minutes number:style=\"long\"/><number:text>:</number:text><number:seconds number:style=\"long\"/>";
+        out << "<number:date-style style:name=\"N" << look << "\">";
+        if (!number.dateParts.isEmpty()) {
+            dateParts(out, number.dateParts);
+        } else {
+            out << "<number:year number:style=\"long\"/><number:text>-</number:text>"
+                << "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>";
+            if (number.withTime)
+                out << "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
+                       "<number:minutes number:style=\"long\"/><number:text>:</number:text><number:seconds number:style=\"long\"/>";
+        }
         out << "</number:date-style>\n";
         return;
     }

@@ -54,9 +54,72 @@ struct Placed
     int rowSpan;
 };
 
+// Where the data bands' texts stand: a column's left edge and the right end of its texts.
+struct ValueColumn
+{
+    double left = 0;
+    double right = 0;
+};
+
+std::vector<ValueColumn> valueColumns(const PreparedReport &report)
+{
+    std::vector<double> lefts;
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (isText(item) && item.data)
+                lefts.push_back(item.rect.left());
+        }
+    }
+    const QList<double> edges = distinctEdges(std::move(lefts));
+    std::vector<ValueColumn> columns(size_t(edges.size()));
+    for (qsizetype i = 0; i < edges.size(); ++i)
+        columns[size_t(i)] = {edges.at(i), edges.at(i)};
+    for (const PreparedPage &page : report.pages) {
+        for (const PreparedItem &item : page.items) {
+            if (isText(item) && item.data) {
+                ValueColumn &column = columns[size_t(edgeIndex(edges, item.rect.left()))];
+                column.right = std::max(column.right, item.rect.right());
+            }
+        }
+    }
+    return columns;
+}
+
+// The left edge each item of a page is placed by: its own, but a heading or another text that lies
+// over one value column (overlapping at least half that column's width) and starts a little off it
+// takes that column's edge, unless a text of its row starts there already.
+std::vector<double> placedLefts(const PreparedPage &page, const std::vector<ValueColumn> &values)
+{
+    std::vector<double> lefts(size_t(page.items.size()));
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+        const PreparedItem &item = page.items.at(i);
+        lefts[size_t(i)] = item.rect.left();
+        if (!isText(item) || item.data)
+            continue;
+        const ValueColumn *over = nullptr;
+        int overlapped = 0;
+        for (const ValueColumn &column : values) {
+            const double overlap = std::min(item.rect.right(), column.right) - std::max(item.rect.left(), column.left);
+            if (overlap > 0 && overlap >= (column.right - column.left) / 2) {
+                over = &column;
+                ++overlapped;
+            }
+        }
+        if (overlapped != 1 || std::abs(over->left - item.rect.left()) < ReportGrid::Tolerance)
+            continue;
+        const bool taken = std::any_of(page.items.cbegin(), page.items.cend(), [&](const PreparedItem &other) {
+            return &other != &item && isText(other) && std::abs(other.rect.left() - over->left) < ReportGrid::Tolerance
+                && std::abs(other.rect.top() - item.rect.top()) < ReportGrid::Tolerance;
+        });
+        if (!taken)
+            lefts[size_t(i)] = over->left;
+    }
+    return lefts;
+}
+
 // Lays one page's texts on the rows of their top edges, cutting spans that would overlap and
 // sharing a cell between texts that start in it.
-GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
+GridPage buildPage(const PreparedPage &page, const std::vector<double> &itemLefts, const QList<double> &lefts)
 {
     std::vector<double> tops;
     tops.reserve(size_t(page.items.size()));
@@ -71,10 +134,11 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
     std::vector<Placed> placed;
     placed.reserve(size_t(page.items.size()));
     std::vector<double> bottoms(rows, 0);
-    for (const PreparedItem &item : page.items) {
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+        const PreparedItem &item = page.items.at(i);
         if (!isText(item))
             continue;
-        Placed p{&item, edgeIndex(rowTops, item.rect.top()), edgeIndex(lefts, item.rect.left()), 1, 1};
+        Placed p{&item, edgeIndex(rowTops, item.rect.top()), edgeIndex(lefts, itemLefts[size_t(i)]), 1, 1};
         p.columnSpan = spanTo(lefts, p.column, item.rect.right());
         p.rowSpan = spanTo(rowTops, p.row, item.rect.bottom());
         bottoms[p.row] = std::max(bottoms[p.row], item.rect.bottom());
@@ -171,13 +235,18 @@ GridPage buildPage(const PreparedPage &page, const QList<double> &lefts)
 ReportGrid ReportGrid::build(const PreparedReport &report)
 {
     ReportGrid grid;
+    const std::vector<ValueColumn> values = valueColumns(report);
+    std::vector<std::vector<double>> itemLefts;
+    itemLefts.reserve(size_t(report.pages.size()));
     std::vector<double> lefts;
     double right = 0;
     for (const PreparedPage &page : report.pages) {
-        for (const PreparedItem &item : page.items) {
+        itemLefts.push_back(placedLefts(page, values));
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const PreparedItem &item = page.items.at(i);
             if (!isText(item))
                 continue;
-            lefts.push_back(item.rect.left());
+            lefts.push_back(itemLefts.back()[size_t(i)]);
             right = std::max(right, item.rect.right());
         }
     }
@@ -187,8 +256,8 @@ ReportGrid ReportGrid::build(const PreparedReport &report)
         grid.m_widths.append(std::max(next - grid.m_lefts.at(i), Tolerance));
     }
     grid.m_pages.reserve(report.pages.size());
-    for (const PreparedPage &page : report.pages)
-        grid.m_pages.append(buildPage(page, grid.m_lefts));
+    for (qsizetype p = 0; p < report.pages.size(); ++p)
+        grid.m_pages.append(buildPage(report.pages.at(p), itemLefts[size_t(p)], grid.m_lefts));
     return grid;
 }
 
@@ -319,13 +388,18 @@ std::optional<CellNumber> cellNumber(const GridCell &cell)
     number.kind = CellNumber::Kind::DateTime;
     number.dateTime = dateTime;
     number.withTime = dateTime.time() != QTime(0, 0);
+    if (const std::optional<QList<DatePart>> parts = readDateParts(cell.text, dateTime); parts && dateFormatCode(*parts))
+        number.dateParts = *parts;
     return number;
 }
 
 QString CellNumber::spreadsheetFormat() const
 {
-    if (kind == Kind::DateTime)
+    if (kind == Kind::DateTime) {
+        if (!dateParts.isEmpty())
+            return dateFormatCode(dateParts).value_or(QString());
         return withTime ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : QStringLiteral("yyyy-mm-dd");
+    }
     QString format = grouping ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (decimals > 0)
         format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));

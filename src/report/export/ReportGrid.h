@@ -2,10 +2,13 @@
 
 // The positioned texts of prepared pages as rows and columns, which every tabular export writes.
 // Columns are the distinct left edges of the texts of the whole report (so pages stacked in one
-// sheet line up); rows are the distinct top edges of each page's texts. A text covers the columns
+// sheet line up), where a heading that lies over one column of the data bands' values counts as
+// starting at that column's edge; rows are the distinct top edges of each page's texts. A text covers the columns
 // and rows whose edges fall inside it. Edges closer than `Tolerance` are one edge. Two texts that
 // start in the same cell share it (their texts joined by a line feed); a text whose span would run
 // into another's is cut short. No text is dropped.
+
+#include "DateParts.h"
 
 #include "report/engine/PreparedReport.h"
 
@@ -87,14 +90,16 @@ struct CellNumber
     double number = 0;   // Number
     QDateTime dateTime;  // DateTime (naive wall-clock)
     // Number: the text before and after the digits ("$", " %"), the decimals and whether thousands
-    // are grouped. DateTime: whether the time of day is shown.
+    // are grouped. DateTime: whether the time of day is shown, and the parts the text shows (empty
+    // when they could not be read: the date is then shown year first).
     QString prefix;
     QString suffix;
     int decimals = 0;
     bool grouping = false;
     bool withTime = false;
+    QList<DatePart> dateParts;
 
-    // The spreadsheet number format that shows it the same way ("\"$\"#,##0.00", "yyyy-mm-dd").
+    // The spreadsheet number format that shows it the same way ("\"$\"#,##0.00", "dd mmm yyyy").
     QString spreadsheetFormat() const;
 };
 

@@ -5,6 +5,7 @@
 #include "report/engine/ReportTexts.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace quelt::report {
@@ -26,12 +27,13 @@ struct Running
     int span = 1;  // its columns
 };
 
-// A cell's paragraph: its alignment, weight and slant, then its text.
-void writeContents(MarkupBuffer &out, const PreparedReport &report, const GridCell &cell)
+// A cell's paragraph: its alignment, weight and slant, then its text. The first of a page's first
+// row starts the page: a paragraph of its own for the break would take a line on the new page.
+void writeContents(MarkupBuffer &out, const PreparedReport &report, const GridCell &cell, bool newPage)
 {
     const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
     const ReportFont &font = cellFont(report, cell);
-    out << "\\pard\\intbl" << (alignment & Qt::AlignRight ? "\\qr" : alignment & Qt::AlignHCenter ? "\\qc" : "\\ql") << '{';
+    out << "\\pard\\intbl" << (newPage ? "\\pagebb" : "") << (alignment & Qt::AlignRight ? "\\qr" : alignment & Qt::AlignHCenter ? "\\qc" : "\\ql") << '{';
     if (font.bold)
         out << "\\b ";
     if (font.italic)
@@ -73,8 +75,6 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
     for (int p = 0; p < grid.pages().size(); ++p) {
         const GridPage &page = grid.pages().at(p);
         progress.step(p);
-        if (p > 0)
-            out << "\\pard\\page\n";
         std::vector<Running> running(static_cast<size_t>(columns));
         for (int r = 0; r < page.rows.size(); ++r) {
             const GridRow &row = page.rows.at(r);
@@ -82,6 +82,7 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
             // the thin spacer rows most, and pushed a page's last row onto the next page.
             out << "\\trowd\\trgaph28\\trleft0\\trrh" << -twips(row.height);
             contents.clear();
+            bool newPage = p > 0 && r == 0;
             auto cell = row.cells.begin();
             for (int c = 0; c < columns;) {
                 if (cell != row.cells.end() && cell->column == c) {
@@ -91,7 +92,7 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
                     }
                     c += cell->columnSpan;
                     out << "\\clvertalt\\cellx" << rights[size_t(c - 1)];
-                    writeContents(contents, report, *cell);
+                    writeContents(contents, report, *cell, std::exchange(newPage, false));
                     ++cell;
                     continue;
                 }
@@ -107,12 +108,13 @@ void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, 
                     c = end;
                     out << "\\cellx" << rights[size_t(c - 1)];
                 }
-                contents << "\\pard\\intbl\\cell\n";
+                contents << "\\pard\\intbl" << (std::exchange(newPage, false) ? "\\pagebb" : "") << "\\cell\n";
             }
             out << '\n' << contents.bytes() << "\\row\n";
         }
     }
-    out << "\\pard\n}\n";
+    // The paragraph a document ends with, one point high, so that it fits beside a full last page.
+    out << "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\n}\n";
     out.flush();
 }
 
