@@ -253,7 +253,8 @@ int main(int argc, char **argv)
         Decline messages;
         MemoryLog log;
         collection::CollectionObserver observer;
-        collection::DataModuleProcessRunner processRun(dm, messages, SystemClock::instance());
+        meter::SerialNumberMatched matched;
+        collection::DataModuleProcessRunner processRun(dm, messages, SystemClock::instance(), matched, nullptr);
 
         Timing baseline;
         Timing oneByOne;
@@ -267,7 +268,7 @@ int main(int argc, char **argv)
             for (const QString &name : QDir(temporary).entryList(QDir::Files))
                 QFile::remove(QDir(temporary).filePath(name));
             collection::EmailCollection collection(
-                {dm, factory, messages, log, SystemClock::instance(), processRun, observer});
+                {dm, factory, messages, log, SystemClock::instance(), processRun, observer, matched});
             const Stopwatch watch;
             if (!collection.ConnectToServer() || collection.messageCount() != count)
                 throw std::runtime_error("the collection did not count the messages");

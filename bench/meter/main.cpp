@@ -188,7 +188,8 @@ int count(QSqlDatabase db, const QString &table)
 void referenceRows(int messages, int accounts, MemoryStagingWriter &memory)
 {
     MemoryReportFolder folder;
-    MeterFetchState state;
+    SerialNumberMatched matched;
+    MeterFetchState state(matched);
     MeterDecoder decoder(state, memory, folder, 1);
     MessageRun runner{folder, decoder};
     MessageReports reports;
@@ -214,7 +215,8 @@ Timing decoderRun(const QString &folderPath, const QString &name, int messages, 
     QSqlDatabase db = openFreshDatabase(folderPath, name);
     {
         MemoryReportFolder folder;
-        MeterFetchState state;
+        SerialNumberMatched matched;
+        MeterFetchState state(matched);
         SqlStagingWriter writer(db, 1);
         MeterDecoder decoder(state, writer, folder, 1);
         MessageRun runner{folder, decoder};

@@ -2,6 +2,7 @@
 
 #include "core/common/Clock.h"
 #include "core/mail/MailboxClientFactory.h"
+#include "core/meter/SerialNumberMatched.h"
 #include "report/widgets/ReportPreviewDialog.h"
 #include "widgets/DialogMessageSink.h"
 #include "widgets/HelpFile.h"
@@ -14,9 +15,11 @@ namespace quelt {
 QueltServices QueltServices::real()
 {
     static const mail::NetworkMailboxClientFactory network;
+    static meter::SerialNumberMatched serialNumberMatched;
     QueltServices s;
     s.messages = &DialogMessageSink::instance();
     s.clock = &SystemClock::instance();
+    s.serialNumberMatched = &serialNumberMatched;
     s.mailboxes = &network;
     s.showReport = [](report::Report &report, QWidget *parent) { report::ReportPreviewDialog::showReport(report, parent); };
     s.platformError = [](const QString &text) {

@@ -16,6 +16,9 @@ class MessageSink;
 namespace mail {
 class MailboxClientFactory;
 }
+namespace meter {
+class SerialNumberMatched;
+}
 namespace report {
 class Report;
 }
@@ -29,6 +32,9 @@ struct QueltServices
     // The localized message dialog.
     MessageSink *messages = nullptr;
     const Clock *clock = nullptr;
+    // Whether the last serial check matched: written by the collection's decoder, read by every
+    // processing run; one for as long as the program runs, never reset.
+    meter::SerialNumberMatched *serialNumberMatched = nullptr;
     // The mail clients of the collection: the network, with the system's trusted certificates.
     const mail::MailboxClientFactory *mailboxes = nullptr;
     // The platform's own error box (used for the failed connection at start).

@@ -10,6 +10,7 @@
 #include "core/db/EditSaver.h"
 #include "core/db/EditingCommand.h"
 #include "core/db/TdmADOQuelt.h"
+#include "QueltServices.h"
 #include "core/processing/DataModuleProcessing.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/WindowPlacement.h"
@@ -180,8 +181,10 @@ bool TableEditorDialog::mayDelete(int)
     return true;
 }
 
-void TableEditorDialog::runEditingCommand(db::TdmADOQuelt &dm, MessageSink &messages, TableEditorDialog &dialog, db::DataSet *dataSet)
+void TableEditorDialog::runEditingCommand(db::TdmADOQuelt &dm, const QueltServices &services, TableEditorDialog &dialog,
+                                          db::DataSet *dataSet)
 {
+    MessageSink &messages = *services.messages;
     db::DepartmentTableModel *model = dialog.model();
     // The data set's after-post rule: re-read after each store.
     const auto reread = [dataSet] {
@@ -190,7 +193,7 @@ void TableEditorDialog::runEditingCommand(db::TdmADOQuelt &dm, MessageSink &mess
     };
     QObject::connect(model, &db::DepartmentTableModel::stored, &dialog, reread);
 
-    DataModuleProcessing processing(dm, messages);
+    DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);
     db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });
     db::EditingCommand::Steps steps;
     steps.prepare = [model] {

@@ -15,6 +15,7 @@ class QTableView;
 namespace quelt {
 
 class MessageSink;
+struct QueltServices;
 
 namespace db {
 class DataSet;
@@ -51,7 +52,8 @@ public:
     // The editing command around the dialog: its rows read and the dialog shown, which stores at
     // OK; a failure outside the dialog shows texts 146 and 147. The data module's data set of the
     // same table re-reads after each store.
-    static void runEditingCommand(db::TdmADOQuelt &dm, MessageSink &messages, TableEditorDialog &dialog, db::DataSet *dataSet);
+    static void runEditingCommand(db::TdmADOQuelt &dm, const QueltServices &services, TableEditorDialog &dialog,
+                                  db::DataSet *dataSet);
 
 protected:
     using Confirm = std::function<bool(const QString &question)>;

@@ -51,7 +51,7 @@ void TfrmAccountCodes::mnuEditAccountsClick(db::TdmADOQuelt &dm, QueltServices &
 {
     DialogInstance<TfrmAccountCodes> dialog(liveForm(), dm.database(), dm.currentDepartmentId(), *services.messages,
                                           services.platformConfirm, parent);
-    runEditingCommand(dm, *services.messages, *dialog, dm.atblAccountCodes);
+    runEditingCommand(dm, services, *dialog, dm.atblAccountCodes);
 }
 
 } // namespace quelt

@@ -154,7 +154,7 @@ void TfrmAddStandAloneMachine::mnuAddStandAloneMachineClick(db::TdmADOQuelt &dm,
     db::PendingRow machine([&dm](QSqlRecord &record) { dm.postMachine(record, true); });
     DialogInstance<TfrmAddStandAloneMachine> dialog(liveForm(), dm, machine, messages, parent);
 
-    DataModuleProcessing processing(dm, messages);
+    DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);
     db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });
     db::EditingCommand::Steps steps;
     steps.prepare = [&] {

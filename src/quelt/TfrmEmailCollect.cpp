@@ -1,6 +1,5 @@
 #include "TfrmEmailCollect.h"
 
-#include "TfrmMain.h"
 #include "QueltServices.h"
 #include "core/common/BusyGuard.h"
 #include "core/common/Clock.h"
@@ -43,13 +42,6 @@ QString logFileName(const ProgramValues &values)
     return values.logFileName.isEmpty() ? AppPath::file(QStringLiteral("Log/EmailLog.log")) : values.logFileName;
 }
 
-// The main window's processProgress is this dialog's bar while the dialog exists, so that the
-// data module's process run moves it.
-TfrmMain *mainWindowOf(db::TdmADOQuelt &dm)
-{
-    return dynamic_cast<TfrmMain *>(dm.observer());
-}
-
 } // namespace
 
 void TfrmEmailCollect::BarProgress::setRange(int minimum, int maximum)
@@ -85,12 +77,11 @@ int TfrmEmailCollect::Messages::message(const QString &text, MsgDlgType type, Ms
 
 TfrmEmailCollect::TfrmEmailCollect(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
     : QDialog(parent)
-    , m_dm(dm)
     , m_services(services)
     , m_log(logFileName(services.values))
-    , m_processRun(dm, m_messages, *services.clock)
+    , m_processRun(dm, m_messages, *services.clock, *services.serialNumberMatched, &m_progress)
     , m_collection(collection::CollectionServices{dm, *services.mailboxes, m_messages, m_log, *services.clock,
-                                                  m_processRun, *this})
+                                                  m_processRun, *this, *services.serialNumberMatched})
 {
     setObjectName(QStringLiteral("frmEmailCollect"));
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
@@ -170,17 +161,11 @@ TfrmEmailCollect::TfrmEmailCollect(db::TdmADOQuelt &dm, QueltServices &services,
 
     FormCreate();
 
-    if (TfrmMain *main = mainWindowOf(m_dm)) {
-        m_previousProgress = main->processProgress();
-        main->setProcessProgress(&m_progress);
-    }
     liveForm() = this;
 }
 
 TfrmEmailCollect::~TfrmEmailCollect()
 {
-    if (TfrmMain *main = mainWindowOf(m_dm); main && main->processProgress() == &m_progress)
-        main->setProcessProgress(m_previousProgress);
     if (liveForm() == this)
         liveForm() = nullptr;
     while (m_busyDepth > 0)

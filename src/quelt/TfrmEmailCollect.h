@@ -58,6 +58,8 @@ public:
     // Whether the collection has run since the dialog was shown.
     bool collectionDone() const { return m_done; }
     const collection::EmailCollection &collection() const { return m_collection; }
+    // The progress bar as the process run after each department's fetch moves it.
+    ProgressSink &processProgress() { return m_progress; }
 
     // The main window's commands "Email Data Collection..." and "Collect Emails For All
     // Departments" (btnCollectEmailsClick, btnCollectAllEmailsClick): create the dialog, collect,
@@ -127,7 +129,6 @@ private:
     void completed() override;
     void setBusy(bool busy) override;
 
-    db::TdmADOQuelt &m_dm;
     QueltServices &m_services;
     Messages m_messages{*this};
     BarProgress m_progress{*this};
@@ -140,7 +141,6 @@ private:
     bool m_done = false;
     int m_pendingResult = -1;
     int m_busyDepth = 0;
-    ProgressSink *m_previousProgress = nullptr;
 };
 
 } // namespace quelt

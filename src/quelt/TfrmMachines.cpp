@@ -141,7 +141,7 @@ void TfrmMachines::mnuEditMachinesClick(db::TdmADOQuelt &dm, QueltServices &serv
 {
     DialogInstance<TfrmMachines> dialog(liveForm(), dm.database(), dm.currentDepartmentId(), *services.messages,
                                           services.platformConfirm, parent);
-    runEditingCommand(dm, *services.messages, *dialog, dm.atblMachines);
+    runEditingCommand(dm, services, *dialog, dm.atblMachines);
 }
 
 } // namespace quelt

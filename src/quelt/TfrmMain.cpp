@@ -581,7 +581,7 @@ void TfrmMain::btnUpdateStandAloneClick()
     if (!m_dm)
         return;
     QueltServices &services = m_services;
-    manualentry::ManualEntryCommand command(*m_dm, *services.messages, *services.clock);
+    manualentry::ManualEntryCommand command(*m_dm, *services.messages, *services.clock, *services.serialNumberMatched);
     command.setHourglass([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -677,7 +677,7 @@ void TfrmMain::mnuMarkAsBilledClick()
     // The hourglass goes however the billing ends.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    DataModuleProcessing processing(*m_dm, messages);
+    DataModuleProcessing processing(*m_dm, messages, *m_services.clock, *m_services.serialNumberMatched, nullptr);
     processing.billing().MarkAsBilled();
     processing.run().RefreshMasters();
     if (m_dm->aqryBillingHistory->isOpen())

@@ -32,7 +32,6 @@ class TfrmEditGroup;
 class TfrmDeviceReports;
 class TfrmPreview;
 class TfrmUpdateStandAlone;
-class ProgressSink;
 class TotalsPanel;
 
 namespace db {
@@ -66,9 +65,6 @@ public:
 
     // The data module's observer.
     void connectionFailed(const QString &message) override;
-    ProgressSink *processProgress() override { return m_processProgress; }
-    // The collection dialog's progress bar while that dialog exists (nullptr otherwise).
-    void setProcessProgress(ProgressSink *progress) { m_processProgress = progress; }
 
     // The window caption: text 26, the database kind, the version and the build.
     static QString caption(const QString &databaseKind, const QString &versionText, const QString &buildText);
@@ -200,7 +196,6 @@ private:
     QueltServices &m_services;
     db::TdmADOQuelt *m_dm = nullptr;
     std::unique_ptr<CustomReports> m_customReports;
-    ProgressSink *m_processProgress = nullptr;
 };
 
 } // namespace quelt

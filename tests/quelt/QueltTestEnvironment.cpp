@@ -32,6 +32,7 @@ QueltTestEnvironment::QueltTestEnvironment()
 
     services.messages = &messages;
     services.clock = &clock;
+    services.serialNumberMatched = &serialNumberMatched;
     services.platformError = [this](const QString &text) { platformErrors << text; };
     services.platformConfirm = [this](const QString &question) {
         platformQuestions << question;

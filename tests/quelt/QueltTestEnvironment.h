@@ -2,6 +2,7 @@
 
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
+#include "core/meter/SerialNumberMatched.h"
 #include "quelt/QueltServices.h"
 #include "report/engine/PreparedReport.h"
 
@@ -73,6 +74,7 @@ public:
 
     RecordingMessages messages;
     FixedClock clock;
+    meter::SerialNumberMatched serialNumberMatched;
     // What the windows of the test are given: the recorders above, the network's mailboxes.
     QueltServices services = QueltServices::real();
     QStringList platformErrors;

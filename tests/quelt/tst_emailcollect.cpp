@@ -204,14 +204,13 @@ void tst_EmailCollect::dialogAsDesigned()
         QCOMPARE(form.sgEmailList->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         // While it exists, the process run moves its progress bar.
         QCOMPARE(TfrmEmailCollect::frmEmailCollect(), &form);
-        QVERIFY(p.form->processProgress() != nullptr);
         // A run of one step gives no busy bar; a position beyond the end shows it full.
-        p.form->processProgress()->setRange(0, 0);
-        p.form->processProgress()->setPosition(0);
+        form.processProgress().setRange(0, 0);
+        form.processProgress().setPosition(0);
         QVERIFY(form.pbMailCountProgress->maximum() > form.pbMailCountProgress->minimum());
         QCOMPARE(form.pbMailCountProgress->value(), 0);
-        p.form->processProgress()->setRange(0, 4);
-        p.form->processProgress()->setPosition(5);
+        form.processProgress().setRange(0, 4);
+        form.processProgress().setPosition(5);
         QCOMPARE(form.pbMailCountProgress->value(), 4);
     }
     QCOMPARE(TfrmEmailCollect::frmEmailCollect(), nullptr);

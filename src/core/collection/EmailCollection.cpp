@@ -168,7 +168,7 @@ void EmailCollection::FetchEmails()
 {
     m_errorCount = 0;
     m_anyDecoded = false;
-    m_meterState = meter::MeterFetchState();
+    m_meterState = meter::MeterFetchState(m_s.serialNumberMatched);
     m_reports = meter::MessageReports();
     m_messages.clear();
     m_savedCopiesLower.clear();

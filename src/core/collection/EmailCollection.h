@@ -47,6 +47,7 @@ struct CollectionServices
     const Clock &clock;                         // date and time of the log lines
     ProcessRunner &processRun;                  // ProcessReadings
     CollectionObserver &observer;               // the list, the count, the progress
+    meter::SerialNumberMatched &serialNumberMatched; // the decoder's serial check, the program's one
 };
 
 // What became of one message of a fetch.
@@ -150,7 +151,7 @@ private:
     // The state of one fetch.
     int m_errorCount = 0;
     bool m_anyDecoded = false;
-    meter::MeterFetchState m_meterState;
+    meter::MeterFetchState m_meterState{m_s.serialNumberMatched};
     meter::MessageReports m_reports;
     QList<CollectedMessage> m_messages;
     QSet<QString> m_savedCopiesLower; // the decoded reports' copies written in the temporary folder, folded

@@ -1,7 +1,6 @@
 #include "ProcessRunner.h"
 
 #include "core/common/MessageSink.h"
-#include "core/meter/SerialNumberMatched.h"
 #include "core/processing/DataModuleProcessing.h"
 
 namespace quelt::collection {
@@ -28,17 +27,21 @@ private:
 
 } // namespace
 
-DataModuleProcessRunner::DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock)
+DataModuleProcessRunner::DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock,
+                                                 const meter::SerialNumberMatched &serialNumberMatched,
+                                                 ProgressSink *progress)
     : m_dm(dm)
     , m_messages(messages)
     , m_clock(clock)
+    , m_serialNumberMatched(serialNumberMatched)
+    , m_progress(progress)
 {
 }
 
 bool DataModuleProcessRunner::processReadings(db::StagingRun &run)
 {
     FailureCountingSink messages(m_messages);
-    DataModuleProcessing processing(m_dm, messages, m_clock, meter::SerialNumberMatched::processWide());
+    DataModuleProcessing processing(m_dm, messages, m_clock, m_serialNumberMatched, m_progress);
     processing.processStaged(run, processing.log());
     return messages.failures == 0;
 }

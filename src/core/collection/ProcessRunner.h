@@ -3,6 +3,10 @@
 namespace quelt {
 class Clock;
 class MessageSink;
+class ProgressSink;
+namespace meter {
+class SerialNumberMatched;
+}
 namespace db {
 class StagingRun;
 class TdmADOQuelt;
@@ -25,12 +29,12 @@ public:
 };
 
 // The processing run of the data module (DataModuleProcessing): its connection and data sets,
-// its log, the decoder's SerialNumberMatched flag, and the progress bar its observer gives while
-// the collection dialog exists.
+// its log, the decoder's SerialNumberMatched flag, and the collection dialog's progress bar.
 class DataModuleProcessRunner : public ProcessRunner
 {
 public:
-    DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock);
+    DataModuleProcessRunner(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock,
+                            const meter::SerialNumberMatched &serialNumberMatched, ProgressSink *progress);
 
     bool processReadings(db::StagingRun &run) override;
 
@@ -38,6 +42,8 @@ private:
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;
     const Clock &m_clock;
+    const meter::SerialNumberMatched &m_serialNumberMatched;
+    ProgressSink *m_progress;
 };
 
 } // namespace quelt::collection

@@ -12,7 +12,6 @@
 #include "core/db/StagingRun.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/log/LogWriter.h"
-#include "core/meter/SerialNumberMatched.h"
 #include "core/processing/DataModuleProcessing.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -73,10 +72,12 @@ private:
 
 } // namespace
 
-ManualEntryCommand::ManualEntryCommand(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock)
+ManualEntryCommand::ManualEntryCommand(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock,
+                                       const meter::SerialNumberMatched &serialNumberMatched)
     : m_dm(dm)
     , m_messages(messages)
     , m_clock(clock)
+    , m_serialNumberMatched(serialNumberMatched)
 {
 }
 
@@ -114,7 +115,7 @@ int ManualEntryCommand::run(const ShowDialog &showDialog)
             // Nothing shows these two; the next manual entry or collection reads them again.
         }
     }
-    DataModuleProcessing(m_dm, m_messages, m_clock, meter::SerialNumberMatched::processWide()).run().RefreshMasters();
+    DataModuleProcessing(m_dm, m_messages, m_clock, m_serialNumberMatched, nullptr).run().RefreshMasters();
     return result;
 }
 
@@ -136,7 +137,7 @@ void ManualEntryCommand::process(db::StagingRun &staging)
 {
     HourglassScope hourglass(m_hourglass);
     try {
-        DataModuleProcessing processing(m_dm, m_messages, m_clock, meter::SerialNumberMatched::processWide());
+        DataModuleProcessing processing(m_dm, m_messages, m_clock, m_serialNumberMatched, nullptr);
         TolerantLog log(processing.log(), m_messages);
         processing.run(log, staging.key()).CopyToInputData();
         processing.processStaged(staging, log);

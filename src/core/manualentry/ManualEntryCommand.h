@@ -9,6 +9,9 @@ namespace db {
 class StagingRun;
 class TdmADOQuelt;
 } // namespace db
+namespace meter {
+class SerialNumberMatched;
+}
 } // namespace quelt
 
 namespace quelt::manualentry {
@@ -34,7 +37,8 @@ public:
     // Sets (true) or restores (false) the hourglass cursor.
     using Hourglass = std::function<void(bool busy)>;
 
-    ManualEntryCommand(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock);
+    ManualEntryCommand(db::TdmADOQuelt &dm, MessageSink &messages, const Clock &clock,
+                       const meter::SerialNumberMatched &serialNumberMatched);
 
     void setHourglass(Hourglass hourglass) { m_hourglass = std::move(hourglass); }
 
@@ -49,6 +53,7 @@ private:
     db::TdmADOQuelt &m_dm;
     MessageSink &m_messages;
     const Clock &m_clock;
+    const meter::SerialNumberMatched &m_serialNumberMatched;
     Hourglass m_hourglass;
 };
 

@@ -12,10 +12,10 @@ namespace quelt::meter {
 // - the reading date: ".R01", ".R04" and ".R08" reports replace it when their date is decoded;
 //   ".R06" and ".R07" reports take it as it stands, which may be a date of an earlier message;
 // - the name of the text attachment read last, shown for ".R06", ".R07" and ".R08" reports;
-// - the SerialNumberMatched flag the serial checks write (the process-wide one by default).
+// - the SerialNumberMatched flag the serial checks write (the program's one).
 struct MeterFetchState
 {
-    explicit MeterFetchState(SerialNumberMatched &flag = SerialNumberMatched::processWide())
+    explicit MeterFetchState(SerialNumberMatched &flag)
         : serialNumberMatched(&flag)
     {
     }

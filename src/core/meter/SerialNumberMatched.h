@@ -6,15 +6,14 @@ namespace quelt::meter {
 // the last serial check. The decoder writes it; the totals steps copy a device's name, machine
 // code and location into Machines only while it is set. False at start and never reset.
 //
-// The program keeps one process-wide flag (processWide()); the decoder writes the flag its
-// collection run was given, so tests can hand it one of their own.
+// The program keeps one flag for as long as it runs: its start-up makes it and hands it to the
+// collection (whose decoder writes it) and to every processing run (which reads it); tests hand
+// each their own.
 class SerialNumberMatched
 {
 public:
     bool value() const { return m_value; }
     void set(bool matched) { m_value = matched; }
-
-    static SerialNumberMatched &processWide();
 
 private:
     bool m_value = false;

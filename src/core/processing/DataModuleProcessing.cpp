@@ -18,17 +18,29 @@
 
 namespace quelt {
 
+namespace {
+
+// What the department dialog's run reads: it only refreshes the lists, which read no flag.
+const meter::SerialNumberMatched &departmentDialogFlag()
+{
+    static const meter::SerialNumberMatched unread;
+    return unread;
+}
+
+} // namespace
+
 DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,
-                                           const meter::SerialNumberMatched &serialNumberMatched)
+                                           const meter::SerialNumberMatched &serialNumberMatched, ProgressSink *progress)
     : m_dataModule(dataModule)
     , m_messages(messages)
     , m_clock(clock)
     , m_serialNumberMatched(serialNumberMatched)
+    , m_progress(progress)
 {
 }
 
 DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages)
-    : DataModuleProcessing(dataModule, messages, SystemClock::instance(), meter::SerialNumberMatched::processWide())
+    : DataModuleProcessing(dataModule, messages, SystemClock::instance(), departmentDialogFlag(), nullptr)
 {
 }
 
@@ -68,8 +80,7 @@ std::optional<int> DataModuleProcessing::currentDepartmentId() const
 
 ProgressSink *DataModuleProcessing::collectionProgress()
 {
-    db::DataModuleObserver *observer = m_dataModule.observer();
-    return observer ? observer->processProgress() : nullptr;
+    return m_progress;
 }
 
 void DataModuleProcessing::letEventsRun()

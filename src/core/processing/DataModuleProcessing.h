@@ -10,6 +10,7 @@ namespace quelt {
 
 class Clock;
 class MessageSink;
+class ProgressSink;
 
 namespace db {
 class StagingRun;
@@ -30,14 +31,15 @@ class SerialNumberMatched;
 //   processing.billing().MarkAsBilled();                      // "Mark As Billed...", after Yes
 //   processing.run().RefreshMasters();
 //
-// Progress goes to the data module observer's processProgress() (the collection dialog's bar while
-// it exists), log lines to its LogMessage, error boxes to the message sink.
+// Progress goes to the sink it is given (the collection dialog's bar; none elsewhere), log lines
+// to the data module observer's LogMessage, error boxes to the message sink.
 class DataModuleProcessing : private ProcessingHost, private LogWriter
 {
 public:
     DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,
-                         const meter::SerialNumberMatched &serialNumberMatched);
-    // With the system clock and the decoder's process-wide SerialNumberMatched.
+                         const meter::SerialNumberMatched &serialNumberMatched, ProgressSink *progress);
+    // With the system clock, no progress and a flag of its own: the department dialog's, whose run
+    // only refreshes the lists.
     DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages);
 
     ProcessingRun run();
@@ -69,6 +71,7 @@ private:
     MessageSink &m_messages;
     const Clock &m_clock;
     const meter::SerialNumberMatched &m_serialNumberMatched;
+    ProgressSink *m_progress;
 };
 
 } // namespace quelt

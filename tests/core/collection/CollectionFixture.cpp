@@ -107,11 +107,12 @@ EmailCollection &CollectionFixture::collection(const mail::MailboxClientFactory 
     m_collection.reset();
     ProcessRunner *runner = &fakeRun;
     if (realProcessRun) {
-        m_realRun = std::make_unique<DataModuleProcessRunner>(dm, messages, clock);
+        m_realRun = std::make_unique<DataModuleProcessRunner>(dm, messages, clock, serialNumberMatched,
+                                                              &dmObserver.progress);
         runner = m_realRun.get();
     }
     m_collection = std::make_unique<EmailCollection>(
-        CollectionServices{dm, mailboxes, messages, log, clock, *runner, observer});
+        CollectionServices{dm, mailboxes, messages, log, clock, *runner, observer, serialNumberMatched});
     return *m_collection;
 }
 

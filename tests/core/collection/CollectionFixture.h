@@ -58,12 +58,12 @@ public:
     QList<int> positions;
 };
 
-// The data module's observer: the process run's log lines and the dialog's progress bar.
+// The data module's observer: the process run's log lines; and the dialog's progress bar, which
+// the real process run is given.
 class RecordingDataModuleObserver : public db::DataModuleObserver
 {
 public:
     void logMessage(const QString &line) override { lines << line; }
-    ProgressSink *processProgress() override { return &progress; }
     QStringList lines;
     RecordingProgress progress;
 };
@@ -157,6 +157,7 @@ public:
     ScriptedMessages messages;
     MemoryLog log;
     FixedClock clock;
+    meter::SerialNumberMatched serialNumberMatched;
     RecordingCollectionObserver observer;
     FakeProcessRunner fakeRun{dm};
 

@@ -81,6 +81,7 @@ struct Module
     db::TdmADOQuelt dm{nullptr, QStringLiteral("dm-manualentry")};
     RecordingMessages messages;
     FixedClock clock;
+    meter::SerialNumberMatched matched;
     int department = 0;
     int other = 0;
     std::vector<std::unique_ptr<db::StagingRun>> liveRuns;
@@ -369,7 +370,7 @@ private Q_SLOTS:
         Module m(tdb);
         m.stageOldRows();
         QVERIFY(m.connect());
-        ManualEntryCommand command(m.dm, m.messages, m.clock);
+        ManualEntryCommand command(m.dm, m.messages, m.clock, m.matched);
         QStringList cursor;
         command.setHourglass([&](bool busy) { cursor << (busy ? QStringLiteral("wait") : QStringLiteral("restored")); });
 
@@ -415,7 +416,7 @@ private Q_SLOTS:
         Module m(tdb);
         m.stageOldRows();
         QVERIFY(m.connect());
-        ManualEntryCommand command(m.dm, m.messages, m.clock);
+        ManualEntryCommand command(m.dm, m.messages, m.clock, m.matched);
         const auto typeAndThen = [&](std::function<int(ManualEntry &)> end) {
             return command.run([&](ManualEntry &entry) {
                 entry.open();
@@ -452,7 +453,7 @@ private Q_SLOTS:
         Module m(tdb);
         QVERIFY(m.connect());
         QCOMPARE(tdb.exec(QStringLiteral("DROP TABLE StagingRuns")), QString());
-        ManualEntryCommand command(m.dm, m.messages, m.clock);
+        ManualEntryCommand command(m.dm, m.messages, m.clock, m.matched);
         bool shown = false;
         QCOMPARE(command.run([&](ManualEntry &) {
                      shown = true;
@@ -470,7 +471,7 @@ private Q_SLOTS:
         Module m(tdb);
         QVERIFY(m.connect());
         m.observer.logFails = true;
-        ManualEntryCommand command(m.dm, m.messages, m.clock);
+        ManualEntryCommand command(m.dm, m.messages, m.clock, m.matched);
         const int result = command.run([&](ManualEntry &entry) {
             entry.open();
             entry.enterData(header());

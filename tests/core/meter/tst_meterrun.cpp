@@ -473,9 +473,6 @@ private Q_SLOTS:
         h.startMimeMessage();
         h.decode(); // nothing to decode
         QVERIFY(!h.flag.value());
-        // The process-wide flag is the default of a run's state.
-        MeterFetchState state;
-        QCOMPARE(state.serialNumberMatched, &SerialNumberMatched::processWide());
     }
 
     // What one collection run carries from message to message: the reading date and the name

@@ -108,7 +108,7 @@ void tst_DataModuleProcessing::collectionRun()
 
     // The rows were staged by a run that is gone: a collection's run of the department takes them
     // over, says so, and processes them.
-    DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched);
+    DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched, m.observer.processProgress());
     auto run = db::StagingRun::begin(m.dm.database(), m.department, m.clock);
     processing.processStaged(*run, processing.log());
 
@@ -127,7 +127,7 @@ void tst_DataModuleProcessing::collectionRun()
     QCOMPARE(m.dm.aqryAccountsMaster->count(), 2);
     QCOMPARE(column(m.dm.atblMachineClicks, QStringLiteral("TotalScans")), QStringList{QStringLiteral("12")});
     QCOMPARE(m.rows.one(QStringLiteral("SELECT SUM(CumulativeTotalBW) AS CumulativeTotalBW FROM Clicks")).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 600LL);
-    // Progress went to the collection dialog through the observer.
+    // Progress went to the collection dialog's bar it was given.
     QVERIFY(m.observer.progress.ranges.contains(QPair<int, int>(0, 4)));
     QVERIFY(m.observer.progress.ranges.contains(QPair<int, int>(0, 1)));
 }
@@ -146,7 +146,7 @@ void tst_DataModuleProcessing::manualEntryAndBilling()
                    {QStringLiteral("AccountCode"), QStringLiteral("A1")}, {QStringLiteral("ReadingDate"), when},
                    {QStringLiteral("CurrentReadingBW"), 1000}, {QStringLiteral("CurrentReadingColour"), 100}});
     QVERIFY(m.connect());
-    DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched);
+    DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched, m.observer.processProgress());
 
     processing.run(processing.log(), TestRunKey).CopyToInputData();
     processing.run(processing.log(), TestRunKey).ProcessReadings();
