@@ -490,7 +490,7 @@ void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget 
     DialogInstance<TfrmAddDepartment> dialog(liveForm(), department, messages, *services.mailboxes, parent);
     dialog->setDatabaseFile(db::DatabaseConnection::embeddedFile(dm.database()));
 
-    DataModuleProcessing processing(dm, messages);
+    DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);
     db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });
     db::EditingCommand::Steps steps;
     if (adding) {

@@ -18,17 +18,6 @@
 
 namespace quelt {
 
-namespace {
-
-// What the department dialog's run reads: it only refreshes the lists, which read no flag.
-const meter::SerialNumberMatched &departmentDialogFlag()
-{
-    static const meter::SerialNumberMatched unread;
-    return unread;
-}
-
-} // namespace
-
 DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,
                                            const meter::SerialNumberMatched &serialNumberMatched, ProgressSink *progress)
     : m_dataModule(dataModule)
@@ -36,11 +25,6 @@ DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageS
     , m_clock(clock)
     , m_serialNumberMatched(serialNumberMatched)
     , m_progress(progress)
-{
-}
-
-DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages)
-    : DataModuleProcessing(dataModule, messages, SystemClock::instance(), departmentDialogFlag(), nullptr)
 {
 }
 

@@ -38,9 +38,6 @@ class DataModuleProcessing : private ProcessingHost, private LogWriter
 public:
     DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,
                          const meter::SerialNumberMatched &serialNumberMatched, ProgressSink *progress);
-    // With the system clock, no progress and a flag of its own: the department dialog's, whose run
-    // only refreshes the lists.
-    DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages);
 
     ProcessingRun run();
     // The same run with its log lines going to another writer (one that wraps the module's log),
