@@ -6,6 +6,7 @@
 #include "report/engine/Fr3File.h"
 #include "report/engine/Report.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,7 +109,7 @@ private Q_SLOTS:
         // What is inside the subset is kept: the memo (unrotated) and the shape as a rectangle.
         QVERIFY(loaded.report.findObject("mmSerial"));
         QVERIFY(loaded.report.findObject("Shape1"));
-        QVERIFY(!loaded.report.findObject("Picture1"));
+        QCOMPARE(static_cast<const ReportView *>(loaded.report.findObject("Picture1"))->kind, ReportView::Kind::Kept);
 
         Report report;
         QVERIFY(report.loadFromFile(reportFixture("unsupported.fr3")));
@@ -116,6 +117,78 @@ private Q_SLOTS:
         report.dataSets().addRows("Machines", {"SerialNumber"}, {{"X1"}, {"X2"}});
         const PreparedReport &pages = report.prepare();
         QCOMPARE(pageTexts(pages.pages.at(0)), QStringList({"X1", "X2"}));
+    }
+
+    // What the model does not hold is kept: an edited template writes back every element it does
+    // not know as it stood, among the same siblings, and every attribute it does not know.
+    void keepsWhatItDoesNotHold()
+    {
+        QFile file(reportFixture("kept.fr3"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        Fr3File::Loaded loaded = Fr3File::read(source.toUtf8());
+        QVERIFY(loaded.warning().contains("TfrxBarCodeView"));
+        auto *edited = static_cast<ReportView *>(loaded.report.findObject("mmEdit"));
+        QVERIFY(edited);
+        edited->text = "After";
+        const auto *barCode = static_cast<const ReportView *>(loaded.report.findObject("BarCode1"));
+        QVERIFY(barCode);
+        QCOMPARE(barCode->kind, ReportView::Kind::Kept);
+        QCOMPARE(barCode->keptType, QStringLiteral("TfrxBarCodeView"));
+        QCOMPARE(barCode->geometry.left(), 34.395833); // on the micrometre grid
+
+        const QString written = QString::fromUtf8(Fr3File::write(loaded.report));
+        // Each unknown element whole, and where it stood: after the same modelled sibling.
+        const QList<std::pair<const char *, const char *>> elements{
+            {"<TfrxDataPage ", "</TfrxDataPage>"},   {"<TfrxBarCodeView Name=\"PageBarCode\"", "/>"},
+            {"<TfrxBarCodeView Name=\"BarCode1\"", "/>"}, {"<TfrxRichView ", "</TfrxRichView>"},
+            {"<TfrxChild ", "/>"},                   {"<TfrxDialogPage ", "/>"}};
+        QStringList order;
+        for (const auto &[start, end] : elements) {
+            const qsizetype from = source.indexOf(QLatin1String(start));
+            const QString element = source.mid(from, source.indexOf(QLatin1String(end), from) + qsizetype(strlen(end)) - from);
+            QVERIFY2(written.contains(element), qPrintable(element));
+            order << element;
+        }
+        QVERIFY(written.indexOf(order[0]) < written.indexOf("<Datasets"));
+        QVERIFY(written.indexOf(order[1]) < written.indexOf("<TfrxMasterData"));
+        QVERIFY(written.indexOf("Name=\"mmSerial\"") < written.indexOf(order[2]));
+        QVERIFY(written.indexOf(order[2]) < written.indexOf("Name=\"mmEdit\""));
+        QVERIFY(written.indexOf("Name=\"mmEdit\"") < written.indexOf(order[3]));
+        QVERIFY(written.indexOf(order[3]) < written.indexOf("Name=\"Shape1\""));
+        QVERIFY(written.indexOf("</TfrxMasterData>") < written.indexOf(order[4]));
+        QVERIFY(written.indexOf("</TfrxReportPage>") < written.indexOf(order[5]));
+        // Attributes of modelled elements the model does not hold, and the shape it cannot draw.
+        for (const char *attribute : {"OnStartReport=\"frxReportOnStartReport\"", "ReportOptions.Author=\"Wang\"",
+                                      "OnBeforePrint=\"Page1OnBeforePrint\"", "OnBeforePrint=\"MasterData1OnBeforePrint\"",
+                                      "DataSet=\"dsMachines\"", "Rotation=\"90\"", "DataField=\"SerialNumber\"", "Shape=\"skEllipse\""})
+            QVERIFY2(written.contains(QLatin1String(attribute)), attribute);
+        QVERIFY(written.contains("Text=\"After\""));
+
+        // Loaded again, it holds the same, warns the same and writes the same.
+        const Fr3File::Loaded again = Fr3File::read(written.toUtf8());
+        QCOMPARE(again.skipped, loaded.skipped);
+        QCOMPARE(QString::fromUtf8(Fr3File::write(again.report)), written);
+    }
+
+    // A moved, resized or renamed object the model does not hold changes only those attributes.
+    void keptObjectsMoveAndRename()
+    {
+        const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P"><TfrxMasterData Name="B" Height="40">)"
+                               R"(<TfrxCheckBoxView Name="Check1" Left='10' Top="20" Height="30" Checked="True"><X/></TfrxCheckBoxView>)"
+                               R"(</TfrxMasterData></TfrxReportPage></TfrxReport>)";
+        Fr3File::Loaded loaded = Fr3File::read(xml);
+        auto *check = static_cast<ReportView *>(loaded.report.findObject("Check1"));
+        QVERIFY(check);
+        check->geometry.moveTop(10);
+        check->geometry.setWidth(5);
+        check->name = "Check\"2";
+        const QString written = QString::fromUtf8(Fr3File::write(loaded.report));
+        const QString expected = QStringLiteral(R"(<TfrxCheckBoxView Name="Check&quot;2" Left='10' Top="%1" Height="30" Checked="True" Width="%2"><X/></TfrxCheckBoxView>)")
+                                     .arg(QString::number(10 * (96 / 25.4), 'g', 17), QString::number(5 * (96 / 25.4), 'g', 17));
+        QVERIFY2(written.contains(expected), qPrintable(written));
+        const Fr3File::Loaded again = Fr3File::read(written.toUtf8());
+        QVERIFY(again.report.findObject("Check\"2"));
     }
 
     // The attributes that hold sections together are read on the bands the engine honours them on,
@@ -159,8 +232,9 @@ private Q_SLOTS:
             QCOMPARE(copy.reprintOnNewPage, reprint);
             QCOMPARE(copy.keepTogether, together);
             QCOMPARE(copy.keepFooter, keepFooter);
+            // Written back as they were, and so named again.
             loaded = Fr3File::read(Fr3File::write(loaded.report));
-            QCOMPARE(loaded.skipped, QStringList());
+            QCOMPARE(loaded.skipped, skipped);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 
 #include "report/engine/Fr3File.h"
+#include "report/engine/Fr3Writer.h"
 #include "report/widgets/DesignerCanvas.h"
 #include "report/widgets/DesignerDataSource.h"
 #include "report/widgets/DesignerDataTree.h"
@@ -120,6 +121,23 @@ void turnWheel(DesignerCanvas *canvas, QPoint at, int angle, Qt::KeyboardModifie
     QCoreApplication::sendEvent(canvas->viewport(), &wheel);
 }
 
+// A shown designer on an empty report.
+struct ShownDesigner
+{
+    ShownDesigner()
+        : designer(report, data, host)
+    {
+        designer.resize(1200, 900);
+        designer.show();
+    }
+    bool shown() { return QTest::qWaitForWindowExposed(&designer); }
+
+    Report report;
+    FixedData data;
+    ScriptedDesignerHost host;
+    ReportDesigner designer;
+};
+
 // A shown designer on a report title of 10 mm with one text and a master data band of 20 mm.
 struct TwoBandDesigner
 {
@@ -188,13 +206,11 @@ private Q_SLOTS:
     // Bands, dropped fields, mouse and keys: the template follows, and the preview prints the rows.
     void buildByMouseAndKeyboard()
     {
-        Report report;
-        FixedData data;
-        ScriptedDesignerHost host;
-        ReportDesigner designer(report, data, host);
-        designer.resize(1200, 900);
-        designer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        ShownDesigner shown;
+        QVERIFY(shown.shown());
+        Report &report = shown.report;
+        ScriptedDesignerHost &host = shown.host;
+        ReportDesigner &designer = shown.designer;
         DesignerDocument &doc = designer.document();
 
         designer.actInsertBand.at(3)->trigger(); // master data
@@ -255,7 +271,7 @@ private Q_SLOTS:
 
         designer.actPreview->trigger();
         QCOMPARE(host.previewed, (QStringList{"35012345", "MX-3570N", "35054321", "MX-4070N", "27000111", "AR-M207"}));
-        QCOMPARE(data.binds, 1);
+        QCOMPARE(shown.data.binds, 1);
     }
 
     // The canvas opens fitting the page's width; Ctrl and the wheel or the keys zoom in steps, the
@@ -485,6 +501,55 @@ private Q_SLOTS:
         host.answer = DesignerHost::SaveAnswer::Discard;
         designer.actClose->trigger();
         QVERIFY(!designer.isVisible());
+    }
+
+    // A template with objects the engine does not print: the designer warns as the preview does,
+    // shows them as grey placeholders, moves and deletes them, and saves the rest as it was.
+    void keptObjectsArePlaceholders()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.fr3"));
+        QVERIFY(QFile::copy(reportFixture(QStringLiteral("kept.fr3")), path));
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString original = QString::fromUtf8(source.readAll());
+        ShownDesigner shown;
+        QVERIFY(shown.shown());
+        Report &report = shown.report;
+        ScriptedDesignerHost &host = shown.host;
+        ReportDesigner &designer = shown.designer;
+        host.openName = path;
+        designer.actOpen->trigger();
+        QCOMPARE(host.errors, QStringList({Fr3File::load(path).warning()}));
+
+        DesignerViewItem *barCode = designer.canvas->viewItem(QStringLiteral("BarCode1"));
+        QVERIFY(barCode);
+        QCOMPARE(barCode->view().kind, ReportView::Kind::Kept);
+        QVERIFY(designer.canvas->viewItem(QStringLiteral("Rich1")));
+        // The bar code goes, the rich text moves 2 mm to the right.
+        designer.document().select({QStringLiteral("BarCode1")});
+        QTest::keyClick(designer.canvas, Qt::Key_Delete);
+        QVERIFY(!report.reportTemplate().findObject(QStringLiteral("BarCode1")));
+        designer.document().select({QStringLiteral("Rich1")});
+        QTest::keyClick(designer.canvas, Qt::Key_Right);
+        QTest::keyClick(designer.canvas, Qt::Key_Right);
+        QVERIFY(designer.save());
+
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(saved.readAll());
+        QVERIFY(!written.contains(QStringLiteral("BarCode1")));
+        const qsizetype rich = original.indexOf(QStringLiteral("<TfrxRichView "));
+        QString moved = original.mid(rich, original.indexOf(QStringLiteral("</TfrxRichView>")) + 15 - rich);
+        const double left = view(report, QStringLiteral("Rich1"))->geometry.left();
+        QVERIFY(left > 400 / Fr3Writer::PixelsPerMm + 1.5);
+        moved.replace(QStringLiteral("Left=\"400\""), QStringLiteral("Left=\"%1\"").arg(QString::number(left * Fr3Writer::PixelsPerMm, 'g', 17)));
+        QVERIFY2(written.contains(moved), qPrintable(written));
+        for (const QString &start : {QStringLiteral("<TfrxDataPage "), QStringLiteral("<TfrxChild "), QStringLiteral("<TfrxBarCodeView Name=\"PageBarCode\"")}) {
+            const qsizetype at = original.indexOf(start);
+            const QString element = original.mid(at, original.indexOf(QLatin1Char('>'), at) + 1 - at);
+            QVERIFY2(written.contains(element), qPrintable(element));
+        }
     }
 
     // Opening a file that is not a template reports it and keeps the report as it was.

@@ -346,6 +346,7 @@ const std::vector<TextEntry> &englishTexts()
         {435, u"%1: the font size %2 is outside 1 to 999 points."},
         {436, u"%1: the page header %2 (%3 mm) and the page footer %4 (%5 mm) leave %6 mm, less than the band %7 needs (%8 mm)."},
         {437, u"%1 is taller than the page: it was printed once, cut at the bottom."},
+        {438, u"These parts of the template are not printed; they are kept as they are and saved with it: %1"},
         // A file written whole or not at all, and the report exports that write through it.
         {460, u"%1 could not be written: %2"},
         {461, u"no file name was given"},

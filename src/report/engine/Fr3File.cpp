@@ -1,6 +1,7 @@
 #include "Fr3File.h"
 
 #include "Fr3Limits.h"
+#include "Fr3Writer.h"
 
 #include "core/texts/TextCatalogue.h"
 
@@ -9,7 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cmath>
@@ -25,32 +26,11 @@ namespace quelt::report {
 
 namespace {
 
-constexpr double PixelsPerMm = 96.0 / 25.4;
-
 // Millimetres of a stored pixel value, on a micrometre grid so that saving and loading again gives
 // the very same positions.
 double pixelsToMm(double pixels)
 {
-    return std::round(pixels / PixelsPerMm * 1e6) / 1e6;
-}
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 17);
-}
-
-QString pixels(double mm)
-{
-    return number(mm * PixelsPerMm);
-}
-
-const QStringList &bandElements()
-{
-    static const QStringList names{
-        QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"), QStringLiteral("TfrxGroupHeader"),
-        QStringLiteral("TfrxMasterData"),  QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxReportSummary"),
-        QStringLiteral("TfrxPageFooter"), QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter")};
-    return names; // in the order of BandType
+    return std::round(pixels / Fr3Writer::PixelsPerMm * 1e6) / 1e6;
 }
 
 // Attributes that only the designer uses: passed over without a warning.
@@ -151,8 +131,11 @@ void openRegularFile(QFile &file, const QString &path)
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &xml)
-        : m_xml(xml)
+    // Reads decoded text, so that the reader's offsets are those of the text: what the model does
+    // not hold is cut out of it as it stands.
+    explicit Reader(const QString &text)
+        : m_text(text)
+        , m_xml(text)
     {
     }
 
@@ -190,6 +173,14 @@ private:
             for (const auto &a : attributes)
                 m_values.append({a.name().toString(), a.value().toString()});
         }
+        // Marks a taken attribute as kept as it stood after all: named as skipped by finish() unless
+        // `named` is false (honoured, or named already).
+        void keep(const QString &name, bool named = true)
+        {
+            m_used.remove(name);
+            if (!named)
+                m_quiet.insert(name);
+        }
         std::optional<QString> take(const QString &name)
         {
             for (auto &v : m_values) {
@@ -200,18 +191,26 @@ private:
             }
             return std::nullopt;
         }
-        void finish(Reader &reader) const
+        // Names what was not read as skipped, the designer's bookkeeping aside; returns all that was not
+        // read, to be kept.
+        KeptAttributes finish(Reader &reader) const
         {
+            KeptAttributes kept;
             for (const auto &v : m_values) {
-                if (!m_used.contains(v.first) && !isBookkeeping(v.first))
+                if (m_used.contains(v.first))
+                    continue;
+                kept.append(v);
+                if (!isBookkeeping(v.first) && !m_quiet.contains(v.first))
                     reader.skip(m_element + QLatin1Char('.') + v.first);
             }
+            return kept;
         }
 
     private:
         QString m_element;
         QList<QPair<QString, QString>> m_values;
         QSet<QString> m_used;
+        QSet<QString> m_quiet;
     };
 
     void skip(const QString &what)
@@ -246,6 +245,7 @@ private:
         const qint64 value = text->trimmed().toLongLong(&ok);
         if (!ok) {
             skip(name + QLatin1Char('=') + *text);
+            a.keep(name, false);
             return fallback;
         }
         return ReportColor::fromStored(value);
@@ -292,27 +292,41 @@ private:
         m_result.report.name = a.take(QStringLiteral("Name")).value_or(QString());
         if (const auto script = a.take(QStringLiteral("ScriptText.Text")))
             m_result.report.scriptText = *script;
-        a.finish(*this);
+        ReportTemplate &report = m_result.report;
+        report.keptAttributes = a.finish(*this);
+        // The writer puts the data sets and the variables first, then the pages.
+        int modelled = 0;
         while (m_xml.readNextStartElement()) {
             const QString element = m_xml.name().toString();
-            if (element == QLatin1String("Datasets"))
-                readItems([this](Attributes &item) {
-                    if (const auto name = item.take(QStringLiteral("DataSetName")))
-                        m_result.report.dataSetNames.append(*name);
+            if (element == QLatin1String("Datasets")) {
+                readItems([this, &report](Attributes &item) {
+                    const auto name = item.take(QStringLiteral("DataSetName"));
+                    const KeptAttributes kept = item.finish(*this);
+                    if (name) {
+                        report.dataSetNames.append(*name);
+                        if (!kept.isEmpty())
+                            report.keptDataSetAttributes.insert(*name, kept);
+                    }
                 });
-            else if (element == QLatin1String("Variables"))
-                readItems([this](Attributes &item) {
+                ++modelled;
+            } else if (element == QLatin1String("Variables")) {
+                readItems([this, &report](Attributes &item) {
                     ReportVariable variable;
                     variable.name = item.take(QStringLiteral("Name")).value_or(QString());
                     variable.expression = item.take(QStringLiteral("Value")).value_or(QString());
-                    m_result.report.variables.append(variable);
+                    variable.keptAttributes = item.finish(*this);
+                    report.variables.append(variable);
                 });
-            else if (element == QLatin1String("TfrxReportPage"))
+                ++modelled;
+            } else if (element == QLatin1String("TfrxReportPage")) {
                 readPage();
-            else if (element == QLatin1String("TfrxDataPage"))
-                skipDataPage();
-            else
-                skipElement();
+                ++modelled;
+            } else {
+                // The designer's data page holds the data components, which templates here do not
+                // use; an empty one is its usual placeholder: kept without a word.
+                const bool dataPage = element == QLatin1String("TfrxDataPage");
+                report.keptElements.append({keepElement(dataPage ? Naming::Children : Naming::Element), modelled});
+            }
         }
     }
 
@@ -326,24 +340,32 @@ private:
                 continue;
             }
             Attributes item(m_xml.attributes(), parent + QStringLiteral(".item"));
-            handler(item);
-            item.finish(*this);
+            handler(item); // finishes the item
             m_xml.skipCurrentElement();
         }
-    }
-
-    // The designer's data page holds the data components, which templates here do not carry; an
-    // empty one is its usual placeholder.
-    void skipDataPage()
-    {
-        while (m_xml.readNextStartElement())
-            skipElement();
     }
 
     void skipElement()
     {
         skip(m_xml.name().toString());
         m_xml.skipCurrentElement();
+    }
+
+    enum class Naming { Element, Children };
+    // The current element as it stands in the file, read past. It is named as skipped, or only the
+    // elements inside it are.
+    QString keepElement(Naming naming = Naming::Element)
+    {
+        // The reader stands after the start tag; no '<' can be inside it.
+        const qsizetype start = m_text.lastIndexOf(QLatin1Char('<'), m_xml.characterOffset() - 1);
+        if (naming == Naming::Element) {
+            skip(m_xml.name().toString());
+            m_xml.skipCurrentElement();
+        } else {
+            while (m_xml.readNextStartElement())
+                skipElement();
+        }
+        return m_text.mid(start, m_xml.characterOffset() - start);
     }
 
     void readPage()
@@ -361,20 +383,25 @@ private:
                                   plainNumber(a, QStringLiteral("BottomMargin"), 10));
         readFont(a, page->font, nullptr);
         if (const auto frame = a.take(QStringLiteral("Frame.Typ")); frame && readSet(*frame, frameNames) != 0)
-            skip(QStringLiteral("TfrxReportPage.Frame.Typ"));
-        a.finish(*this);
+            a.keep(QStringLiteral("Frame.Typ"));
+        page->keptAttributes = a.finish(*this);
         // The page's own views read as those of a band with the page's font and no data set.
         ReportBand onPage;
         onPage.font = page->font;
+        // The writer puts the bands first, then the page's own views.
+        int modelled = 0;
         while (m_xml.readNextStartElement()) {
             const QString element = m_xml.name().toString();
-            const qsizetype type = bandElements().indexOf(element);
+            const qsizetype type = Fr3Writer::bandElements().indexOf(element);
             if (type >= 0)
                 readBand(*page, BandType(type));
             else if (const auto kind = viewKind(element))
                 readView(onPage, *kind);
-            else
-                skipElement();
+            else {
+                page->keptElements.append({keepElement(), modelled});
+                continue;
+            }
+            ++modelled;
         }
         page->overlay = std::move(onPage.views);
     }
@@ -417,14 +444,33 @@ private:
         if (type == BandType::MasterData)
             band->keepFooter = readBool(a.take(QStringLiteral("KeepFooter")).value_or(QString()));
         if (const auto frame = a.take(QStringLiteral("Frame.Typ")); frame && readSet(*frame, frameNames) != 0)
-            skip(element + QStringLiteral(".Frame.Typ"));
-        a.finish(*this);
+            a.keep(QStringLiteral("Frame.Typ"));
+        band->keptAttributes = a.finish(*this);
         while (m_xml.readNextStartElement()) {
             if (const auto kind = viewKind(m_xml.name().toString()))
                 readView(*band, *kind);
             else
-                skipElement();
+                readKeptView(*band);
         }
+    }
+
+    // An object the engine does not print: kept whole, placed where it stands.
+    void readKeptView(ReportBand &band)
+    {
+        const QString element = m_xml.name().toString();
+        Attributes a(m_xml.attributes(), element);
+        ReportView *view = band.addView(ReportView::Kind::Kept, a.take(QStringLiteral("Name")).value_or(QString()));
+        auto place = [&a](const QString &name) {
+            bool ok = false;
+            const double value = readNumber(a.take(name).value_or(QString()), &ok);
+            return ok ? pixelsToMm(value) : 0.0;
+        };
+        view->geometry = QRectF(place(QStringLiteral("Left")), place(QStringLiteral("Top")), place(QStringLiteral("Width")),
+                                place(QStringLiteral("Height")));
+        view->keptType = element;
+        view->keptName = view->name;
+        view->keptGeometry = view->geometry;
+        view->keptXml = keepElement();
     }
 
     void readView(ReportBand &band, ReportView::Kind kind)
@@ -444,8 +490,10 @@ private:
 
         if (kind == ReportView::Kind::Rectangle) {
             const QString shape = a.take(QStringLiteral("Shape")).value_or(QStringLiteral("skRectangle"));
-            if (shape != QLatin1String("skRectangle"))
+            if (shape != QLatin1String("skRectangle")) {
                 skip(element + QStringLiteral(".Shape=") + shape);
+                a.keep(QStringLiteral("Shape"), false);
+            }
         }
         if (kind == ReportView::Kind::Line) {
             // A line's pen colour is its frame colour; older files give it as Color.
@@ -455,9 +503,9 @@ private:
         }
         if (kind == ReportView::Kind::Text)
             readText(a, band, *view);
-        a.finish(*this);
+        view->keptAttributes = a.finish(*this);
         while (m_xml.readNextStartElement())
-            skipElement();
+            view->keptElements.append({keepElement(), 0});
     }
 
     void readText(Attributes &a, const ReportBand &band, ReportView &view)
@@ -468,10 +516,13 @@ private:
             view.font = band.font;
         QString text = a.take(QStringLiteral("Text")).value_or(QString());
         // A field binding without its data set reads the band's.
+        // The binding is kept for the platform's designer.
         const auto dataField = a.take(QStringLiteral("DataField"));
         const QString dataSet = a.take(QStringLiteral("DataSetName")).value_or(band.dataSetName);
         if (text.isEmpty() && dataField && !dataSet.isEmpty())
             text = QStringLiteral("[%1.\"%2\"]").arg(dataSet, *dataField);
+        a.keep(QStringLiteral("DataField"), false);
+        a.keep(QStringLiteral("DataSetName"), false);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         view.text = text;
 
@@ -504,113 +555,11 @@ private:
         view.highlightFontColor = colour(a, QStringLiteral("Highlight.Font.Color"), ReportColor());
     }
 
+    const QString &m_text;
     QXmlStreamReader m_xml;
     Fr3File::Loaded m_result;
     bool m_sawReport = false;
 };
-
-// --- writing
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-QString setText(int bits)
-{
-    return QString::number(bits);
-}
-
-void writeFont(QXmlStreamWriter &xml, const ReportFont &font)
-{
-    xml.writeAttribute(QStringLiteral("Font.Charset"), QStringLiteral("1"));
-    xml.writeAttribute(QStringLiteral("Font.Color"), QString::number(font.color.toStored()));
-    const double size = qBound(Fr3Limits::MinFontSize, font.pointSize, Fr3Limits::MaxFontSize);
-    xml.writeAttribute(QStringLiteral("Font.Height"), QString::number(-qRound(size * 96.0 / 72.0)));
-    xml.writeAttribute(QStringLiteral("Font.Name"), font.family);
-    xml.writeAttribute(QStringLiteral("Font.Style"),
-                       setText(int(font.bold) | int(font.italic) << 1 | int(font.underline) << 2 | int(font.strikeOut) << 3));
-}
-
-void writeView(QXmlStreamWriter &xml, const ReportView &view)
-{
-    static const char *const elements[] = {"TfrxMemoView", "TfrxLineView", "TfrxShapeView"};
-    xml.writeStartElement(QString::fromLatin1(elements[int(view.kind)]));
-    xml.writeAttribute(QStringLiteral("Name"), view.name);
-    xml.writeAttribute(QStringLiteral("Left"), pixels(view.geometry.left()));
-    xml.writeAttribute(QStringLiteral("Top"), pixels(view.geometry.top()));
-    xml.writeAttribute(QStringLiteral("Width"), pixels(view.geometry.width()));
-    xml.writeAttribute(QStringLiteral("Height"), pixels(view.geometry.height()));
-    if (view.kind == ReportView::Kind::Text) {
-        if (!view.parentFont)
-            writeFont(xml, view.font);
-        xml.writeAttribute(QStringLiteral("ParentFont"), boolText(view.parentFont));
-        const Qt::Alignment h = view.alignment & Qt::AlignHorizontal_Mask;
-        const Qt::Alignment v = view.alignment & Qt::AlignVertical_Mask;
-        xml.writeAttribute(QStringLiteral("HAlign"), h == Qt::AlignRight     ? QStringLiteral("haRight")
-                                                     : h == Qt::AlignHCenter ? QStringLiteral("haCenter")
-                                                     : h == Qt::AlignJustify ? QStringLiteral("haBlock")
-                                                                             : QStringLiteral("haLeft"));
-        xml.writeAttribute(QStringLiteral("VAlign"), v == Qt::AlignBottom    ? QStringLiteral("vaBottom")
-                                                     : v == Qt::AlignVCenter ? QStringLiteral("vaCenter")
-                                                                             : QStringLiteral("vaTop"));
-        xml.writeAttribute(QStringLiteral("WordWrap"), boolText(view.wordWrap));
-        if (view.displayFormat.kind != DisplayFormat::Kind::Text) {
-            static const char *const kinds[] = {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"};
-            if (!view.displayFormat.decimalSeparator.isEmpty())
-                xml.writeAttribute(QStringLiteral("DisplayFormat.DecimalSeparator"), view.displayFormat.decimalSeparator);
-            xml.writeAttribute(QStringLiteral("DisplayFormat.FormatStr"), view.displayFormat.formatString);
-            xml.writeAttribute(QStringLiteral("DisplayFormat.Kind"), QString::fromLatin1(kinds[int(view.displayFormat.kind)]));
-        }
-        if (!view.highlightCondition.isEmpty()) {
-            xml.writeAttribute(QStringLiteral("Highlight.Color"), QString::number(view.highlightFill.toStored()));
-            xml.writeAttribute(QStringLiteral("Highlight.Condition"), view.highlightCondition);
-            if (!view.highlightFontColor.isNone())
-                xml.writeAttribute(QStringLiteral("Highlight.Font.Color"), QString::number(view.highlightFontColor.toStored()));
-        }
-        QString text = view.text;
-        text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-        xml.writeAttribute(QStringLiteral("Text"), text);
-    }
-    if (view.kind != ReportView::Kind::Line)
-        xml.writeAttribute(QStringLiteral("Fill.BackColor"), QString::number(view.fill.toStored()));
-    xml.writeAttribute(QStringLiteral("Frame.Color"), QString::number(view.frameColor.toStored()));
-    xml.writeAttribute(QStringLiteral("Frame.Typ"), setText(view.frameLines));
-    xml.writeAttribute(QStringLiteral("Frame.Width"), number(view.frameWidth));
-    xml.writeEndElement();
-}
-
-void writeBand(QXmlStreamWriter &xml, const ReportPage &page, const ReportBand &band)
-{
-    xml.writeStartElement(bandElements().at(int(band.type)));
-    xml.writeAttribute(QStringLiteral("Name"), band.name);
-    xml.writeAttribute(QStringLiteral("Height"), pixels(band.height));
-    xml.writeAttribute(QStringLiteral("Left"), QStringLiteral("0"));
-    xml.writeAttribute(QStringLiteral("Top"), pixels(band.top));
-    xml.writeAttribute(QStringLiteral("Width"), pixels(page.bandWidth()));
-    if (!band.parentFont)
-        writeFont(xml, band.font);
-    xml.writeAttribute(QStringLiteral("ParentFont"), boolText(band.parentFont));
-    if (band.type == BandType::MasterData) {
-        xml.writeAttribute(QStringLiteral("DataSet"), band.dataSetName);
-        xml.writeAttribute(QStringLiteral("DataSetName"), band.dataSetName);
-        xml.writeAttribute(QStringLiteral("KeepFooter"), boolText(band.keepFooter));
-    }
-    if (band.type == BandType::GroupHeader) {
-        xml.writeAttribute(QStringLiteral("Condition"), band.condition);
-        xml.writeAttribute(QStringLiteral("DrillDown"), boolText(band.drillDown));
-        xml.writeAttribute(QStringLiteral("ExpandDrillDown"), boolText(band.expandDrillDown));
-        xml.writeAttribute(QStringLiteral("KeepTogether"), boolText(band.keepTogether));
-        xml.writeAttribute(QStringLiteral("ReprintOnNewPage"), boolText(band.reprintOnNewPage));
-        xml.writeAttribute(QStringLiteral("ShowFooterIfDrillDown"), boolText(band.showFooterIfDrillDown));
-        xml.writeAttribute(QStringLiteral("StartNewPage"), boolText(band.startNewPage));
-    }
-    if (band.type == BandType::DataHeader)
-        xml.writeAttribute(QStringLiteral("ReprintOnNewPage"), boolText(band.reprintOnNewPage));
-    for (const auto &view : band.views)
-        writeView(xml, *view);
-    xml.writeEndElement();
-}
 
 } // namespace
 
@@ -623,7 +572,7 @@ QString Fr3File::Loaded::warning() const
 {
     if (skipped.isEmpty())
         return {};
-    return QStringLiteral("Parts of the template are not supported and were left out: %1").arg(skipped.join(QStringLiteral(", ")));
+    return tx(438).arg(skipped.join(QStringLiteral(", ")));
 }
 
 Fr3File::Loaded Fr3File::load(const QString &path)
@@ -639,61 +588,32 @@ Fr3File::Loaded Fr3File::read(const QByteArray &xml)
 {
     if (xml.size() > MaxFileSize)
         throw TemplateFileError(QStringLiteral("the template is larger than %1 MB").arg(MaxFileSize / (1024 * 1024)));
-    Loaded loaded = Reader(xml).run();
+    // Decoded first: what the model does not hold is kept as text cut from the file. The encoding
+    // is the byte order mark's, the declaration's, or UTF-8.
+    QString encoding;
+    if (const auto marked = QStringConverter::encodingForData(xml)) {
+        encoding = QString::fromLatin1(QStringConverter::nameForEncoding(*marked));
+    } else {
+        QXmlStreamReader declaration(xml);
+        declaration.readNext();
+        encoding = declaration.documentEncoding().toString();
+    }
+    if (encoding.isEmpty())
+        encoding = QStringLiteral("UTF-8");
+    QStringDecoder decoder(qPrintable(encoding));
+    if (!decoder.isValid())
+        throw TemplateFileError(QStringLiteral("the template's encoding %1 is not known").arg(encoding));
+    const QString text = decoder(xml);
+    if (decoder.hasError())
+        throw TemplateFileError(QStringLiteral("the template is not well-formed XML (its characters are not %1)").arg(encoding));
+    Loaded loaded = Reader(text).run();
     Fr3Limits::check(loaded.report);
     return loaded;
 }
 
 QByteArray Fr3File::write(const ReportTemplate &report)
 {
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("TfrxReport"));
-    xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("4.0"));
-    if (!report.name.isEmpty())
-        xml.writeAttribute(QStringLiteral("Name"), report.name);
-    xml.writeAttribute(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
-    xml.writeAttribute(QStringLiteral("ScriptText.Text"), report.scriptText);
-    xml.writeStartElement(QStringLiteral("Datasets"));
-    for (const QString &name : report.dataSetNames) {
-        xml.writeStartElement(QStringLiteral("item"));
-        xml.writeAttribute(QStringLiteral("DataSetName"), name);
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeStartElement(QStringLiteral("Variables"));
-    for (const ReportVariable &variable : report.variables) {
-        xml.writeStartElement(QStringLiteral("item"));
-        xml.writeAttribute(QStringLiteral("Name"), variable.name);
-        if (!variable.isCategory())
-            xml.writeAttribute(QStringLiteral("Value"), variable.expression);
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    for (const auto &page : report.pages) {
-        xml.writeStartElement(QStringLiteral("TfrxReportPage"));
-        xml.writeAttribute(QStringLiteral("Name"), page->name);
-        xml.writeAttribute(QStringLiteral("Orientation"),
-                           page->orientation == QPageLayout::Landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
-        const QSizeF size = page->pageSize();
-        xml.writeAttribute(QStringLiteral("PaperWidth"), number(size.width()));
-        xml.writeAttribute(QStringLiteral("PaperHeight"), number(size.height()));
-        xml.writeAttribute(QStringLiteral("LeftMargin"), number(page->margins.left()));
-        xml.writeAttribute(QStringLiteral("RightMargin"), number(page->margins.right()));
-        xml.writeAttribute(QStringLiteral("TopMargin"), number(page->margins.top()));
-        xml.writeAttribute(QStringLiteral("BottomMargin"), number(page->margins.bottom()));
-        writeFont(xml, page->font);
-        for (const ReportBand *band : page->orderedBands())
-            writeBand(xml, *page, *band);
-        for (const auto &view : page->overlay)
-            writeView(xml, *view);
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
+    return Fr3Writer::write(report);
 }
 
 void Fr3File::save(const ReportTemplate &report, const QString &path)

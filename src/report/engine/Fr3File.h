@@ -10,9 +10,10 @@
 // 96 per inch, paper and margins millimetres. Sections held together across pages: ReprintOnNewPage
 // and KeepTogether of group headers, KeepFooter of data bands (the platform keeps the footers with
 // the data there; its group footers carry no such attribute). Other elements and attributes that
-// would change the output are skipped and named in one warning; the designer's own bookkeeping
-// (guides, version, options, charsets) is passed over silently. Reading is bounded: at most
-// MaxFileSize bytes, no DTD.
+// would change the output are not printed and named in one warning; the designer's own bookkeeping
+// (guides, version, options, charsets) is passed over silently. Both are kept in the model as they
+// stood and written back on save (Fr3Writer): a bar code on a band becomes a view of kind Kept, the
+// rest is held by the object it stood in. Reading is bounded: at most MaxFileSize bytes, no DTD.
 
 #include "ReportTemplate.h"
 
@@ -39,7 +40,7 @@ public:
     struct Loaded
     {
         ReportTemplate report;
-        // What was skipped, one entry per element or attribute name ("TfrxPictureView",
+        // What is not printed, one entry per element or attribute name ("TfrxPictureView",
         // "TfrxMemoView.Rotation"), in the order first met.
         QStringList skipped;
         // One warning naming every skipped entry, or an empty text.

@@ -580,6 +580,8 @@ void Pass::emitView(const ReportView &view, QPointF origin)
     };
 
     switch (view.kind) {
+    case ReportView::Kind::Kept: // kept for saving, not printed
+        break;
     case ReportView::Kind::Line:
         add(PreparedItem::Kind::Line, rect, view.frameColor.toQColor());
         return;

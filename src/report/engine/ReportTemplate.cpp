@@ -170,11 +170,7 @@ ReportPage *ReportTemplate::addPage(const QString &pageName)
 
 void ReportTemplate::clear()
 {
-    name.clear();
-    variables.clear();
-    dataSetNames.clear();
-    scriptText.clear();
-    pages.clear();
+    *this = ReportTemplate();
 }
 
 std::optional<QString> ReportTemplate::variable(const QString &variableName) const

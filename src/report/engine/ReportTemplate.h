@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QRectF>
@@ -62,6 +64,16 @@ struct ReportFont
 
 enum class ObjectType { Report, Page, Band, View };
 
+// What the template file holds that the model does not: written back as it was read, so that a
+// template made elsewhere loses nothing when it is saved here.
+struct KeptElement
+{
+    QString xml;      // the element as it stood in the file, from its '<' to its end
+    int position = 0; // how many of the siblings the model holds stood before it
+    bool operator==(const KeptElement &) const = default;
+};
+using KeptAttributes = QList<QPair<QString, QString>>; // name, value, in the file's order
+
 // Anything of a template that has a name (findObject). The model's classes are values: the
 // compiler writes their copies and comparisons, so a field added later is copied and compared too.
 class ReportObject
@@ -70,6 +82,9 @@ public:
     virtual ~ReportObject() = default;
     virtual ObjectType objectType() const = 0;
     QString name;
+    // Its attributes and child elements the model does not hold.
+    KeptAttributes keptAttributes;
+    QList<KeptElement> keptElements;
 
     bool operator==(const ReportObject &) const = default;
 
@@ -81,11 +96,12 @@ protected:
 
 enum FrameLine { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8, FrameAll = 15 };
 
-// A view on a band: a text (with expressions), a line, or a rectangle.
+// A view on a band: a text (with expressions), a line, a rectangle, or an object of a kind the
+// engine does not print (a bar code, a picture, ...), kept as it stood in the file.
 class ReportView : public ReportObject
 {
 public:
-    enum class Kind { Text, Line, Rectangle };
+    enum class Kind { Text, Line, Rectangle, Kept };
 
     ObjectType objectType() const override { return ObjectType::View; }
     bool operator==(const ReportView &) const = default;
@@ -111,6 +127,13 @@ public:
     int frameLines = 0;
     double frameWidth = 1;                // in the template's pixels (1/96 inch)
     ReportColor frameColor = ReportColor::rgb(Qt::black);
+
+    // Kept: its element's name and the element as read, with the name and geometry it was read
+    // with. Saved as read but for the name and the position and size attributes that have changed.
+    QString keptType;
+    QString keptXml;
+    QString keptName;
+    QRectF keptGeometry;
 };
 
 // DataHeader and DataFooter belong to the master-data band below and above them: column headings
@@ -179,6 +202,7 @@ struct ReportVariable
 {
     QString name;          // a leading blank marks a category: the variables after it belong to it
     QString expression;    // evaluated where the variable is used
+    KeptAttributes keptAttributes;
     bool isCategory() const { return name.startsWith(QLatin1Char(' ')); }
     bool operator==(const ReportVariable &) const = default;
 };
@@ -205,6 +229,8 @@ public:
 
     QList<ReportVariable> variables;
     QStringList dataSetNames;
+    // The attributes of a data set's entry the model does not hold, by the data set's name.
+    QMap<QString, KeptAttributes> keptDataSetAttributes;
     // The template's script, kept and saved as text. The engine never runs it.
     QString scriptText;
     OwnedList<ReportPage> pages;

@@ -254,6 +254,25 @@ void DesignerViewItem::paintText(QPainter *painter) const
     }
 }
 
+// An object the engine does not print: a grey placeholder that names its type.
+void DesignerViewItem::paintKept(QPainter *painter) const
+{
+    const QRectF r = rect();
+    painter->setPen(QPen(QColor(0x90, 0x90, 0x90), 0));
+    painter->setBrush(QColor(0xD8, 0xD8, 0xD8));
+    painter->drawRect(r);
+    painter->save();
+    painter->scale(1 / FontScale, 1 / FontScale);
+    ReportFont font;
+    font.pointSize = 8;
+    painter->setFont(canvasFont(font));
+    painter->setPen(QColor(0x50, 0x50, 0x50));
+    const QRectF scaled(r.left() * FontScale, r.top() * FontScale, r.width() * FontScale, r.height() * FontScale);
+    painter->setClipRect(scaled);
+    painter->drawText(scaled, Qt::AlignCenter | Qt::TextWrapAnywhere, m_view.keptType);
+    painter->restore();
+}
+
 void DesignerViewItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const QRectF r = rect();
@@ -269,6 +288,9 @@ void DesignerViewItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         painter->setPen(framePen(m_view));
         painter->setBrush(m_view.fill.isNone() ? QBrush(Qt::NoBrush) : QBrush(m_view.fill.toQColor()));
         painter->drawRect(r);
+        break;
+    case ReportView::Kind::Kept:
+        paintKept(painter);
         break;
     }
     if (isSelected()) {

@@ -59,7 +59,7 @@ private:
     DesignerBandItem *m_band;
 };
 
-// A text, line or rectangle on its band. Moves snap to whole millimetres; the square at the
+// A text, line, rectangle or kept object on its band. Moves snap to whole millimetres; the square at the
 // bottom-right corner of a selected object resizes it.
 class DesignerViewItem : public QGraphicsRectItem
 {
@@ -92,6 +92,7 @@ private:
     // Where a press resizes: around the bottom-right corner.
     QRectF handleRect() const;
     void paintText(QPainter *painter) const;
+    void paintKept(QPainter *painter) const;
 
     ReportView m_view;
     bool m_resizing = false;

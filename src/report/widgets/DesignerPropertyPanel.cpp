@@ -299,24 +299,27 @@ void DesignerPropertyPanel::buildView(QFormLayout *form, const ReportView &view)
         connect(pattern, &QLineEdit::editingFinished, this, applyFormat);
     }
 
-    if (view.kind != ReportView::Kind::Line) {
-        form->addRow(t(ReportTexts::PropFill), colourChoice(view.fill, QStringLiteral("btnFill"), [this, name](ReportColor c) {
-            changeView(name, [&](ReportView &v) { v.fill = c; });
+    // An object kept from the file has its name, position and size here; the rest is its file's.
+    if (view.kind != ReportView::Kind::Kept) {
+        if (view.kind != ReportView::Kind::Line) {
+            form->addRow(t(ReportTexts::PropFill), colourChoice(view.fill, QStringLiteral("btnFill"), [this, name](ReportColor c) {
+                changeView(name, [&](ReportView &v) { v.fill = c; });
+            }));
+        }
+        auto *penWidth = new QDoubleSpinBox;
+        penWidth->setObjectName(QStringLiteral("spnFrameWidth"));
+        penWidth->setRange(0.1, 20);
+        penWidth->setDecimals(1);
+        penWidth->setValue(view.frameWidth);
+        penWidth->setKeyboardTracking(false);
+        connect(penWidth, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
+            changeView(name, [&](ReportView &v) { v.frameWidth = value; });
+        });
+        form->addRow(t(ReportTexts::PropFrameWidth), penWidth);
+        form->addRow(t(ReportTexts::PropFrameColor), colourChoice(view.frameColor, QStringLiteral("btnFrameColor"), [this, name](ReportColor c) {
+            changeView(name, [&](ReportView &v) { v.frameColor = c; });
         }));
     }
-    auto *penWidth = new QDoubleSpinBox;
-    penWidth->setObjectName(QStringLiteral("spnFrameWidth"));
-    penWidth->setRange(0.1, 20);
-    penWidth->setDecimals(1);
-    penWidth->setValue(view.frameWidth);
-    penWidth->setKeyboardTracking(false);
-    connect(penWidth, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
-        changeView(name, [&](ReportView &v) { v.frameWidth = value; });
-    });
-    form->addRow(t(ReportTexts::PropFrameWidth), penWidth);
-    form->addRow(t(ReportTexts::PropFrameColor), colourChoice(view.frameColor, QStringLiteral("btnFrameColor"), [this, name](ReportColor c) {
-        changeView(name, [&](ReportView &v) { v.frameColor = c; });
-    }));
 
     const QRectF g = view.geometry;
     const double minimum = view.kind == ReportView::Kind::Line ? 0 : 1;
