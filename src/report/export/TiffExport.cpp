@@ -10,8 +10,9 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <cmath>
+#include <limits>
 
 namespace quelt::report {
 
@@ -21,22 +22,36 @@ namespace {
 // large enough to compress well.
 constexpr qsizetype StripBytes = 512 * 1024;
 
-QImage paintPage(const PageRenderer &renderer, const PreparedReport &report, int index, int dotsPerInch, bool smooth)
+// The pages painted one after another into one buffer, kept from page to page (a page of A4 at
+// 200 dpi is 11 MB, which the system would otherwise map and clear afresh for each page). Its
+// lines are not padded, so a strip of rows is a slice of it, compressed where it lies.
+class PageCanvas
 {
-    const double pixelsPerMm = dotsPerInch / 25.4;
-    const QSizeF size = report.pages.at(index).size;
-    QImage image(int(std::lround(size.width() * pixelsPerMm)), int(std::lround(size.height() * pixelsPerMm)),
-                 QImage::Format_RGB888);
-    if (image.isNull())
+public:
+    QImage paint(const PageRenderer &renderer, const PreparedReport &report, int index, int dotsPerInch, bool smooth)
+    {
+        const double pixelsPerMm = dotsPerInch / 25.4;
+        const QSizeF size = report.pages.at(index).size;
+        const qint64 width = std::lround(size.width() * pixelsPerMm);
+        const qint64 height = std::lround(size.height() * pixelsPerMm);
+        const qint64 bytes = width * 3 * height;
+        if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || bytes > std::numeric_limits<int>::max())
+            return {};
+        if (m_pixels.size() < bytes)
+            m_pixels = QByteArray(bytes, Qt::Uninitialized);
+        std::memset(m_pixels.data(), 0xFF, size_t(bytes)); // white
+        QImage image(reinterpret_cast<uchar *>(m_pixels.data()), int(width), int(height), width * 3, QImage::Format_RGB888);
+        QPainter painter(&image);
+        // Black and white takes no grey edges: they would turn into ragged pixels.
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
+        painter.setRenderHint(QPainter::TextAntialiasing, smooth);
+        renderer.paint(painter, index, pixelsPerMm);
         return image;
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    // Black and white takes no grey edges: they would turn into ragged pixels.
-    painter.setRenderHint(QPainter::Antialiasing, smooth);
-    painter.setRenderHint(QPainter::TextAntialiasing, smooth);
-    renderer.paint(painter, index, pixelsPerMm);
-    return image;
-}
+    }
+
+private:
+    QByteArray m_pixels;
+};
 
 // One bit per pixel, 1 for black (the TIFF's "min is white"), rows padded to whole bytes.
 QByteArray blackAndWhite(const QImage &grey)
@@ -99,12 +114,18 @@ private:
         TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
         TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
-        QByteArray strip(rowBytes * rowsPerStrip, Qt::Uninitialized);
+        // A strip's rows lie together in an image whose lines are not padded; others are copied.
+        const bool packedLines = image.bytesPerLine() == rowBytes;
+        QByteArray strip(packedLines ? 0 : rowBytes * rowsPerStrip, Qt::Uninitialized);
         for (int top = 0, index = 0; top < image.height(); top += rowsPerStrip, ++index) {
             const int rows = std::min(rowsPerStrip, image.height() - top);
-            for (int y = 0; y < rows; ++y) // a QImage pads its lines to four bytes, a strip does not
-                std::memcpy(strip.data() + qsizetype(y) * rowBytes, image.constScanLine(top + y), size_t(rowBytes));
-            const QByteArrayView packed = m_deflater.compress(QByteArrayView(strip.constData(), rowBytes * rows));
+            const char *rowsAt = reinterpret_cast<const char *>(image.constScanLine(top));
+            if (!packedLines) {
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(strip.data() + qsizetype(y) * rowBytes, image.constScanLine(top + y), size_t(rowBytes));
+                rowsAt = strip.constData();
+            }
+            const QByteArrayView packed = m_deflater.compress(QByteArrayView(rowsAt, rowBytes * rows));
             if (packed.isEmpty())
                 return false;
             if (TIFFWriteRawStrip(m_tiff, uint32_t(index), const_cast<char *>(packed.data()), tmsize_t(packed.size())) < 0)
@@ -161,8 +182,9 @@ void TiffExport::writeFile(const PreparedReport &report, const QString &path, Ex
     progress.begin(pages);
     PageWriter writer(output.tiff(), m_resolution, m_colour);
     const PageRenderer renderer(report);
+    PageCanvas canvas;
     for (int i = 0; i < pages; ++i) {
-        const QImage image = paintPage(renderer, report, i, m_resolution, m_colour != Colour::BlackAndWhite);
+        const QImage image = canvas.paint(renderer, report, i, m_resolution, m_colour != Colour::BlackAndWhite);
         if (image.isNull())
             file.fail(QStringLiteral("page %1 is too large at %2 dpi").arg(i + 1).arg(m_resolution));
         if (!writer.write(image, i, pages))
