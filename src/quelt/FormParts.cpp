@@ -1,5 +1,7 @@
 #include "FormParts.h"
 
+#include "widgets/OkCancelRow.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,16 +28,8 @@ QFrame *mandatoryPanel(QWidget *parent, QLabel **text)
 
 QHBoxLayout *okCancelRow(QWidget *parent, QPushButton *&ok, const char *okName, QPushButton *&cancel)
 {
-    ok = new QPushButton(parent);
-    ok->setObjectName(QLatin1String(okName));
-    ok->setDefault(true);
-    cancel = new QPushButton(parent);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *row = new QHBoxLayout;
+    QHBoxLayout *row = quelt::okCancelRow(parent, ok, okName, cancel, OkPlace::BeforeCancel);
     row->setContentsMargins(8, 4, 8, 8);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
     return row;
 }
 

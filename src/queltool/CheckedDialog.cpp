@@ -1,8 +1,11 @@
 #include "CheckedDialog.h"
 
 #include "core/texts/TextCatalogue.h"
+#include "widgets/NamedWidget.h"
+#include "widgets/OkCancelRow.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace quelt::tool {
@@ -23,21 +26,22 @@ void CheckedDialog::done(int result)
 
 QHBoxLayout *CheckedDialog::buttonRow(QPushButton *&btnCancel, QPushButton *&btnOK, const char *okName)
 {
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QHBoxLayout *row = okCancelRow(this, btnOK, okName, btnCancel, OkPlace::AfterCancel);
     btnCancel->setAutoDefault(false);
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName(QLatin1String(okName));
-    btnOK->setDefault(true);
     btnCancel->setText(tx(33));
     btnOK->setText(tx(34));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(btnCancel);
-    row->addWidget(btnOK);
     return row;
+}
+
+QLabel *CheckedDialog::headingPanel(const QString &text)
+{
+    auto *heading = named(new QLabel(text, this), "pnlTop");
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFrameShape(QFrame::StyledPanel);
+    heading->setMinimumHeight(28);
+    return heading;
 }
 
 } // namespace quelt::tool

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace quelt {
@@ -28,6 +29,8 @@ protected:
 
     // Makes btnCancel (text 33) and the OK button (text 34, the default, named okName) in a row at the right.
     QHBoxLayout *buttonRow(QPushButton *&btnCancel, QPushButton *&btnOK, const char *okName);
+    // The framed heading pnlTop across the top, its text centred.
+    QLabel *headingPanel(const QString &text);
 
     // Where the checks show their errors.
     MessageSink &m_messages;

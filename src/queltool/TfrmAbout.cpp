@@ -2,6 +2,7 @@
 
 #include "ToolIcon.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/NamedWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,21 +18,18 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(tx(161));
 
-    pnlTop = new QLabel(tx(162), this);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop = named(new QLabel(tx(162), this), "pnlTop");
     pnlTop->setAlignment(Qt::AlignCenter);
     QFont big = pnlTop->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     pnlTop->setFont(big);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = named(new QLabel(this), "Image1");
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(aboutPicture(QSize(280, 160)));
 
-    btnClose = new QPushButton(tx(37), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose = named(new QPushButton(tx(37), this), "btnClose");
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -6,6 +6,7 @@
 #include "queltool/core/PasswordRules.h"
 #include "queltool/core/PasswordStore.h"
 #include "queltool/core/ToolTexts.h"
+#include "widgets/NamedWidget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,8 +20,7 @@ namespace {
 
 FilteredLineEdit *passwordEdit(QWidget *parent, const char *name)
 {
-    auto *edit = new FilteredLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = named(new FilteredLineEdit(parent), name);
     edit->setEchoMode(QLineEdit::Password);
     edit->setUpperCase(true);
     edit->setMaxLength(PasswordRules::MaxPasswordLength);
@@ -42,16 +42,10 @@ TfrmChangePassword::TfrmChangePassword(MessageSink &messages, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmChangePassword"));
 
-    auto *heading = new QLabel(QStringLiteral("0..9, A..Z, a..z"), this);
-    heading->setObjectName(QStringLiteral("pnlTop"));
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setFrameShape(QFrame::StyledPanel);
-    heading->setMinimumHeight(28);
+    QLabel *heading = headingPanel(QStringLiteral("0..9, A..Z, a..z"));
 
-    lblNewPassword = new QLabel(this);
-    lblNewPassword->setObjectName(QStringLiteral("lblNewPassword"));
-    lblConfirmPassword = new QLabel(this);
-    lblConfirmPassword->setObjectName(QStringLiteral("lblConfirmPassword"));
+    lblNewPassword = named(new QLabel(this), "lblNewPassword");
+    lblConfirmPassword = named(new QLabel(this), "lblConfirmPassword");
     ebNewPassword = passwordEdit(this, "ebNewPassword");
     ebConfirmPassword = passwordEdit(this, "ebConfirmPassword");
     lblNewPassword->setBuddy(ebNewPassword);

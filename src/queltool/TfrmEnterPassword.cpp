@@ -5,6 +5,7 @@
 #include "core/texts/TextCatalogue.h"
 #include "queltool/core/AdminPassword.h"
 #include "queltool/core/ToolTexts.h"
+#include "widgets/NamedWidget.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,15 +21,12 @@ TfrmEnterPassword::TfrmEnterPassword(const AdminPassword &adminPassword, Message
 {
     setObjectName(QStringLiteral("frmEnterPassword"));
 
-    auto *heading = new QFrame(this);
-    heading->setObjectName(QStringLiteral("pnlTop"));
+    auto *heading = named(new QFrame(this), "pnlTop");
     heading->setFrameShape(QFrame::StyledPanel);
     heading->setFixedHeight(12);
 
-    lblPassword = new QLabel(this);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
-    ebPassword = new FilteredLineEdit(this);
-    ebPassword->setObjectName(QStringLiteral("ebPassword"));
+    lblPassword = named(new QLabel(this), "lblPassword");
+    ebPassword = named(new FilteredLineEdit(this), "ebPassword");
     ebPassword->setEchoMode(QLineEdit::Password);
     ebPassword->setUpperCase(true);
     lblPassword->setBuddy(ebPassword);

@@ -16,6 +16,7 @@
 #include "widgets/HelpFile.h"
 #include "widgets/MenuCommands.h"
 #include "widgets/WindowCaption.h"
+#include "widgets/NamedWidget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,8 +102,7 @@ void TfrmMain::buildMenus()
 
 QTableView *TfrmMain::bindList(TableComponent &table, const char *name, const QList<int> &shownColumns)
 {
-    auto *list = new QTableView(this);
-    list->setObjectName(QLatin1String(name));
+    auto *list = named(new QTableView(this), name);
     list->setModel(&table);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -141,15 +141,12 @@ QTableView *TfrmMain::bindList(TableComponent &table, const char *name, const QL
 
 void TfrmMain::buildPage()
 {
-    pcMaster = new QTabWidget(this);
-    pcMaster->setObjectName(QStringLiteral("pcMaster"));
-    tsDatabase = new QWidget(pcMaster);
-    tsDatabase->setObjectName(QStringLiteral("tsDatabase"));
+    pcMaster = named(new QTabWidget(this), "pcMaster");
+    tsDatabase = named(new QWidget(pcMaster), "tsDatabase");
     pcMaster->addTab(tsDatabase, QString());
 
     const auto headingButton = [this](const char *name) {
-        auto *button = new QPushButton(this);
-        button->setObjectName(QLatin1String(name));
+        auto *button = named(new QPushButton(this), name);
         button->setAutoDefault(false);
         return button;
     };

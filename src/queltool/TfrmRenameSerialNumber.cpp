@@ -5,6 +5,7 @@
 #include "core/texts/TextCatalogue.h"
 #include "queltool/core/PasswordRules.h"
 #include "queltool/core/ToolTexts.h"
+#include "widgets/NamedWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +18,7 @@ namespace {
 
 QLabel *redNote(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+    auto *label = named(new QLabel(parent), name);
     label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
@@ -33,22 +33,14 @@ TfrmRenameSerialNumber::TfrmRenameSerialNumber(MessageSink &messages, QWidget *p
 {
     setObjectName(QStringLiteral("frmRenameSerialNumber"));
 
-    auto *heading = new QLabel(QStringLiteral("0..9, A..Z, a..z, $ "), this);
-    heading->setObjectName(QStringLiteral("pnlTop"));
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setFrameShape(QFrame::StyledPanel);
-    heading->setMinimumHeight(28);
+    QLabel *heading = headingPanel(QStringLiteral("0..9, A..Z, a..z, $ "));
 
-    lblOldSerialNumber = new QLabel(this);
-    lblOldSerialNumber->setObjectName(QStringLiteral("lblOldSerialNumber"));
-    ebOldSerialNumber = new QLineEdit(this);
-    ebOldSerialNumber->setObjectName(QStringLiteral("ebOldSerialNumber"));
+    lblOldSerialNumber = named(new QLabel(this), "lblOldSerialNumber");
+    ebOldSerialNumber = named(new QLineEdit(this), "ebOldSerialNumber");
     ebOldSerialNumber->setReadOnly(true);
     ebOldSerialNumber->setMaxLength(PasswordRules::MaxSerialLength);
-    lblNewSerialNumber = new QLabel(this);
-    lblNewSerialNumber->setObjectName(QStringLiteral("lblNewSerialNumber"));
-    ebNewSerialNumber = new FilteredLineEdit(this);
-    ebNewSerialNumber->setObjectName(QStringLiteral("ebNewSerialNumber"));
+    lblNewSerialNumber = named(new QLabel(this), "lblNewSerialNumber");
+    ebNewSerialNumber = named(new FilteredLineEdit(this), "ebNewSerialNumber");
     ebNewSerialNumber->setMaxLength(PasswordRules::MaxSerialLength);
     ebNewSerialNumber->setKeyFilter(&PasswordRules::isSerialCharacter);
     lblNewSerialNumber->setBuddy(ebNewSerialNumber);
