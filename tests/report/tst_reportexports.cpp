@@ -205,6 +205,8 @@ private Q_SLOTS:
         QTest::newRow("a date") << "29 Feb 2024" << leapDay << "dd mmm yyyy";
         QTest::newRow("a date and time") << "29/02/2024 10:05" << leapMorning << "dd/mm/yyyy hh:mm";
         QTest::newRow("names in full") << "Thursday, 29 February 2024" << leapDay << "dddd, dd mmmm yyyy";
+        QTest::newRow("a short name that is the full one") << "01 May 2024" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0)))
+                                                             << "dd mmm yyyy";
         QTest::newRow("the locale's short date") << "2/29/24" << leapDay << "m/dd/yy";
         QTest::newRow("words between") << "29 Feb 2024 at 10h05" << leapMorning << "dd mmm yyyy \"at\" hh\"h\"mm";
         QTest::newRow("time first") << "10:05 29.02.2024" << leapMorning << "hh:mm dd.mm.yyyy";

@@ -30,10 +30,11 @@ std::optional<DatePart> namePart(const QString &word, const QDate &date, const Q
 {
     const int month = date.month();
     const int day = date.dayOfWeek();
-    if (isName(word, {locale.monthName(month, QLocale::LongFormat), locale.standaloneMonthName(month, QLocale::LongFormat)}))
-        return DatePart{Kind::MonthName, true, {}};
+    // The short name first: "May" is both, and a report that shows "Jun" for June showed it.
     if (isName(word, {locale.monthName(month, QLocale::ShortFormat), locale.standaloneMonthName(month, QLocale::ShortFormat)}))
         return DatePart{Kind::MonthName, false, {}};
+    if (isName(word, {locale.monthName(month, QLocale::LongFormat), locale.standaloneMonthName(month, QLocale::LongFormat)}))
+        return DatePart{Kind::MonthName, true, {}};
     if (isName(word, {locale.dayName(day, QLocale::LongFormat), locale.standaloneDayName(day, QLocale::LongFormat)}))
         return DatePart{Kind::WeekDay, true, {}};
     if (isName(word, {locale.dayName(day, QLocale::ShortFormat), locale.standaloneDayName(day, QLocale::ShortFormat)}))
