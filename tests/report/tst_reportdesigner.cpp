@@ -9,8 +9,12 @@
 #include "report/widgets/DesignerHost.h"
 #include "report/widgets/DesignerItems.h"
 #include "report/widgets/ReportDesigner.h"
+#include "report/widgets/DesignerPropertyPanel.h"
+
+#include "core/texts/TextCatalogue.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QComboBox>
@@ -501,6 +505,52 @@ private Q_SLOTS:
         host.answer = DesignerHost::SaveAnswer::Discard;
         designer.actClose->trigger();
         QVERIFY(!designer.isVisible());
+    }
+
+    // The editing keys, sent to the canvas of a shown, active designer: Ctrl+A selects every
+    // object, Ctrl+X cuts them (Ctrl+V brings them back), Ctrl+Z and Ctrl+Y undo and redo.
+    void editingKeys()
+    {
+        TwoBandDesigner d;
+        QVERIFY(d.shown());
+        QVERIFY(QTest::qWaitForWindowActive(&d.designer));
+        DesignerDocument &doc = d.designer.document();
+        doc.addView(ReportView::Kind::Text, QStringLiteral("MasterData1"), QRectF(5, 2, 30, 5), QStringLiteral("Row"));
+        doc.select({});
+        DesignerCanvas *canvas = d.designer.canvas;
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(doc.selection(), QStringList({QStringLiteral("Memo1"), QStringLiteral("Memo2")}));
+        QTest::keyClick(canvas, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!view(d.report, QStringLiteral("Memo1")) && !view(d.report, QStringLiteral("Memo2")));
+        QVERIFY(doc.canPaste());
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(view(d.report, QStringLiteral("Memo1")) && view(d.report, QStringLiteral("Memo2")));
+        QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(!view(d.report, QStringLiteral("Memo1")));
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing left to redo
+        QVERIFY(!view(d.report, QStringLiteral("Memo1")));
+    }
+
+    // A name another object has is refused with a message, and the name field shows the old name.
+    void duplicateNameIsRefused()
+    {
+        TwoBandDesigner d;
+        QVERIFY(d.shown());
+        DesignerDocument &doc = d.designer.document();
+        doc.select({QStringLiteral("Memo1")});
+        const int steps = doc.undoStack()->count();
+        auto *name = d.designer.properties->findChild<QLineEdit *>(QStringLiteral("edtName"));
+        QVERIFY(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("MasterData1"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(d.host.errors, QStringList({tx(441).arg(QStringLiteral("MasterData1"))}));
+        QVERIFY(view(d.report, QStringLiteral("Memo1")));
+        QCOMPARE(doc.undoStack()->count(), steps);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the panel is built anew
+        QCOMPARE(d.designer.properties->findChild<QLineEdit *>(QStringLiteral("edtName"))->text(), QStringLiteral("Memo1"));
     }
 
     // A template with objects the engine does not print: the designer warns as the preview does,

@@ -347,6 +347,10 @@ const std::vector<TextEntry> &englishTexts()
         {436, u"%1: the page header %2 (%3 mm) and the page footer %4 (%5 mm) leave %6 mm, less than the band %7 needs (%8 mm)."},
         {437, u"%1 is taller than the page: it was printed once, cut at the bottom."},
         {438, u"These parts of the template are not printed; they are kept as they are and saved with it: %1"},
+        // The report designer.
+        {439, u"Cu&t"},
+        {440, u"Select &All"},
+        {441, u"The name %1 is taken by another object of the report: choose another."},
         // A file written whole or not at all, and the report exports that write through it.
         {460, u"%1 could not be written: %2"},
         {461, u"no file name was given"},

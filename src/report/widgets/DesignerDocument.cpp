@@ -141,6 +141,17 @@ void DesignerDocument::select(const QStringList &names)
     Q_EMIT selectionChanged();
 }
 
+void DesignerDocument::selectAllViews()
+{
+    QStringList names;
+    for (const auto &band : page()->bands) {
+        for (const auto &view : band->views)
+            names << view->name;
+    }
+    names.sort();
+    select(names);
+}
+
 std::vector<ReportView *> DesignerDocument::selectedViews() const
 {
     std::vector<ReportView *> views;

@@ -39,6 +39,8 @@ public:
 
     QStringList selection() const { return m_selection; }
     void select(const QStringList &names);
+    // Selects every object on the bands of the page shown.
+    void selectAllViews();
     // The selected views, and the selected band or the band of the first selected view.
     std::vector<ReportView *> selectedViews() const;
     ReportBand *currentBand() const;

@@ -4,6 +4,8 @@
 
 #include "report/engine/ReportTexts.h"
 
+#include "core/texts/TextCatalogue.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -158,8 +160,13 @@ void DesignerPropertyPanel::rename(const QString &name, const QString &newName)
 {
     const QString trimmed = newName.trimmed();
     // Names identify objects: an empty or taken name is not taken.
-    if (trimmed.isEmpty() || trimmed == name || m_document.reportTemplate().findObject(trimmed)) {
+    if (trimmed.isEmpty() || trimmed == name) {
         refresh();
+        return;
+    }
+    if (m_document.reportTemplate().findObject(trimmed)) {
+        refresh();
+        Q_EMIT refused(tx(441).arg(trimmed));
         return;
     }
     m_document.edit(t(ReportTexts::PropName), [&](ReportTemplate &tpl) {

@@ -25,6 +25,10 @@ public:
 public Q_SLOTS:
     void refresh();
 
+Q_SIGNALS:
+    // A change was not made, for this reason.
+    void refused(const QString &message);
+
 private:
     void addNameRow(QFormLayout *form, const QString &name);
     void buildView(QFormLayout *form, const ReportView &view);

@@ -10,6 +10,8 @@
 #include "report/engine/Fr3File.h"
 #include "report/engine/ReportTexts.h"
 
+#include "core/texts/TextCatalogue.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -99,10 +101,22 @@ void ReportDesigner::buildActions()
     actClose = action(ReportTexts::DesignerClose, QStringLiteral("actClose"), {}, &ReportDesigner::reject);
     actUndo = action(ReportTexts::Undo, QStringLiteral("actUndo"), QKeySequence::Undo, [this] { m_document->undoStack()->undo(); });
     actRedo = action(ReportTexts::Redo, QStringLiteral("actRedo"), QKeySequence::Redo, [this] { m_document->undoStack()->redo(); });
+    actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     actCopy = action(ReportTexts::Copy, QStringLiteral("actCopy"), QKeySequence::Copy, [this] {
         m_document->copySelection();
         updateActions();
     });
+    actCut = new QAction(tx(439), this);
+    actCut->setObjectName(QStringLiteral("actCut"));
+    actCut->setShortcut(QKeySequence::Cut);
+    connect(actCut, &QAction::triggered, this, [this] {
+        m_document->copySelection();
+        m_document->removeSelection();
+    });
+    actSelectAll = new QAction(tx(440), this);
+    actSelectAll->setObjectName(QStringLiteral("actSelectAll"));
+    actSelectAll->setShortcut(QKeySequence::SelectAll);
+    connect(actSelectAll, &QAction::triggered, this, [this] { m_document->selectAllViews(); });
     actPaste = action(ReportTexts::Paste, QStringLiteral("actPaste"), QKeySequence::Paste, [this] { m_document->paste(); });
     actDelete = action(ReportTexts::Delete, QStringLiteral("actDelete"), {}, [this] { m_document->removeSelection(); });
     actInsertText = action(ReportTexts::InsertText, QStringLiteral("actInsertText"), {}, [this] { insertObject(int(ReportView::Kind::Text)); });
@@ -150,7 +164,9 @@ void ReportDesigner::buildLayout()
     QMenu *edit = menuBar->addMenu(t(ReportTexts::MenuEdit));
     edit->addActions({actUndo, actRedo});
     edit->addSeparator();
-    edit->addActions({actCopy, actPaste, actDelete});
+    edit->addActions({actCut, actCopy, actPaste, actDelete});
+    edit->addSeparator();
+    edit->addAction(actSelectAll);
     QMenu *insert = menuBar->addMenu(t(ReportTexts::MenuInsert));
     insert->addActions({actInsertText, actInsertLine, actInsertRectangle});
     QMenu *view = menuBar->addMenu(t(ReportTexts::MenuView));
@@ -194,6 +210,7 @@ void ReportDesigner::buildLayout()
     tree = new DesignerDataTree(m_data, splitter);
     canvas = new DesignerCanvas(*m_document, splitter);
     properties = new DesignerPropertyPanel(*m_document, m_data.dataSetNames(), splitter);
+    connect(properties, &DesignerPropertyPanel::refused, this, [this](const QString &message) { m_host.showError(this, message); });
     splitter->addWidget(tree);
     splitter->addWidget(canvas);
     splitter->addWidget(properties);
@@ -234,6 +251,7 @@ void ReportDesigner::updateActions()
     actRedo->setEnabled(m_document->undoStack()->canRedo());
     actDelete->setEnabled(hasSelection);
     actCopy->setEnabled(viewsSelected);
+    actCut->setEnabled(viewsSelected);
     actPaste->setEnabled(m_document->canPaste());
     const bool onBand = m_document->currentBand() != nullptr;
     actInsertText->setEnabled(onBand);

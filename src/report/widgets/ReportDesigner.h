@@ -50,7 +50,9 @@ public:
     QAction *actClose = nullptr;
     QAction *actUndo = nullptr;
     QAction *actRedo = nullptr;
+    QAction *actCut = nullptr;
     QAction *actCopy = nullptr;
+    QAction *actSelectAll = nullptr;
     QAction *actPaste = nullptr;
     QAction *actDelete = nullptr;
     QAction *actInsertText = nullptr;
