@@ -113,11 +113,12 @@ qint64 baseline(QSqlDatabase db, const QString &setPath, const QString &outputPa
 {
     const QStringList lines = exchange::ExportSetFile::readLines(setPath);
     const exchange::ExportStatement statement = exchange::ExportStatement::build(
-        exchange::ExportSetFile::parse(lines), exchange::sourceColumns(db, exchange::ExportSource::Accounts), *db.driver());
+        exchange::ExportSetFile::parse(lines), exchange::sourceColumns(db, exchange::ExportSource::Accounts), *db.driver(),
+        QLocale::system());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     db::prepare(query, statement.sql);
-    query.bindValue(exchange::ExportStatement::FilterPlaceholder, statement.filterValue);
+    statement.bindFilter(query, db::SqlDialect::forDatabase(db));
     db::exec(query);
     QFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -3,6 +3,7 @@
 #include "core/common/BusyGuard.h"
 #include "core/common/MessageSink.h"
 #include "core/db/TdmADOQuelt.h"
+#include "core/exchange/AliasFile.h"
 #include "core/exchange/AliasImport.h"
 #include "core/texts/TextCatalogue.h"
 #include "widgets/GuardedCommand.h"
@@ -160,7 +161,6 @@ void TfrmImportAliases::import(const QString &file)
     ProgressBarSink progress(ProgressBar, ProgressBarSink::LetEventsRun);
     progress.setRange(0, 0);
     progress.setPosition(0);
-    const exchange::AliasList aliases = exchange::AliasList::fromFile(file);
 
     // The department's codes as they are now (the reconnect of an earlier import closed the list).
     db::DataSet *codes = m_dm.atblAccountCodesFast;
@@ -168,6 +168,8 @@ void TfrmImportAliases::import(const QString &file)
     QStringList accountCodes;
     for (int row = 0; row < codes->count(); ++row)
         accountCodes << codes->recordAt(row).value(QStringLiteral("AccountCode")).toString();
+    // The whole file is checked before the first name is stored; only these codes' lines are kept.
+    const exchange::AliasList aliases = exchange::AliasFile::read(file, accountCodes);
     {
         // Holds the connection, which the reconnect below replaces.
         exchange::AliasImport run(m_dm.database(), progress);

@@ -19,6 +19,24 @@ bool isWindows1252(const QString &name)
         || n.compare(QLatin1String("cp1252"), Qt::CaseInsensitive) == 0 || n == QLatin1String("1252");
 }
 
+bool isUtf8Name(const QString &name)
+{
+    const QString n = name.trimmed();
+    return n.compare(QLatin1String(LegacyCodePage::Utf8Name), Qt::CaseInsensitive) == 0
+        || n.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+// A UTF-16 code unit that stands for no character: half of a pair without its other half.
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
 LegacyCodePage &inForce()
 {
     static LegacyCodePage page = *LegacyCodePage::named(QString::fromLatin1(LegacyCodePage::DefaultName));
@@ -44,6 +62,11 @@ bool LegacyCodePage::setCurrent(const QString &name)
 std::optional<LegacyCodePage> LegacyCodePage::named(const QString &name)
 {
     LegacyCodePage page;
+    if (isUtf8Name(name)) {
+        page.m_name = QString::fromLatin1(Utf8Name);
+        page.m_utf8 = true;
+        return page;
+    }
     if (isWindows1252(name)) {
         page.m_name = QString::fromLatin1(DefaultName);
         for (int b = 0; b < 256; ++b)
@@ -65,8 +88,28 @@ std::optional<LegacyCodePage> LegacyCodePage::named(const QString &name)
     return page;
 }
 
+bool LegacyCodePage::isValidUtf8(QByteArrayView bytes)
+{
+    // Stateless: a sequence cut off at the end is an error, not a start kept for more input.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes); // decode() converts only when its result is taken
+    return !utf8.hasError();
+}
+
+QString LegacyCodePage::decodeText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless); // drops a leading byte-order mark
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    const QByteArrayView bom("\xEF\xBB\xBF");
+    return current().decode(bytes.startsWith(bom) ? bytes.sliced(bom.size()) : bytes);
+}
+
 QString LegacyCodePage::decode(QByteArrayView bytes) const
 {
+    if (m_utf8)
+        return QString::fromUtf8(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
@@ -86,8 +129,34 @@ int LegacyCodePage::byteFor(char16_t c) const
     return -1;
 }
 
+qsizetype LegacyCodePage::unmappable(QStringView text) const
+{
+    qsizetype missing = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            continue;
+        if (m_utf8) {
+            missing += isLoneSurrogate(text, i) ? 1 : 0;
+            continue;
+        }
+        if (byteFor(c) >= 0)
+            continue;
+        ++missing;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return missing;
+}
+
 QByteArray LegacyCodePage::encode(QStringView text, qsizetype *unmappable) const
 {
+    if (m_utf8) {
+        // A lone surrogate is written as U+FFFD by the converter.
+        if (unmappable)
+            *unmappable = this->unmappable(text);
+        return text.toUtf8();
+    }
     QByteArray bytes;
     bytes.reserve(text.size());
     qsizetype missing = 0;

@@ -4,10 +4,8 @@
 
 namespace quelt::db {
 
-namespace {
-
-// The locale's long time format without its time-zone part: the values are naive wall-clock times.
-QString longTimeWithoutZone(const QLocale &locale)
+// Without its time-zone part: the values are naive wall-clock times.
+QString ValueFormatter::longTimeFormat(const QLocale &locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
     QString result;
@@ -21,6 +19,8 @@ QString longTimeWithoutZone(const QLocale &locale)
     }
     return result.simplified();
 }
+
+namespace {
 
 QString flagText(const QVariant &value)
 {
@@ -37,7 +37,7 @@ QString flagText(const QVariant &value)
 ValueFormatter::ValueFormatter(const QLocale &locale)
     : m_locale(locale)
     , m_shortDate(locale.dateFormat(QLocale::ShortFormat))
-    , m_longTime(longTimeWithoutZone(locale))
+    , m_longTime(longTimeFormat(locale))
     , m_decimalPoint(locale.decimalPoint())
 {
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator);

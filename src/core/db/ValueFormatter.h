@@ -33,6 +33,8 @@ public:
     QString text(const QVariant &value, const QString &column) const;
 
     QString dateTimeText(const QDateTime &dateTime) const;
+    // The locale's long time format as date-times are written (without a zone).
+    static QString longTimeFormat(const QLocale &locale);
     QString moneyText(Money amount) const;
     QString floatText(double value) const;
     // The locale's full name of the month of a date-time value; empty for NULL or no date.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCollator>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +18,14 @@ namespace quelt::exchange {
 class AliasList
 {
 public:
+    AliasList();
+    // A list that keeps the lines of these codes only, so that it holds no more than one
+    // department's names however long the file.
+    explicit AliasList(const QStringList &wantedCodes);
+
     static AliasList fromLines(const QStringList &lines);
-    // Reads the file in the legacy code page. Throws ExchangeError.
-    static AliasList fromFile(const QString &path);
+
+    void addLine(const QString &line);
 
     // The name the list gives a stored code; empty when it has none.
     QString nameFor(const QString &accountCode) const;
@@ -28,6 +35,9 @@ public:
 private:
     // Code folded to one case -> the name of its first line in the list's order.
     QHash<QString, QString> m_names;
+    QSet<QString> m_wanted;
+    bool m_restricted = false;
+    QCollator m_order;
 };
 
 } // namespace quelt::exchange

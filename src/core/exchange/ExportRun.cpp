@@ -22,12 +22,14 @@ ExportRun::ExportRun(QSqlDatabase db, ProgressSink &progress)
 ExportRun::Outcome ExportRun::run(const QString &setFile, const QString &outputFile, const ExportOptions &options)
 {
     m_rowCount = 0;
+    m_unwritable = {};
     m_progress.setRange(0, 0);
     m_progress.setPosition(0);
 
     const QStringList lines = ExportSetFile::readLines(setFile);
     const ExportSet set = ExportSetFile::parse(lines);
-    const ExportStatement statement = ExportStatement::build(set, sourceColumns(m_db, set.source), *m_db.driver());
+    const ExportStatement statement =
+        ExportStatement::build(set, sourceColumns(m_db, set.source), *m_db.driver(), options.locale);
 
     // Every row is read and formatted before the file is touched: the result is read to its end
     // before anything else happens on the connection, a set without rows leaves the file as it
@@ -35,8 +37,7 @@ ExportRun::Outcome ExportRun::run(const QString &setFile, const QString &outputF
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     db::prepare(query, statement.sql);
-    if (statement.hasFilter)
-        db::SqlDialect::forDatabase(m_db).bind(query, ExportStatement::FilterPlaceholder, statement.filterValue);
+    statement.bindFilter(query, db::SqlDialect::forDatabase(m_db));
     db::exec(query);
     ExportWriter writer(statement.columns, options);
     writer.writeHeader(ExportSetFile::columnList(lines));
@@ -46,6 +47,7 @@ ExportRun::Outcome ExportRun::run(const QString &setFile, const QString &outputF
     }
     query.finish();
     writer.finish();
+    m_unwritable = writer.unwritable();
     if (m_rowCount == 0)
         return Outcome::NoRows;
 

@@ -30,11 +30,14 @@ public:
 
     // The rows of the last run.
     int rowCount() const { return m_rowCount; }
+    // The characters of the last run that the code page could not hold.
+    const UnwritableCharacters &unwritable() const { return m_unwritable; }
 
 private:
     QSqlDatabase m_db;
     ProgressSink &m_progress;
     int m_rowCount = 0;
+    UnwritableCharacters m_unwritable;
 };
 
 } // namespace quelt::exchange

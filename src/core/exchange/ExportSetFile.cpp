@@ -1,9 +1,11 @@
 #include "ExportSetFile.h"
 
 #include "ExchangeError.h"
+#include "ExchangeTexts.h"
 #include "LegacyTextFile.h"
 
 #include "core/common/LegacyCodePage.h"
+#include "core/texts/TextCatalogue.h"
 
 #include <QFile>
 
@@ -58,7 +60,7 @@ QStringList ExportSetFile::lines(const ExportSet &set)
     QStringList result{Select + set.columns.join(QLatin1Char(',')), From + sourceView(set.source)};
     if (set.hasFilter()) {
         if (set.filterValue.contains(QLatin1Char('\n')) || set.filterValue.contains(QLatin1Char('\r')))
-            throw ExchangeError(QStringLiteral("The filter value must be on one line."));
+            throw ExchangeError(tx(ExchangeTexts::FilterValueOnTwoLines));
         const QString value = quotesFilterValue(set.filterColumn) ? QLatin1Char('\'') + set.filterValue + QLatin1Char('\'')
                                                                   : set.filterValue;
         result << Where + set.filterColumn + QStringLiteral(" = ") + value;
@@ -71,8 +73,15 @@ QStringList ExportSetFile::lines(const ExportSet &set)
 QByteArray ExportSetFile::serialize(const ExportSet &set)
 {
     QByteArray bytes;
-    for (const QString &line : lines(set))
-        bytes += LegacyCodePage::current().encode(line) + "\r\n";
+    qsizetype lost = 0;
+    for (const QString &line : lines(set)) {
+        qsizetype unmappable = 0;
+        bytes += LegacyCodePage::current().encode(line, &unmappable) + "\r\n";
+        lost += unmappable;
+    }
+    // Only the filter value can hold such characters: the names are the source's columns.
+    if (lost > 0)
+        throw ExchangeError(tx(ExchangeTexts::FilterValueNotStorable).arg(lost).arg(LegacyCodePage::current().name()));
     return bytes;
 }
 
@@ -82,7 +91,9 @@ ExportSet ExportSetFile::parse(const QStringList &lines)
         throw ExchangeError(QStringLiteral("The export set has %1 line(s); it needs at least two.").arg(lines.size()));
     ExportSet set;
     set.source = lines.at(1).contains(QLatin1String("Machine")) ? ExportSource::Machines : ExportSource::Accounts;
+    // A hand-edited list may end with a comma, or hold two in a row: no name, nothing to write.
     set.columns = fromCommaText(columnList(lines));
+    set.columns.removeAll(QString());
     if (lines.size() > 3)
         readOrdering(lines.at(3), set);
     if (lines.size() > 2) {
@@ -106,7 +117,11 @@ QString ExportSetFile::columnList(const QStringList &lines)
 
 void ExportSetFile::save(const QString &path, const ExportSet &set)
 {
-    const QByteArray bytes = serialize(set);
+    write(path, serialize(set));
+}
+
+void ExportSetFile::write(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ExchangeError(QStringLiteral("Cannot create the export set %1: %2").arg(path, file.errorString()));

@@ -3,8 +3,6 @@
 #include "ExchangeError.h"
 
 #include "core/db/DbError.h"
-#include "core/db/Money.h"
-#include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 
 #include <QSqlDriver>
@@ -14,28 +12,6 @@
 namespace quelt::exchange {
 
 namespace {
-
-// The filter value as the column's kind compares it: a whole number for integer columns and an
-// exact amount for money, when the text reads as one; text otherwise (the server then decides).
-QVariant filterValueFor(const QString &column, const QString &text)
-{
-    using db::schema::ColumnKind;
-    switch (db::schema::kindOfColumn(column).value_or(ColumnKind::Text)) {
-    case ColumnKind::Generated:
-    case ColumnKind::Integer:
-    case ColumnKind::Counter: {
-        bool ok = false;
-        const qlonglong number = text.trimmed().toLongLong(&ok);
-        return ok ? QVariant(number) : QVariant(text);
-    }
-    case ColumnKind::Money:
-        if (const auto amount = db::Money::parse(text.trimmed()))
-            return amount->toVariant();
-        return text;
-    default:
-        return text;
-    }
-}
 
 // Resolves set names to the source's own spelling of the column.
 class SourceNames
@@ -84,7 +60,8 @@ QStringList sourceColumns(QSqlDatabase db, ExportSource source)
     return names;
 }
 
-ExportStatement ExportStatement::build(const ExportSet &set, const QStringList &sourceColumns, const QSqlDriver &driver)
+ExportStatement ExportStatement::build(const ExportSet &set, const QStringList &sourceColumns, const QSqlDriver &driver,
+                                       const QLocale &locale)
 {
     const SourceNames names(sourceColumns, set.source, driver);
     if (set.columns.isEmpty())
@@ -100,8 +77,13 @@ ExportStatement ExportStatement::build(const ExportSet &set, const QStringList &
         + sourceView(set.source);
 
     if (set.hasFilter()) {
-        statement.sql += QStringLiteral(" WHERE ") + names.escaped(set.filterColumn) + QStringLiteral(" = ") + FilterPlaceholder;
-        statement.filterValue = filterValueFor(db::SqlDialect::canonicalName(names.reported(set.filterColumn)), set.filterValue);
+        const QString column = names.escaped(set.filterColumn);
+        statement.filter = FilterValue::convert(db::SqlDialect::canonicalName(names.reported(set.filterColumn)),
+                                                set.filterValue, locale);
+        statement.sql += QStringLiteral(" WHERE ") + column
+            + (statement.filter.isRange() ? QStringLiteral(" >= ") + FilterPlaceholder + QStringLiteral(" AND ") + column
+                                                + QStringLiteral(" < ") + FilterUntilPlaceholder
+                                          : QStringLiteral(" = ") + FilterPlaceholder);
         statement.hasFilter = true;
     }
 
@@ -116,6 +98,15 @@ ExportStatement ExportStatement::build(const ExportSet &set, const QStringList &
             + (set.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
     return statement;
+}
+
+void ExportStatement::bindFilter(QSqlQuery &query, const db::SqlDialect &dialect) const
+{
+    if (!hasFilter)
+        return;
+    dialect.bind(query, FilterPlaceholder, filter.from);
+    if (filter.isRange())
+        dialect.bind(query, FilterUntilPlaceholder, filter.until);
 }
 
 } // namespace quelt::exchange

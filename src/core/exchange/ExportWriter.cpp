@@ -15,7 +15,8 @@ const QString LineEnd = QStringLiteral("\r\n");
 } // namespace
 
 ExportWriter::ExportWriter(const QStringList &columns, const ExportOptions &options)
-    : m_formatter(options.locale)
+    : m_codePage(LegacyCodePage::current())
+    , m_formatter(options.locale)
     , m_separator(options.separator)
     , m_cutSerials(options.eightCharacterSerials)
 {
@@ -50,8 +51,10 @@ void ExportWriter::appendRow(ValueAt valueAt)
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i > 0)
             m_pending += m_separator;
+        const QString text = valueText(i, valueAt(i));
+        m_unwritable.add(text, m_codePage.unmappable(text));
         m_pending += QLatin1Char('"');
-        m_pending += valueText(i, valueAt(i));
+        m_pending += text;
         m_pending += QLatin1Char('"');
     }
     m_pending += LineEnd;
@@ -79,7 +82,7 @@ void ExportWriter::convert()
 {
     if (m_pending.isEmpty())
         return;
-    m_blocks.append({LegacyCodePage::current().encode(m_pending), m_pendingRows});
+    m_blocks.append({m_codePage.encode(m_pending), m_pendingRows});
     m_pending.clear();
     m_pendingRows = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnwritableCharacters.h"
+
 #include "core/db/Schema.h"
 #include "core/db/ValueFormatter.h"
 
@@ -12,6 +14,10 @@
 #include <optional>
 
 class QSqlQuery;
+
+namespace quelt {
+class LegacyCodePage;
+}
 
 namespace quelt::exchange {
 
@@ -26,12 +32,14 @@ struct ExportOptions
     QLocale locale;
 };
 
-// The bytes of an export's output file, in the legacy code page, each line ended by CR LF:
+// The bytes of an export's output file, in the legacy code page (UTF-8 without a byte-order mark
+// when the site chose UTF-8), each line ended by CR LF:
 //   the header, the set's column list exactly as stored (always comma-separated, no quotes);
 //   then one line per row: every value in double quotes, the chosen separator between values.
 // Characters inside a value, quotes and separators included, are written unchanged. A value's text
 // comes from the ValueFormatter, except that the column "BillingAmountMonthName" gives the full
 // name of its month and, when asked, a column "SerialNumber" (any case) its first 8 characters.
+// A character the code page cannot hold is written as "?" and counted with its value.
 class ExportWriter
 {
 public:
@@ -52,6 +60,9 @@ public:
     void finish();
     const QList<Block> &blocks() const { return m_blocks; }
 
+    // The characters written as "?" so far.
+    const UnwritableCharacters &unwritable() const { return m_unwritable; }
+
     // The text of one value of column `index`.
     QString valueText(int index, const QVariant &value) const;
 
@@ -67,6 +78,7 @@ private:
     void appendRow(ValueAt valueAt);
     void convert();
 
+    const LegacyCodePage &m_codePage;
     QList<Column> m_columns;
     db::ValueFormatter m_formatter;
     QChar m_separator;
@@ -74,6 +86,7 @@ private:
     QString m_pending;
     int m_pendingRows = 0;
     QList<Block> m_blocks;
+    UnwritableCharacters m_unwritable;
 };
 
 } // namespace quelt::exchange

@@ -31,7 +31,7 @@ QStringList LegacyTextFile::readLines(const QString &path, const QString &what)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ExchangeError(QStringLiteral("Cannot read the %1 %2: %3").arg(what, path, file.errorString()));
-    return splitLines(LegacyCodePage::current().decode(file.readAll()));
+    return splitLines(LegacyCodePage::decodeText(file.readAll()));
 }
 
 } // namespace quelt::exchange

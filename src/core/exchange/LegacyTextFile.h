@@ -5,7 +5,8 @@
 
 namespace quelt::exchange {
 
-// A text file in the legacy code page (export sets, alias files), read as lines.
+// A small text file (an export set), read as lines: UTF-8 when it is valid UTF-8 (a byte-order mark
+// dropped), otherwise in the legacy code page.
 class LegacyTextFile
 {
 public:

@@ -2,20 +2,9 @@
 
 #include "core/common/LegacyCodePage.h"
 
-#include <QStringDecoder>
-
 namespace quelt::meter {
 
 namespace {
-
-QString decodeText(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8); // a leading BOM is dropped
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return LegacyCodePage::current().decode(bytes);
-}
 
 // Upper-cases the letters a to z only, as the keys are matched.
 QString upperCaseAscii(const QString &text)
@@ -68,7 +57,7 @@ void readLine(QStringView line, QStringView upper, DeviceDetails &details)
 
 void parseTextAttachment(QByteArrayView bytes, DeviceDetails &details)
 {
-    const QString text = decodeText(bytes);
+    const QString text = LegacyCodePage::decodeText(bytes);
     const QString upper = upperCaseAscii(text);
     qsizetype start = 0;
     const qsizetype n = text.size();

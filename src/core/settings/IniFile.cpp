@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringConverter>
 
 namespace quelt {
 
@@ -27,14 +26,8 @@ std::optional<IniFile> IniFile::load(const QString &path)
 
 IniFile IniFile::parse(const QByteArray &bytes)
 {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
     // Older files are written in the legacy 8-bit code page: read them so when they are not UTF-8.
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        text = LegacyCodePage::current().decode(data);
+    const QString text = LegacyCodePage::decodeText(bytes);
 
     IniFile ini;
     Section *current = nullptr;

@@ -372,6 +372,18 @@ const std::vector<TextEntry> &englishTexts()
         {484, u"A device with serial number"},
         {485, u"already exists in this department."},
         {486, u"This device still has pages that have not been billed. Bill them first (Mark As Billed), then delete the device."},
+        // Export sets, the export run and the alias import.
+        {500, u"Rows written to %2: %1."},
+        {501, u"%1 characters could not be written in the code page %2 and were written as \"?\", in these values:"},
+        {502, u"and %1 more values"},
+        {503, u"%1 characters of the filter value cannot be stored in the code page %2. The export set was not saved."},
+        {504, u"Line %1 of the alias file holds a NUL character. Nothing was imported."},
+        {505, u"The alias file is larger than %1 MB. Nothing was imported."},
+        {506, u"The filter value for %1 must be a date, written as 2024-03-15 or as %2."},
+        {507, u"The filter value for %1 must be a whole number, written without grouping."},
+        {508, u"The filter value for %1 must be a number, written with \"%2\" before the decimals and without grouping."},
+        {509, u"The filter value for %1 must be True or False."},
+        {510, u"The filter value must be on one line."},
         // The mail collection: messages that stay in the mailbox, and why.
         {520, u"Message %1 (%2 bytes) is too large to be collected. It stays in the mailbox."},
         {521, u"Message %1 is too large to be collected. It stays in the mailbox."},

@@ -2,6 +2,8 @@
 
 #include "EnglishTexts.h"
 
+#include "core/common/LineReader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,21 +39,22 @@ void TextCatalogue::loadOverrides(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw TextFileError(path, 0, QStringLiteral("cannot open: %1").arg(file.errorString()));
+    loadOverrides(file, path);
+}
 
+void TextCatalogue::loadOverrides(QIODevice &file, const QString &path)
+{
     QHash<int, QString> read;
     QHash<int, int> lineOf;
     QStringList warnings;
     const auto warn = [&](int lineNo, const QString &what) {
         warnings.append(QStringLiteral("%1:%2: %3").arg(path).arg(lineNo).arg(what));
     };
-    int lineNo = 0;
-    while (!file.atEnd()) {
-        ++lineNo;
-        QString line = QString::fromUtf8(file.readLine());
-        if (line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    LineReader lines(file);
+    QByteArray bytes;
+    while (lines.next(bytes)) {
+        const int lineNo = int(lines.lineNumber());
+        const QString line = QString::fromUtf8(bytes);
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));

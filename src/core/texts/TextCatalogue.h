@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+class QIODevice;
+
 namespace quelt {
 
 // A language file that cannot be read as "number<TAB>text" lines.
@@ -22,8 +24,8 @@ private:
 
 // Text number + language number -> the text shown to the user.
 // English (language 0) is compiled in. Another language may be given by a UTF-8 file
-// "Quelt_Lang_<n>.txt" in the program folder, one "number<TAB>text" per line ('#' starts a
-// comment line); everything after the tab is the text, blanks included. A number the file
+// "Quelt_Lang_<n>.txt" in the program folder, one "number<TAB>text" per line (CR LF, LF or CR end
+// a line; '#' starts a comment line); everything after the tab is the text, blanks included. A number the file
 // does not hold falls back to English; a number nobody knows gives an empty text and one warning.
 class TextCatalogue
 {
@@ -42,6 +44,8 @@ public:
     // MaxTextLength is cut to it, and of a number given twice the first text is kept; both are
     // logged as warnings naming the lines. A line that is no "number<TAB>text" throws TextFileError.
     void loadOverrides(const QString &path);
+    // The same from an open device; path names it in the messages.
+    void loadOverrides(QIODevice &file, const QString &path);
     // The warnings of the last file read.
     QStringList fileWarnings() const { return m_fileWarnings; }
 

@@ -1,6 +1,7 @@
 // The export run on a database: the statement from a set file, the output file byte for byte,
 // and names or values from the file that try to reach the statement.
 
+#include "core/common/LegacyCodePage.h"
 #include "core/common/ProgressSink.h"
 #include "core/db/DbError.h"
 #include "core/exchange/ExchangeError.h"
@@ -11,6 +12,7 @@
 #include "support/FileBytes.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,7 +201,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         addRows("quoted", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = 'x' OR '1'='1'\r\n", {});
         addRows("bare", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE AccountCode = 1 OR 1=1\r\n", {});
-        addRows("bare on a counter", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE CumulativeTotalBW = 3 OR 1=1\r\n", {});
     }
     void valueIsNeverStatementText()
     {
@@ -218,6 +219,108 @@ private Q_SLOTS:
             // The server may refuse the text as a number for the counter; that is no row either.
         }
         QCOMPARE(readFileBytes(dir.filePath("out.csv")), QByteArray("earlier export\r\n"));
+    }
+
+    // The filter value is converted to its column's kind before it is bound: the same set selects
+    // the same rows on every engine, and a value of another kind is refused before anything runs.
+    void filters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("setFile");
+        QTest::addColumn<QByteArray>("expected"); // the serial numbers selected, or the message
+        const auto add = [](const char *name, const QByteArray &where, const QByteArray &expected) {
+            addRows(name, "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE " + where + "\r\nORDER BY SerialNumber ASC\r\n",
+                    expected);
+        };
+        add("ISO date, the whole day", "BillingAmountDate = 2024-03-15", "ABCDEFGHIJ");
+        add("short date", "BillingAmountDate = 3/15/24", "ABCDEFGHIJ");
+        add("date and time as the export writes them", "BillingAmountDate = 3/15/24 2:05:09 PM", "ABCDEFGHIJ");
+        add("ISO date and time", "BillingAmountDate = 2024-03-15 14:05:09", "ABCDEFGHIJ");
+        add("another second", "BillingAmountDate = 2024-03-15 14:05:10", "");
+        add("another day", "BillingAmountDate = 2024-03-16", "");
+        add("date at midnight", "DateLastCollected = 3/1/24", "ABCDEFGHIJ");
+        add("whole number", "CumulativeTotalBW = 3", "SHORT008");
+        add("amount", "TotalCostBW = 12.5", "ABCDEFGHIJ");
+        add("amount kept as a binary fraction", "TotalCostBW = 0.03", "SHORT008");
+        add("text on a counter", "CumulativeTotalBW = abc",
+            "The filter value for CumulativeTotalBW must be a whole number, written without grouping.");
+        add("grouping", "CumulativeTotalBW = 1,000",
+            "The filter value for CumulativeTotalBW must be a whole number, written without grouping.");
+        add("decimal comma outside its locale", "TotalCostBW = 12,5",
+            "The filter value for TotalCostBW must be a number, written with \".\" before the decimals and without "
+            "grouping.");
+        add("date in another form", "BillingAmountDate = 15.03.2024",
+            "The filter value for BillingAmountDate must be a date, written as 2024-03-15 or as 3/15/24.");
+    }
+    void filters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, setFile);
+        QFETCH(QByteArray, expected);
+        QUELT_SHARED_DATABASE(tdb, engine);
+        populate(Rows(tdb.db()));
+        QTemporaryDir dir;
+        writeFileBytes(dir.filePath("set.qes"), setFile);
+        writeFileBytes(dir.filePath("out.csv"), "earlier export\r\n");
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+        QString outcome;
+        try {
+            if (run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions()) == ExportRun::Outcome::Written) {
+                QByteArrayList serials = readFileBytes(dir.filePath("out.csv")).split('\n').mid(1);
+                serials.removeAll(QByteArray());
+                outcome = QString::fromUtf8(serials.join(' ').replace('"', "").replace("\r", ""));
+            }
+        } catch (const ExchangeError &e) {
+            outcome = e.message();
+            QCOMPARE(readFileBytes(dir.filePath("out.csv")), QByteArray("earlier export\r\n"));
+        }
+        QCOMPARE(outcome, QString::fromUtf8(expected));
+    }
+
+    // A character the code page cannot hold is written as "?", and the run names the values; a site
+    // that chose UTF-8 gets every character, without a byte-order mark.
+    void charactersOutsideTheCodePage()
+    {
+        QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
+        const Rows rows(tdb.db());
+        const Sample s = populate(rows);
+        rows.insert("AccountCodes", {{"DepartmentID", s.first}, {"AccountCode", "300"}, {"UserName", QStringLiteral("日本")}});
+        rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"AccountCode", "300"}});
+        QTemporaryDir dir;
+        writeFileBytes(dir.filePath("set.qes"), "SELECT AccountCode,UserName\r\nFROM ExportClicks\r\nORDER BY AccountCode ASC\r\n");
+        RecordingProgress progress;
+        ExportRun run(tdb.db(), progress);
+
+        run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions());
+        QVERIFY(readFileBytes(dir.filePath("out.csv")).endsWith("\"300\",\"??\"\r\n"));
+        QCOMPARE(run.unwritable().characters(), 2);
+        QCOMPARE(run.unwritable().listed(), QStringList{QStringLiteral("日本")});
+        QCOMPARE(run.unwritable().message(),
+                 QStringLiteral("2 characters could not be written in the code page windows-1252 and were written as "
+                                "\"?\", in these values:\n  日本"));
+
+        QVERIFY(LegacyCodePage::setCurrent(QStringLiteral("UTF-8")));
+        const auto restore = qScopeGuard([] { LegacyCodePage::setCurrent(QLatin1String(LegacyCodePage::DefaultName)); });
+        run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions());
+        const QByteArray bytes = readFileBytes(dir.filePath("out.csv"));
+        QVERIFY(bytes.startsWith("AccountCode,UserName\r\n"));
+        QVERIFY(bytes.endsWith("\"300\",\"\xE6\x97\xA5\xE6\x9C\xAC\"\r\n"));
+        QVERIFY(bytes.contains("\"Lef\xC3\xA8vre\""));
+        QVERIFY(run.unwritable().isEmpty());
+    }
+
+    void unwritableValuesNamedTenAtMost()
+    {
+        UnwritableCharacters lost;
+        for (int i = 0; i < 14; ++i)
+            lost.add(QStringLiteral("日%1").arg(i), 1);
+        lost.add(QStringLiteral("日0"), 1); // the same value again: counted, not named twice
+        lost.add(QStringLiteral("ok"), 0);
+        QCOMPARE(lost.characters(), 15);
+        QCOMPARE(lost.listed().size(), 10);
+        QCOMPARE(lost.unlisted(), 4);
+        QVERIFY(lost.message().endsWith(QStringLiteral("\n  日9\nand 4 more values")));
     }
 
     void unwritableOutput()

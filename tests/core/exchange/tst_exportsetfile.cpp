@@ -1,5 +1,6 @@
 // The export-set file: its bytes, reading it back by fixed positions, and the sets' folder.
 
+#include "core/common/LegacyCodePage.h"
 #include "core/exchange/ExchangeError.h"
 #include "core/exchange/ExportSetFile.h"
 #include "core/exchange/ExportSetFolder.h"
@@ -8,10 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace quelt::exchange;
+using quelt::LegacyCodePage;
 
 Q_DECLARE_METATYPE(ExportSet)
 
@@ -125,6 +128,58 @@ private Q_SLOTS:
         QCOMPARE(ExportSetFile::parse(ExportSetFile::splitLines(text)), expected);
     }
 
+    // Sets written by hand or by a text editor: the file's bytes as they are read.
+    void handEditedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ExportSet>("expected");
+        QTest::newRow("trailing comma in the column list")
+            << QByteArray("SELECT AccountCode,\r\nFROM ExportClicks\r\n") << makeSet(ExportSource::Accounts, {"AccountCode"});
+        QTest::newRow("two commas in a row")
+            << QByteArray("SELECT A,,B\r\nFROM ExportClicks\r\n") << makeSet(ExportSource::Accounts, {"A", "B"});
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBFSELECT AccountCode,UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xC3\xA9" "e \xE6\x97\xA5'\r\n")
+            << makeSet(ExportSource::Accounts, {"AccountCode", "UserName"}, "UserName", QStringLiteral("Renée 日"));
+        QTest::newRow("UTF-8 without a mark")
+            << QByteArray("SELECT UserName\nFROM ExportClicks\nWHERE UserName = 'Ren\xC3\xA9" "e'\n")
+            << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée"));
+        QTest::newRow("code page")
+            << QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xE9" "e \x80'\r\n")
+            << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée €"));
+    }
+    void handEditedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ExportSet, expected);
+        QTemporaryDir dir;
+        QVERIFY(writeFileBytes(dir.filePath("set.qes"), bytes));
+        QCOMPARE(ExportSetFile::load(dir.filePath("set.qes")), expected);
+    }
+
+    // A value the code page cannot hold would be stored as "?" and match nothing: not saved.
+    void unstorableFilterValue()
+    {
+        const ExportSet set = makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée €ß 日本"));
+        QTemporaryDir dir;
+        try {
+            ExportSetFile::save(dir.filePath("set.qes"), set);
+            QFAIL("saved");
+        } catch (const ExchangeError &e) {
+            QCOMPARE(e.message(), QStringLiteral("2 characters of the filter value cannot be stored in the code page "
+                                                 "windows-1252. The export set was not saved."));
+        }
+        QVERIFY(!QFile::exists(dir.filePath("set.qes")));
+
+        // A site that chose UTF-8 keeps every character.
+        QVERIFY(LegacyCodePage::setCurrent(QStringLiteral("UTF-8")));
+        const auto restore = qScopeGuard([] { LegacyCodePage::setCurrent(QLatin1String(LegacyCodePage::DefaultName)); });
+        ExportSetFile::save(dir.filePath("set.qes"), set);
+        QCOMPARE(readFileBytes(dir.filePath("set.qes")),
+                 QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xC3\xA9" "e \xE2\x82\xAC\xC3\x9F "
+                            "\xE6\x97\xA5\xE6\x9C\xAC'\r\n"));
+        QCOMPARE(ExportSetFile::load(dir.filePath("set.qes")), set);
+    }
+
     void refusals()
     {
         QVERIFY_THROWS_EXCEPTION(ExchangeError, ExportSetFile::parse({"SELECT A"}));
@@ -132,7 +187,12 @@ private Q_SLOTS:
         // A line break in the value would move the ordering line into the filter's place.
         const ExportSet broken = makeSet(ExportSource::Accounts, {"A"}, "UserName", "x\r\nORDER BY A ASC");
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(ExchangeError, ExportSetFile::save(dir.filePath("broken.qes"), broken));
+        try {
+            ExportSetFile::save(dir.filePath("broken.qes"), broken);
+            QFAIL("saved");
+        } catch (const ExchangeError &e) {
+            QCOMPARE(e.message(), QStringLiteral("The filter value must be on one line."));
+        }
         QVERIFY(!QFile::exists(dir.filePath("broken.qes")));
         QVERIFY_THROWS_EXCEPTION(ExchangeError, ExportSetFile::readLines(dir.filePath("missing.qes")));
     }

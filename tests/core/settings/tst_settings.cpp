@@ -242,6 +242,12 @@ void tst_Settings::codePageSetting()
     QVERIFY(CodePageSetting::apply(key.get()).contains(QStringLiteral("no-such-page")));
     QCOMPARE(inForce(), euro);
 
+    // Sites that want every character kept name UTF-8.
+    QVERIFY(key->writeString(QStringLiteral("CodePage"), QStringLiteral("UTF-8")));
+    QCOMPARE(CodePageSetting::apply(key.get()), QString());
+    QVERIFY(LegacyCodePage::current().isUtf8());
+    QCOMPARE(LegacyCodePage::current().encode(euro), QByteArray("\xE2\x82\xAC"));
+
     if (LegacyCodePage::named(QStringLiteral("ISO-8859-5"))) {
         QVERIFY(key->writeString(QStringLiteral("CodePage"), QStringLiteral("ISO-8859-5")));
         QCOMPARE(CodePageSetting::apply(key.get()), QString());

@@ -2,6 +2,7 @@
 #include "core/texts/EnglishTexts.h"
 #include "core/texts/TextCatalogue.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +70,40 @@ private Q_SLOTS:
 
         c.loadForProgramFolder(dir.path(), 2); // no file for language 2: English
         QCOMPARE(c.text(1), QStringLiteral("File"));
+    }
+
+    // CR, LF and CR LF end a line, as in alias and set files; the line numbers count every end.
+    void languageFileLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("LF") << QByteArray("1\tDatei\n2\tBearbeiten\n#\nx\n");
+        QTest::newRow("CR LF") << QByteArray("1\tDatei\r\n2\tBearbeiten\r\n#\r\nx");
+        QTest::newRow("CR") << QByteArray("1\tDatei\r2\tBearbeiten\r#\rx\r");
+    }
+    void languageFileLineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("lang.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.indexOf("#")));
+        f.close();
+        TextCatalogue c;
+        c.setLanguage(1);
+        c.loadOverrides(dir.filePath("lang.txt"));
+        QCOMPARE(c.text(1), QStringLiteral("Datei"));
+        QCOMPARE(c.text(2), QStringLiteral("Bearbeiten"));
+
+        // The malformed fourth line is named by its number.
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        try {
+            c.loadOverrides(dir.filePath("lang.txt"));
+            QFAIL("read");
+        } catch (const TextFileError &e) {
+            QCOMPARE(e.line(), 4);
+        }
     }
 
     void languageOutOfRangeIsEnglish()
