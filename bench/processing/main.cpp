@@ -45,7 +45,9 @@
 #include <vector>
 
 using namespace quelt;
+using bench::onPostgresServer;
 using bench::openDatabase;
+using bench::openPostgres;
 
 namespace {
 
@@ -237,31 +239,6 @@ private:
     QString m_seed;
     const QTemporaryDir &m_dir;
 };
-
-// A database of the test PostgreSQL, as scripts/start-test-services describes it in the environment.
-QSqlDatabase openPostgres(const QString &database, const QString &connection)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    db.setHostName(qEnvironmentVariable("QUELT_TEST_PG_HOST", QStringLiteral("127.0.0.1")));
-    db.setPort(qEnvironmentVariableIntValue("QUELT_TEST_PG_PORT"));
-    db.setUserName(qEnvironmentVariable("QUELT_TEST_PG_USER"));
-    db.setPassword(qEnvironmentVariable("QUELT_TEST_PG_PASSWORD"));
-    db.setDatabaseName(database);
-    db::DatabaseConnection::configure(db);
-    if (!db.open())
-        throw db::DbError(QStringLiteral("open ") + database, db.lastError());
-    return db;
-}
-
-void onPostgresServer(const QString &sql)
-{
-    {
-        QSqlDatabase admin = openPostgres(qEnvironmentVariable("QUELT_TEST_PG_DATABASE"), QStringLiteral("admin"));
-        QSqlQuery q(admin);
-        db::exec(q, sql);
-    }
-    closeDatabase(QStringLiteral("admin"));
-}
 
 // Copies every row of a table, many rows per INSERT.
 void copyTable(QSqlDatabase from, QSqlDatabase to, const QString &table)

@@ -3,10 +3,55 @@
 #include "core/common/ProgressSink.h"
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/db/Transaction.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 namespace quelt::exchange {
+
+namespace {
+
+int userNameWidth()
+{
+    for (const db::schema::Column &column : db::schema::table(db::schema::AccountCodes).columns) {
+        if (column.name == QLatin1String("UserName"))
+            return column.width;
+    }
+    return 0;
+}
+
+// SQLite in write-ahead mode syncs the disk at every commit; with the import's commits every 500
+// codes the syncs took ten times as long as the names themselves. For the import it syncs at
+// checkpoints only (synchronous NORMAL): a program crash still keeps every committed batch, a
+// power cut may lose the last ones, and importing the same file again puts them back. The
+// connection's level comes back afterwards, whatever happens.
+[[nodiscard]] auto syncAtCheckpointsWhileImporting(QSqlDatabase db)
+{
+    QString before;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery pragma(db);
+        db::exec(pragma, QStringLiteral("PRAGMA journal_mode"));
+        const bool wal = pragma.next() && pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        pragma.finish();
+        if (wal) {
+            db::exec(pragma, QStringLiteral("PRAGMA synchronous"));
+            before = pragma.next() ? pragma.value(0).toString() : QString();
+            pragma.finish();
+            if (!before.isEmpty())
+                db::exec(pragma, QStringLiteral("PRAGMA synchronous = NORMAL"));
+        }
+    }
+    return qScopeGuard([db, before] {
+        if (before.isEmpty())
+            return;
+        QSqlQuery pragma(db);
+        // Only digits reach the statement: the level as SQLite gave it.
+        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(before.toInt()));
+    });
+}
+
+} // namespace
 
 AliasImport::AliasImport(QSqlDatabase db, ProgressSink &progress)
     : m_db(std::move(db))
@@ -25,35 +70,70 @@ void AliasImport::run(int departmentId, const QStringList &accountCodes, const A
     m_handled = 0;
     m_written = 0;
     const int codes = int(accountCodes.size());
-    const int step = stepFor(codes);
+    m_step = stepFor(codes);
     m_progress.setRange(0, codes);
     m_progress.setPosition(0);
 
-    int userNameWidth = 0;
-    for (const db::schema::Column &column : db::schema::table(db::schema::AccountCodes).columns) {
-        if (column.name == QLatin1String("UserName"))
-            userNameWidth = column.width;
-    }
+    // Names cut to the column's width.
+    QList<Change> changes;
+    const int width = userNameWidth();
+    for (const QString &code : accountCodes)
+        changes << Change{code, aliases.nameFor(code).left(width)};
+
+    const auto syncLevel = syncAtCheckpointsWhileImporting(m_db);
     QSqlQuery update(m_db);
     db::prepare(update, QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
                                        "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));
-    int position = 0;
-    for (const QString &code : accountCodes) {
-        if (!keepRunning())
+    for (qsizetype first = 0; first < changes.size();) {
+        const qsizetype end = qMin(first + BatchSize, changes.size());
+        if (!runBatch(update, departmentId, changes.mid(first, end - first), keepRunning))
             break;
-        const QString name = aliases.nameFor(code);
-        if (!name.isEmpty()) {
-            update.bindValue(QStringLiteral(":UserName"), name.left(userNameWidth));
-            update.bindValue(QStringLiteral(":DepartmentID"), departmentId);
-            update.bindValue(QStringLiteral(":AccountCode"), code);
-            db::exec(update);
-            ++m_written;
+        first = end;
+    }
+}
+
+bool AliasImport::runBatch(QSqlQuery &update, int departmentId, const QList<Change> &batch,
+                           const std::function<bool()> &keepRunning)
+{
+    db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
+    const int writtenBefore = m_written;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        if (!keepRunning()) {
+            transaction.commit();
+            return false;
+        }
+        try {
+            store(update, departmentId, batch.at(i));
+        } catch (const db::DbError &) {
+            // The rows before the failing one stay stored. PostgreSQL has given up the whole
+            // transaction after the failure: store them again in a new one.
+            transaction.rollback();
+            m_written = writtenBefore;
+            db::Transaction again(m_db, db::Transaction::Intent::Writes);
+            for (qsizetype j = 0; j < i; ++j)
+                store(update, departmentId, batch.at(j));
+            again.commit();
+            throw;
         }
         ++m_handled;
-        if (m_handled % step == 0)
-            m_progress.setPosition(position += step);
-        m_progress.letEventsRun();
+        if (m_handled % m_step == 0) {
+            m_progress.setPosition(m_handled);
+            m_progress.letEventsRun();
+        }
     }
+    transaction.commit();
+    return true;
+}
+
+void AliasImport::store(QSqlQuery &update, int departmentId, const Change &change)
+{
+    if (change.name.isEmpty())
+        return;
+    update.bindValue(QStringLiteral(":UserName"), change.name);
+    update.bindValue(QStringLiteral(":DepartmentID"), departmentId);
+    update.bindValue(QStringLiteral(":AccountCode"), change.code);
+    db::exec(update);
+    ++m_written;
 }
 
 } // namespace quelt::exchange

@@ -3,6 +3,8 @@
 #include "AliasList.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -14,13 +16,15 @@ class ProgressSink;
 namespace quelt::exchange {
 
 // Sets the user names of one department's account codes from an alias list, one code after the
-// other: each matched code's UserName is written by one UPDATE that takes effect at once (a stop
-// or a failure keeps what was written). A name longer than the column is cut to its width.
+// other, with one prepared UPDATE per matched code in transactions of at most BatchSize codes: a
+// transaction per code made a server round trip and a disk flush of every name, while one for the
+// whole file would hold SQLite's write lock (every other workstation's writes) to the end. A stop,
+// or a failing row, commits what its batch had stored before it. A name longer than the column is
+// cut to its width. On SQLite the import syncs the disk at checkpoints only (see the source).
 //
 // Progress: the range is the number of codes and the step that number divided by 100 (at least
 // 1); the position advances by one step each time the count of codes handled reaches a multiple
-// of the step. Between codes the sink lets window messages run, and the run goes on only while
-// keepRunning() says so.
+// of the step, and window messages run there. Before each code the run asks keepRunning().
 class AliasImport
 {
 public:
@@ -38,11 +42,25 @@ public:
     // The progress step for a number of codes.
     static int stepFor(int codes);
 
+    static constexpr qsizetype BatchSize = 500;
+
 private:
+    struct Change
+    {
+        QString code;
+        QString name; // empty: nothing to store
+    };
+
+    // False when keepRunning() stopped it.
+    bool runBatch(QSqlQuery &update, int departmentId, const QList<Change> &batch,
+                  const std::function<bool()> &keepRunning);
+    void store(QSqlQuery &update, int departmentId, const Change &change);
+
     QSqlDatabase m_db;
     ProgressSink &m_progress;
     int m_handled = 0;
     int m_written = 0;
+    int m_step = 1;
 };
 
 } // namespace quelt::exchange
