@@ -1,6 +1,7 @@
 #include "DbLookupCombo.h"
 
 #include "core/db/DataSet.h"
+#include "widgets/DropDownRows.h"
 
 #include <QRegularExpression>
 
@@ -12,7 +13,7 @@ DbLookupCombo::DbLookupCombo(const QString &objectName, const QString &keyField,
     , m_listField(listField)
 {
     setObjectName(objectName);
-    setMaxVisibleItems(DropDownRows);
+    quelt::DropDownRows::limit(this, DropDownRows);
 }
 
 void DbLookupCombo::setDataSet(db::DataSet *dataSet)

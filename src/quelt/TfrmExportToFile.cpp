@@ -4,6 +4,7 @@
 #include "core/common/ExceptionText.h"
 #include "core/common/FailureText.h"
 #include "core/common/MessageSink.h"
+#include "core/exchange/ExchangeTexts.h"
 #include "core/exchange/ExportRun.h"
 #include "core/exchange/ExportSetFolder.h"
 #include "core/texts/TextCatalogue.h"
@@ -255,11 +256,28 @@ void TfrmExportToFile::btnProcessSetClick()
     exchange::ExportRun run(m_db, progress);
     try {
         const QString setFile = exchange::ExportSetFolder(m_appPath).filePath(lbExportSet->currentItem()->text());
-        if (run.run(setFile, QDir::fromNativeSeparators(ebFileName->text()), options) == exchange::ExportRun::Outcome::NoRows)
+        if (run.run(setFile, QDir::fromNativeSeparators(ebFileName->text()), options) == exchange::ExportRun::Outcome::NoRows) {
             m_messages.information(tx(NoRowsSelected));
+            return;
+        }
     } catch (const std::exception &e) {
         m_messages.error(failureText(QStringLiteral("frmExtractor"), QStringLiteral("btnProcessClick"), exceptionText(e)));
+        return;
     }
+    reportWritten(run);
+}
+
+void TfrmExportToFile::reportWritten(const exchange::ExportRun &run)
+{
+    // The Enter that ran the set would run it again and write the file once more: after a run it
+    // presses Close.
+    btnClose->setDefault(true);
+    btnClose->setFocus();
+    const QString written = tx(exchange::ExchangeTexts::RowsWritten).arg(run.rowCount()).arg(ebFileName->text());
+    if (run.unwritable().isEmpty())
+        m_messages.information(written);
+    else
+        m_messages.message(written + QStringLiteral("\n\n") + run.unwritable().message(), MsgDlgType::mtWarning, mbOK);
 }
 
 void TfrmExportToFile::mnuExportDataClick(QSqlDatabase db, MessageSink &messages, const QString &appPath, QWidget *parent)

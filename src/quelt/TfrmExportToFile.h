@@ -18,6 +18,10 @@ class QToolButton;
 
 namespace quelt {
 
+namespace exchange {
+class ExportRun;
+}
+
 class MessageSink;
 class TfrmExtractor;
 
@@ -67,10 +71,13 @@ public Q_SLOTS:
     void btnEditSetClick();
     // Asks text 284 and deletes the highlighted set only on Yes; a failed delete is reported.
     void btnDeleteSetClick();
+    // Runs the highlighted set and says how many rows went to which file (and which characters
+    // the code page could not hold); Enter then presses Close.
     void btnProcessSetClick();
     void sbtnBrowseClick();
 
 private:
+    void reportWritten(const exchange::ExportRun &run);
     void buildControls();
     void FormCreate();
     // Text 280 or 281 when no set can be edited or deleted; false then.

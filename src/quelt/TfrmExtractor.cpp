@@ -2,10 +2,13 @@
 
 #include "core/common/MessageSink.h"
 #include "core/db/SqlDialect.h"
+#include "core/exchange/ExchangeError.h"
 #include "core/exchange/ExportSetFile.h"
 #include "core/exchange/ExportSetFolder.h"
 #include "core/exchange/ExportStatement.h"
+#include "core/exchange/FilterValue.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/DropDownRows.h"
 #include "widgets/GuardedCommand.h"
 #include "widgets/NamedWidget.h"
 #include "widgets/WindowPlacement.h"
@@ -33,7 +36,7 @@ namespace quelt {
 namespace {
 
 const QString None = QStringLiteral("None");
-constexpr int DropDownRows = 16;
+constexpr int DropDownListRows = 16;
 
 // Texts of the messages of Save.
 constexpr int NoColumnChosen = 262;
@@ -155,7 +158,7 @@ void TfrmExtractor::buildControls()
     lblOrderBy = named(new QLabel(gbFilterSelection), "lblOrderBy");
     cmbOrderBy = named(new QComboBox(gbFilterSelection), "cmbOrderBy");
     for (QComboBox *box : {cmbWhere, cmbOrderBy}) {
-        box->setMaxVisibleItems(DropDownRows);
+        DropDownRows::limit(box, DropDownListRows);
         box->setMinimumWidth(260);
     }
     rbAscending = named(new QRadioButton(gbFilterSelection), "rbAscending");
@@ -346,9 +349,7 @@ void TfrmExtractor::btnSaveClick()
         m_messages.error(tx(NoColumnChosen));
         return;
     }
-    // A line break in the value would shift the set's lines.
-    if (set.hasFilter() && (set.filterValue.trimmed().isEmpty() || set.filterValue.contains(QLatin1Char('\n'))
-                            || set.filterValue.contains(QLatin1Char('\r')))) {
+    if (set.hasFilter() && set.filterValue.trimmed().isEmpty()) {
         m_messages.error(tx(NoFilterValue));
         return;
     }
@@ -356,7 +357,18 @@ void TfrmExtractor::btnSaveClick()
         m_messages.error(tx(NoFileName));
         return;
     }
-    exchange::ExportSetFile::save(QDir::fromNativeSeparators(ebFileName->text()), set);
+    // A value that the run would refuse, or that the file cannot hold as typed (a line break, a
+    // character outside the code page), is not saved.
+    QByteArray bytes;
+    try {
+        if (set.hasFilter())
+            exchange::FilterValue::convert(set.filterColumn, set.filterValue, QLocale::system());
+        bytes = exchange::ExportSetFile::serialize(set);
+    } catch (const exchange::ExchangeError &e) {
+        m_messages.error(e.message());
+        return;
+    }
+    exchange::ExportSetFile::write(QDir::fromNativeSeparators(ebFileName->text()), bytes);
     accept();
 }
 

@@ -5,6 +5,7 @@
 #include "core/db/DataSet.h"
 #include "core/manualentry/ManualEntry.h"
 #include "core/texts/TextCatalogue.h"
+#include "widgets/DropDownRows.h"
 #include "widgets/GuardedCommand.h"
 #include "widgets/WindowPlacement.h"
 
@@ -123,7 +124,7 @@ void TfrmUpdateStandAlone::buildHeader(QWidget *parent)
 
     lblSerialNumber = named<QLabel>(parent, "lblSerialNumber");
     dblcbSerialNumber = named<QComboBox>(parent, "dblcbSerialNumber");
-    dblcbSerialNumber->setMaxVisibleItems(DeviceRows);
+    DropDownRows::limit(dblcbSerialNumber, DeviceRows);
     dblcbSerialNumber->setMinimumWidth(240);
     lblReadingDate = named<QLabel>(parent, "lblReadingDate");
     dtpReadingDate = named<QDateEdit>(parent, "dtpReadingDate");

@@ -10,6 +10,8 @@
 
 #include "support/FileBytes.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -141,21 +143,33 @@ private Q_SLOTS:
     void editorSave_data()
     {
         QTest::addColumn<bool>("chooseColumn");
+        QTest::addColumn<QString>("filterColumn");
         QTest::addColumn<QString>("filterValue"); // empty: no filter column
         QTest::addColumn<bool>("withFileName");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("no column before no file name") << false << QString() << false << "Please select at least one field." << QByteArray();
-        QTest::newRow("blank filter value") << true << "   " << true << "Please enter a filter value." << QByteArray();
-        QTest::newRow("filter value with a line break") << true << "a\nORDER BY x" << true << "Please enter a filter value." << QByteArray();
-        QTest::newRow("no file name") << true << "x" << false << "Please choose a file name." << QByteArray();
-        QTest::newRow("saved, value untrimmed") << true << " Ann " << true << QString()
+        const QString user = QStringLiteral("UserName");
+        QTest::newRow("no column before no file name") << false << user << QString() << false << "Please select at least one field." << QByteArray();
+        QTest::newRow("blank filter value") << true << user << "   " << true << "Please enter a filter value." << QByteArray();
+        QTest::newRow("filter value with a line break") << true << user << "a\nORDER BY x" << true
+                                                        << "The filter value must be on one line." << QByteArray();
+        QTest::newRow("no file name") << true << user << "x" << false << "Please choose a file name." << QByteArray();
+        QTest::newRow("value outside the code page") << true << user << QStringLiteral("Renée €ß 日本") << true
+                                                     << "2 characters of the filter value cannot be stored in the code page "
+                                                        "windows-1252. The export set was not saved."
+                                                     << QByteArray();
+        QTest::newRow("value not of the column's kind") << true << "CumulativeTotalBW" << "abc" << true
+                                                        << "The filter value for CumulativeTotalBW must be a whole number, "
+                                                           "written without grouping."
+                                                        << QByteArray();
+        QTest::newRow("saved, value untrimmed") << true << user << " Ann " << true << QString()
                                                << QByteArray("SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = ' Ann '\r\n"
                                                              "ORDER BY DepartmentID,SerialNumber,AccountCode DESC\r\n");
     }
     void editorSave()
     {
         QFETCH(bool, chooseColumn);
+        QFETCH(QString, filterColumn);
         QFETCH(QString, filterValue);
         QFETCH(bool, withFileName);
         QFETCH(QString, message);
@@ -166,7 +180,7 @@ private Q_SLOTS:
             editor.sbtnSelectFieldClick();
         }
         if (!filterValue.isEmpty()) {
-            editor.cmbWhere->setCurrentText(QStringLiteral("UserName"));
+            editor.cmbWhere->setCurrentText(filterColumn);
             editor.ebWhereValue->setText(filterValue);
         }
         editor.cmbOrderBy->setCurrentIndex(1);
@@ -335,10 +349,51 @@ private Q_SLOTS:
         dialog.cb8Char->setChecked(true);
         dialog.ebFileName->setText(env->programFolder() + QStringLiteral("out.csv"));
         dialog.btnProcessSet->click();
-        QCOMPARE(env->messages.texts(), QStringList());
+        QCOMPARE(env->messages.texts(), QStringList{"Rows written to " + env->programFolder() + "out.csv: 1."});
+        QCOMPARE(env->messages.shown.first().type, MsgDlgType::mtInformation);
         QCOMPARE(readFileBytes(env->programFolder() + QStringLiteral("out.csv")),
                  QByteArray("SerialNumber,UserName\r\n\"SERIAL00\":\"Ann\"\r\n"));
         QCOMPARE(dialog.ProgressBar->value(), dialog.ProgressBar->maximum());
+    }
+
+    // The Enter that ran the set does not run it again: after a run it presses Close.
+    void secondEnterDoesNotRunAgain()
+    {
+        writeFileBytes(setPath("serials.qes"), "SELECT SerialNumber\r\nFROM ExportClicks\r\n");
+        const QString output = env->programFolder() + QStringLiteral("out.csv");
+        TfrmExportToFile dialog(tdb->db(), env->messages, env->programFolder());
+        dialog.ebFileName->setText(output);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.btnProcessSet->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(env->messages.texts().size(), 1);
+        writeFileBytes(output, "read by the finance system\r\n");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(env->messages.texts().size(), 1);
+        QCOMPARE(readFileBytes(output), QByteArray("read by the finance system\r\n"));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // Where and Order By list at most 16 rows at a time, as the other lookups do.
+    void dropDownsShowSixteenRows()
+    {
+        TfrmExtractor editor(tdb->db(), env->messages, env->programFolder());
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        for (QComboBox *box : {editor.cmbWhere, editor.cmbOrderBy}) {
+            QVERIFY(box->count() > 16);
+            box->showPopup();
+            QAbstractItemView *view = box->view();
+            QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+            const int first = view->indexAt(QPoint(2, 2)).row();
+            const int last = view->indexAt(QPoint(2, view->viewport()->height() - 2)).row();
+            box->hidePopup();
+            QCOMPARE(last - first + 1, 16);
+        }
     }
 };
 
