@@ -8,6 +8,8 @@
 #include "core/texts/TextCatalogue.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 namespace quelt::exchange {
 
@@ -24,16 +26,21 @@ bool AliasFile::check(QIODevice &device)
     if (device.size() > MaxBytes)
         throw ExchangeError(tx(ExchangeTexts::AliasFileTooLarge).arg(MaxBytes / (1024 * 1024)));
     // Line ends are single bytes that no UTF-8 sequence holds: the file is valid UTF-8 when each of
-    // its lines is.
-    bool utf8 = true;
+    // its lines is. One stateless decoder sees them all (its error stays once set) and decodes into
+    // one scratch buffer.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QVarLengthArray<QChar, 256> scratch;
     LineReader lines(device);
     QByteArray line;
     while (lines.next(line)) {
         if (line.contains('\0'))
             throw ExchangeError(tx(ExchangeTexts::AliasLineWithNul).arg(lines.lineNumber()));
-        utf8 = utf8 && LegacyCodePage::isValidUtf8(line);
+        if (utf8.hasError())
+            continue;
+        scratch.resize(utf8.requiredSpace(line.size()));
+        utf8.appendToBuffer(scratch.data(), line);
     }
-    return utf8;
+    return !utf8.hasError();
 }
 
 AliasList AliasFile::read(QIODevice &device, const QStringList &accountCodes)
