@@ -5,7 +5,6 @@
 #include "core/db/Schema.h"
 #include "core/db/Transaction.h"
 
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 namespace quelt::exchange {
@@ -19,36 +18,6 @@ int userNameWidth()
             return column.width;
     }
     return 0;
-}
-
-// SQLite in write-ahead mode syncs the disk at every commit; with the import's commits every 500
-// codes the syncs took ten times as long as the names themselves. For the import it syncs at
-// checkpoints only (synchronous NORMAL): a program crash still keeps every committed batch, a
-// power cut may lose the last ones, and importing the same file again puts them back. The
-// connection's level comes back afterwards, whatever happens.
-[[nodiscard]] auto syncAtCheckpointsWhileImporting(QSqlDatabase db)
-{
-    QString before;
-    if (db.driverName() == QLatin1String("QSQLITE")) {
-        QSqlQuery pragma(db);
-        db::exec(pragma, QStringLiteral("PRAGMA journal_mode"));
-        const bool wal = pragma.next() && pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        pragma.finish();
-        if (wal) {
-            db::exec(pragma, QStringLiteral("PRAGMA synchronous"));
-            before = pragma.next() ? pragma.value(0).toString() : QString();
-            pragma.finish();
-            if (!before.isEmpty())
-                db::exec(pragma, QStringLiteral("PRAGMA synchronous = NORMAL"));
-        }
-    }
-    return qScopeGuard([db, before] {
-        if (before.isEmpty())
-            return;
-        QSqlQuery pragma(db);
-        // Only digits reach the statement: the level as SQLite gave it.
-        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(before.toInt()));
-    });
 }
 
 } // namespace
@@ -80,7 +49,6 @@ void AliasImport::run(int departmentId, const QStringList &accountCodes, const A
     for (const QString &code : accountCodes)
         changes << Change{code, aliases.nameFor(code).left(width)};
 
-    const auto syncLevel = syncAtCheckpointsWhileImporting(m_db);
     QSqlQuery update(m_db);
     db::prepare(update, QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
                                        "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));

@@ -20,7 +20,7 @@ namespace quelt::exchange {
 // transaction per code made a server round trip and a disk flush of every name, while one for the
 // whole file would hold SQLite's write lock (every other workstation's writes) to the end. A stop,
 // or a failing row, commits what its batch had stored before it. A name longer than the column is
-// cut to its width. On SQLite the import syncs the disk at checkpoints only (see the source).
+// cut to its width.
 //
 // Progress: the range is the number of codes and the step that number divided by 100 (at least
 // 1); the position advances by one step each time the count of codes handled reaches a multiple

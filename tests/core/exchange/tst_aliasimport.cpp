@@ -188,11 +188,6 @@ private Q_SLOTS:
         const auto seenByOther = [&] {
             return Rows(other).select("SELECT COUNT(*) AS n FROM AccountCodes WHERE UserName = 'Name'").first().value("n").toInt();
         };
-        // SQLite syncs at checkpoints only while the import runs; the connection's level comes back.
-        const auto syncLevel = [&] {
-            return engine == QLatin1String("QSQLITE") ? Rows(tdb.db()).select("PRAGMA synchronous").first().first() : QVariant();
-        };
-        const QVariant levelBefore = syncLevel();
         QList<int> seen;
         int asked = 0;
         RecordingProgress progress;
@@ -205,7 +200,6 @@ private Q_SLOTS:
         QCOMPARE(seen, QList<int>({500, 1000}));
         QCOMPARE(import.handled(), 1050);
         QCOMPARE(seenByOther(), 1050); // a stop commits the batch so far
-        QCOMPARE(syncLevel(), levelBefore);
     }
 
     // A row that cannot be stored ends the import; the rows before it keep their new names. On
