@@ -108,28 +108,32 @@ private Q_SLOTS:
     void refusesWithAReason_data()
     {
         QTest::addColumn<QString>("expression");
-        QTest::newRow("unbalanced parenthesis") << "(1 + 2";
-        QTest::newRow("dangling operator") << "1 +";
-        QTest::newRow("unterminated text") << "'abc";
-        QTest::newRow("unknown variable") << "<Nobody>";
-        QTest::newRow("unknown field") << "<Clicks.\"Colour\">";
-        QTest::newRow("unknown data set") << "<Other.\"Pages\">";
-        QTest::newRow("unknown function") << "Shell('rm')";
-        QTest::newRow("division by zero") << "1 div 0";
-        QTest::newRow("overflow") << "9223372036854775807 + 1";
-        QTest::newRow("text minus number") << "'a' - 1";
-        QTest::newRow("nested beyond the bound") << QString(100000, '(') + "1" + QString(100000, ')');
-        QTest::newRow("signs beyond the bound") << QString(100000, '-') + "1";
+        QTest::addColumn<QString>("reason"); // what the message says first
+        QTest::newRow("unbalanced parenthesis") << "(1 + 2" << "\")\" expected at position 7";
+        QTest::newRow("dangling operator") << "1 +" << "the expression ends too early at position 4";
+        QTest::newRow("unterminated text") << "'abc" << "unterminated text at position 5";
+        QTest::newRow("unknown variable") << "<Nobody>" << "unknown variable Nobody";
+        QTest::newRow("unknown field") << "<Clicks.\"Colour\">" << "unknown field Colour";
+        QTest::newRow("unknown data set") << "<Other.\"Pages\">" << "unknown data set Other";
+        QTest::newRow("unknown function") << "Shell('rm')" << "unknown function SHELL";
+        QTest::newRow("division by zero") << "1 div 0" << "division by zero";
+        QTest::newRow("overflow") << "9223372036854775807 + 1" << "whole-number overflow";
+        QTest::newRow("text minus number") << "'a' - 1" << "\"-\" needs numbers";
+        QTest::newRow("nested beyond the bound") << QString(100000, '(') + "1" + QString(100000, ')')
+                                                 << "the expression is nested too deeply";
+        QTest::newRow("signs beyond the bound") << QString(100000, '-') + "1" << "the expression is nested too deeply";
     }
     void refusesWithAReason()
     {
         QFETCH(QString, expression);
+        QFETCH(QString, reason);
         ScriptedContext context;
         try {
             Expression::parse(expression).evaluate(context);
             QFAIL("no error");
         } catch (const ExpressionError &e) {
             QVERIFY(!e.message().isEmpty());
+            QVERIFY2(e.message().startsWith(reason), qPrintable(e.message()));
         }
     }
 
