@@ -23,9 +23,9 @@
 #include "report/engine/Report.h"
 #include "report/export/ReportGrid.h"
 #include "report/export/TiffExport.h"
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 #include "report/render/PageRenderer.h"
-#include "report/render/PdfExport.h"
+#include "report/export/PdfExport.h"
 #include "report/render/ReportFonts.h"
 
 #include <QCommandLineParser>

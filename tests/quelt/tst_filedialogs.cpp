@@ -12,7 +12,7 @@
 #include "quelt/TfrmExtractor.h"
 #include "quelt/TfrmImportAliases.h"
 #include "quelt/TfrmMain.h"
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 #include "report/widgets/DesignerHost.h"
 #include "report/widgets/PreviewHost.h"
 #include "support/TestDatabase.h"

@@ -10,7 +10,7 @@
 #include "core/db/TdmADOQuelt.h"
 #include "report/engine/Fr3File.h"
 #include "report/engine/Report.h"
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QCheckBox>

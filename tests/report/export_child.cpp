@@ -4,7 +4,7 @@
 //
 //   export_child <format id> <path>
 
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 
 #include "support/ChildProcess.h"
 

@@ -8,7 +8,7 @@
 
 #include "report/export/MarkupBuffer.h"
 #include "report/export/ReportGrid.h"
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 
 #include <QDir>
 #include <QJsonArray>

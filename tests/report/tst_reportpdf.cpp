@@ -2,10 +2,10 @@
 
 #include "ReportTestSupport.h"
 
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 #include "report/render/FigureFit.h"
 #include "report/render/PageRenderer.h"
-#include "report/render/PdfExport.h"
+#include "report/export/PdfExport.h"
 #include "report/render/ReportFonts.h"
 
 #include <QFontDatabase>

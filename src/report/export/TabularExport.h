@@ -3,7 +3,7 @@
 #include "core/common/CheckedFile.h"
 #include "ReportGrid.h"
 
-#include "report/render/ExportFilter.h"
+#include "ExportFilter.h"
 
 namespace quelt::report {
 

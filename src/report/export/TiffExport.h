@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/render/ExportFilter.h"
+#include "ExportFilter.h"
 
 namespace quelt::report {
 

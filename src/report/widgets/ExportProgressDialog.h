@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/render/ExportProgress.h"
+#include "report/export/ExportProgress.h"
 
 #include <QProgressDialog>
 

@@ -5,7 +5,7 @@
 #include "TiffOptionsDialog.h"
 
 #include "report/engine/ReportTexts.h"
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 
 #include "widgets/filedialogs/PrintFileChooser.h"
 #include "widgets/filedialogs/QueltFileDialog.h"

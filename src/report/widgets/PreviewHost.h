@@ -2,7 +2,7 @@
 
 #include "report/engine/PreparedReport.h"
 #include "report/export/TiffExport.h"
-#include "report/render/ExportProgress.h"
+#include "report/export/ExportProgress.h"
 
 #include <QString>
 

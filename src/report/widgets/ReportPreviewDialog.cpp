@@ -6,7 +6,7 @@
 #include "core/common/ExceptionText.h"
 #include "report/engine/ReportTexts.h"
 #include "report/export/TiffExport.h"
-#include "report/render/ExportFilter.h"
+#include "report/export/ExportFilter.h"
 
 #include <QComboBox>
 #include <QEvent>

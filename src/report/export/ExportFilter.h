@@ -1,7 +1,7 @@
 #pragma once
 
-// The formats prepared reports are written in (the preview's Export menu). Each format is a filter
-// registered once; the list keeps the order of registration.
+// The formats prepared reports are written in (the preview's Export menu): each a filter, in one
+// fixed list in the order the menu shows them, PDF first.
 
 #include "ExportProgress.h"
 
@@ -10,8 +10,6 @@
 
 #include <QList>
 #include <QString>
-
-#include <memory>
 
 namespace quelt::report {
 
@@ -42,8 +40,6 @@ public:
     // Every registered filter; PDF is always there.
     static QList<const ExportFilter *> all();
     static const ExportFilter *find(const QString &id);
-    // Adds a filter (one per id: a second with the same id replaces the first).
-    static void add(std::unique_ptr<ExportFilter> filter);
 };
 
 } // namespace quelt::report

@@ -1,6 +1,6 @@
 #include "PdfExport.h"
 
-#include "PageRenderer.h"
+#include "report/render/PageRenderer.h"
 
 #include "report/engine/ReportTexts.h"
 #include "core/common/CheckedFile.h"

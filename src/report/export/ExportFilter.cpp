@@ -2,13 +2,13 @@
 
 #include "PdfExport.h"
 
-#include "report/export/CsvExport.h"
-#include "report/export/HtmlExport.h"
-#include "report/export/OdfExport.h"
-#include "report/export/RtfExport.h"
-#include "report/export/TiffExport.h"
-#include "report/export/XlsxExport.h"
-#include "report/export/XmlSpreadsheetExport.h"
+#include "CsvExport.h"
+#include "HtmlExport.h"
+#include "OdfExport.h"
+#include "RtfExport.h"
+#include "TiffExport.h"
+#include "XlsxExport.h"
+#include "XmlSpreadsheetExport.h"
 
 #include <vector>
 
@@ -16,9 +16,9 @@ namespace quelt::report {
 
 namespace {
 
-std::vector<std::unique_ptr<ExportFilter>> &registry()
+const std::vector<std::unique_ptr<ExportFilter>> &registry()
 {
-    static std::vector<std::unique_ptr<ExportFilter>> filters = [] {
+    static const std::vector<std::unique_ptr<ExportFilter>> filters = [] {
         std::vector<std::unique_ptr<ExportFilter>> list;
         list.push_back(std::make_unique<PdfExport>());
         list.push_back(std::make_unique<HtmlExport>());
@@ -57,17 +57,6 @@ const ExportFilter *ExportFilters::find(const QString &id)
             return filter.get();
     }
     return nullptr;
-}
-
-void ExportFilters::add(std::unique_ptr<ExportFilter> filter)
-{
-    for (auto &existing : registry()) {
-        if (existing->id() == filter->id()) {
-            existing = std::move(filter);
-            return;
-        }
-    }
-    registry().push_back(std::move(filter));
 }
 
 } // namespace quelt::report
