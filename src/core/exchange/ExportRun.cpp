@@ -4,11 +4,11 @@
 #include "ExportSetFile.h"
 #include "ExportStatement.h"
 
+#include "core/common/CheckedFile.h"
 #include "core/common/ProgressSink.h"
 #include "core/db/DbError.h"
 #include "core/db/SqlDialect.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 namespace quelt::exchange {
@@ -51,16 +51,20 @@ ExportRun::Outcome ExportRun::run(const QString &setFile, const QString &outputF
     if (m_rowCount == 0)
         return Outcome::NoRows;
 
+    // The file is written beside its target and renamed over it when whole: a failure, a kill or a
+    // full disk leaves the file as it was.
     m_progress.setRange(0, m_rowCount);
-    QFile file(outputFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExchangeError(QStringLiteral("Cannot create the output file %1: %2").arg(outputFile, file.errorString()));
-    int written = 0;
-    for (const ExportWriter::Block &block : writer.blocks()) {
-        for (int row = 0; row < block.rows; ++row)
-            m_progress.setPosition(++written);
-        if (file.write(block.bytes) != block.bytes.size())
-            throw ExchangeError(QStringLiteral("Cannot write the output file %1: %2").arg(outputFile, file.errorString()));
+    try {
+        CheckedFile file(outputFile);
+        int written = 0;
+        for (const ExportWriter::Block &block : writer.blocks()) {
+            for (int row = 0; row < block.rows; ++row)
+                m_progress.setPosition(++written);
+            file.write(block.bytes);
+        }
+        file.commit();
+    } catch (const FileWriteError &e) {
+        throw ExchangeError(e.message());
     }
     return Outcome::Written;
 }

@@ -24,8 +24,8 @@ public:
 
     ExportRun(QSqlDatabase db, ProgressSink &progress);
 
-    // Throws ExchangeError (set file, names, output file) or DbError; lines written before a
-    // failure stay in the output file.
+    // Throws ExchangeError (set file, names, output file) or DbError. The output file is replaced
+    // only when the new one is whole: after a failure it is as it was.
     Outcome run(const QString &setFile, const QString &outputFile, const ExportOptions &options);
 
     // The rows of the last run.

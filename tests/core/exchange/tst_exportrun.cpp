@@ -9,16 +9,21 @@
 #include "core/processing/ProcessingFixture.h"
 #include "support/TestDatabase.h"
 
+#include "support/ChildProcess.h"
 #include "support/FileBytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace quelt;
 using namespace quelt::exchange;
 using quelt::test::at;
+using quelt::test::ChildOutcome;
 using quelt::test::RecordingProgress;
 using quelt::test::Rows;
 
@@ -72,6 +77,53 @@ ExportOptions usOptions()
     options.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     return options;
 }
+
+// A department of `codes` account codes with a click row each: an output file of about 80 bytes
+// a row, large enough to reach the disk in several writes before the run ends.
+int populateMany(const Rows &rows, int codes)
+{
+    const int department = rows.addDepartment(QStringLiteral("Many"));
+    rows.addMachine(department, QStringLiteral("ABCDEFGHIJ"), {{"ClickChargeBW", "0.0125"}});
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(codes);
+    rows.exec(QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) ") + numbers +
+              QStringLiteral("SELECT %1, CAST(100000 + i AS VARCHAR(20)), 'A user with a longer name, number ' || "
+                             "CAST(i AS VARCHAR(20)) FROM n").arg(department));
+    rows.exec(QStringLiteral("INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW) ") + numbers +
+              QStringLiteral("SELECT %1, 'ABCDEFGHIJ', CAST(100000 + i AS VARCHAR(20)), i FROM n").arg(department));
+    return department;
+}
+
+QByteArray manySetFile(int department)
+{
+    return "SELECT SerialNumber,AccountCode,UserName,CumulativeTotalBW,TotalCostBW\r\nFROM ExportClicks\r\n"
+           "WHERE DepartmentID = " + QByteArray::number(department) + "\r\nORDER BY AccountCode ASC\r\n";
+}
+
+// Ends its process when the run reaches one position.
+class KillAt : public ProgressSink
+{
+public:
+    explicit KillAt(int position)
+        : m_position(position)
+    {
+    }
+    void setRange(int, int) override {}
+    void setPosition(int position) override
+    {
+        if (position == m_position)
+            std::raise(SIGKILL);
+    }
+
+private:
+    int m_position;
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+constexpr int ManyCodes = 8000;
 
 } // namespace
 
@@ -321,6 +373,70 @@ private Q_SLOTS:
         QCOMPARE(lost.listed().size(), 10);
         QCOMPARE(lost.unlisted(), 4);
         QVERIFY(lost.message().endsWith(QStringLiteral("\n  日9\nand 4 more values")));
+    }
+
+    // The run is killed in another process at a row while the file is written, or after it has
+    // returned: the output file is the old one or the new one, whole, and nothing is left beside it.
+    void aKilledRunLeavesTheOldFileOrTheNew_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("killAt"); // the row; -1: after the run returned
+        QTest::addColumn<bool>("replaced");
+        for (const auto &[engine, label] : {std::pair{"QSQLITE", "sqlite"}, std::pair{"QPSQL", "postgresql"}}) {
+            QTest::addRow("%s first row", label) << engine << 1 << false;
+            QTest::addRow("%s half way", label) << engine << ManyCodes / 2 << false;
+            QTest::addRow("%s last row", label) << engine << ManyCodes << false;
+            QTest::addRow("%s after the run", label) << engine << -1 << true;
+        }
+    }
+    void aKilledRunLeavesTheOldFileOrTheNew()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, killAt);
+        QFETCH(bool, replaced);
+        QUELT_SHARED_DATABASE(tdb, engine);
+        const int department = populateMany(Rows(tdb.db()), ManyCodes);
+        QTemporaryDir dir;
+        QTemporaryDir output;
+        writeFileBytes(dir.filePath("set.qes"), manySetFile(department));
+        RecordingProgress progress;
+        ExportRun(tdb.db(), progress).run(dir.filePath("set.qes"), dir.filePath("new.csv"), usOptions());
+        const QByteArray whole = readFileBytes(dir.filePath("new.csv"));
+        QVERIFY(whole.size() > 2 * 256 * 1024); // more than two of the writer's blocks
+        const QString path = output.filePath("out.csv");
+        writeFileBytes(path, "earlier export\r\n");
+
+        const ChildOutcome outcome = quelt::test::runInChild([&] {
+            KillAt killer(killAt);
+            ExportRun(tdb.openConnection(QStringLiteral("child")), killer).run(dir.filePath("set.qes"), path, usOptions());
+            std::raise(SIGKILL);
+        });
+        QCOMPARE(outcome.kind, ChildOutcome::Killed);
+        QCOMPARE(readFileBytes(path), replaced ? whole : QByteArray("earlier export\r\n"));
+        QCOMPARE(entries(output.path()), QStringList{"out.csv"});
+    }
+
+    // A disk that fills during the run: the run fails naming the file, and the old file stays.
+    void aFullDiskKeepsTheOldFile_data() { quelt::test::addEngineRows(); }
+    void aFullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, engine);
+        QUELT_SHARED_DATABASE(tdb, engine);
+        const int department = populateMany(Rows(tdb.db()), ManyCodes);
+        QTemporaryDir dir;
+        QTemporaryDir output;
+        writeFileBytes(dir.filePath("set.qes"), manySetFile(department));
+        const QString path = output.filePath("out.csv");
+        writeFileBytes(path, "earlier export\r\n");
+
+        const ChildOutcome outcome = quelt::test::runWithFileSizeLimit(64 * 1024, [&] {
+            RecordingProgress progress;
+            ExportRun(tdb.openConnection(QStringLiteral("child")), progress).run(dir.filePath("set.qes"), path, usOptions());
+        });
+        QCOMPARE(outcome.kind, ChildOutcome::Threw);
+        QCOMPARE(outcome.message, path + " could not be written: File too large");
+        QCOMPARE(readFileBytes(path), QByteArray("earlier export\r\n"));
+        QCOMPARE(entries(output.path()), QStringList{"out.csv"});
     }
 
     void unwritableOutput()
