@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QComboBox>
@@ -551,6 +552,25 @@ private Q_SLOTS:
         QCOMPARE(doc.undoStack()->count(), steps);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the panel is built anew
         QCOMPARE(d.designer.properties->findChild<QLineEdit *>(QStringLiteral("edtName"))->text(), QStringLiteral("Memo1"));
+    }
+
+    // A text typed into a memo is checked when it is entered: an expression that cannot be read
+    // shows the very warning the preview gives, and the text is kept to be mended.
+    void expressionCheckedOnEntry()
+    {
+        TwoBandDesigner d;
+        QVERIFY(d.shown());
+        QVERIFY(QTest::qWaitForWindowActive(&d.designer));
+        d.designer.document().select({QStringLiteral("Memo1")});
+        auto *text = d.designer.properties->findChild<QPlainTextEdit *>(QStringLiteral("edtText"));
+        QVERIFY(text);
+        text->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, QStringLiteral("Total [1 +] pages"));
+        d.designer.canvas->setFocus(); // the text is entered
+        QCOMPARE(d.host.errors.size(), 1);
+        QCOMPARE(view(d.report, QStringLiteral("Memo1"))->text, QStringLiteral("Total [1 +] pages"));
+        QVERIFY2(d.report.prepare().warnings.contains(d.host.errors.first()), qPrintable(d.host.errors.first()));
     }
 
     // A template with objects the engine does not print: the designer warns as the preview does,

@@ -2,6 +2,7 @@
 
 #include "DesignerDocument.h"
 
+#include "report/engine/MemoText.h"
 #include "report/engine/ReportTexts.h"
 
 #include "core/texts/TextCatalogue.h"
@@ -194,7 +195,21 @@ void DesignerPropertyPanel::buildView(QFormLayout *form, const ReportView &view)
         text->setObjectName(QStringLiteral("edtText"));
         text->setPlainText(view.text);
         text->setFixedHeight(70);
-        text->applied = [this, name](const QString &value) { changeView(name, [&](ReportView &v) { v.text = value; }); };
+        text->applied = [this, name, before = view.text](const QString &value) {
+            if (value == before)
+                return;
+            changeView(name, [&](ReportView &v) { v.text = value; });
+            // An expression that cannot be read is shown as the preview would warn of it.
+            QStringList errors;
+            const QStringList dataSets = m_dataSetNames + m_document.reportTemplate().dataSetNames;
+            const MemoText compiled = MemoText::compile(value, dataSets);
+            for (const MemoText::Segment &segment : compiled.segments()) {
+                if (!segment.error.isEmpty())
+                    errors << QStringLiteral("%1: %2").arg(name, segment.error);
+            }
+            if (!errors.isEmpty())
+                Q_EMIT refused(errors.join(QLatin1Char('\n')));
+        };
         form->addRow(t(ReportTexts::PropText), text);
 
         auto *family = new QFontComboBox;

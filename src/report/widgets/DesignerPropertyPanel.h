@@ -26,7 +26,7 @@ public Q_SLOTS:
     void refresh();
 
 Q_SIGNALS:
-    // A change was not made, for this reason.
+    // A change was not made, or was made but holds an error, for this reason.
     void refused(const QString &message);
 
 private:
