@@ -573,6 +573,28 @@ private Q_SLOTS:
         QVERIFY2(d.report.prepare().warnings.contains(d.host.errors.first()), qPrintable(d.host.errors.first()));
     }
 
+    // A field dropped on a master band under its data header also gets its caption in the header,
+    // above it, in the same undo step; without a header only the field is placed.
+    void droppedFieldGetsItsCaption()
+    {
+        TwoBandDesigner d;
+        QVERIFY(d.shown());
+        DesignerDocument &doc = d.designer.document();
+        dropExpression(d.designer.canvas, QStringLiteral("MasterData1"), {20, 0.2}, QStringLiteral("[Machines.\"SerialNumber\"]"));
+        QCOMPARE(d.report.reportTemplate().findBand(QStringLiteral("MasterData1"))->views.size(), size_t(1));
+        const QString header = doc.addBand(BandType::DataHeader);
+        const int steps = doc.undoStack()->count();
+        dropExpression(d.designer.canvas, QStringLiteral("MasterData1"), {60, 0.2}, QStringLiteral("[Machine Clicks.\"ModelName\"]"));
+        const ReportBand *band = d.report.reportTemplate().findBand(header);
+        QCOMPARE(band->views.size(), size_t(1));
+        QCOMPARE(band->views.front()->text, QStringLiteral("ModelName"));
+        QCOMPARE(band->views.front()->geometry.left(), view(d.report, doc.selection().value(0))->geometry.left());
+        QCOMPARE(doc.undoStack()->count(), steps + 1);
+        doc.undoStack()->undo();
+        QVERIFY(band = d.report.reportTemplate().findBand(header));
+        QVERIFY(band->views.empty());
+    }
+
     // A template with objects the engine does not print: the designer warns as the preview does,
     // shows them as grey placeholders, moves and deletes them, and saves the rest as it was.
     void keptObjectsArePlaceholders()

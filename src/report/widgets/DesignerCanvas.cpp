@@ -368,7 +368,7 @@ void DesignerCanvas::dropEvent(QDropEvent *event)
     at = QPointF(std::round(at.x()), std::round(at.y()));
     at.setX(qBound(0.0, at.x(), qMax(0.0, band->rect().width() - DroppedTextSize.width())));
     at.setY(qBound(0.0, at.y(), qMax(0.0, band->rect().height() - DroppedTextSize.height())));
-    m_document.addView(ReportView::Kind::Text, band->name(), QRectF(at, DroppedTextSize), expression);
+    m_document.dropField(band->name(), QRectF(at, DroppedTextSize), expression);
     event->acceptProposedAction();
 }
 

@@ -2,6 +2,7 @@
 
 #include "report/engine/Fr3File.h"
 
+#include <QRegularExpression>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -252,6 +253,40 @@ QString DesignerDocument::addView(ReportView::Kind kind, const QString &bandName
         ReportView *view = t.findBand(bandName)->addView(kind, name);
         view->geometry = geometry;
         view->text = text;
+    });
+    select({name});
+    return name;
+}
+
+QString DesignerDocument::dropField(const QString &bandName, const QRectF &geometry, const QString &expression)
+{
+    const ReportBand *band = m_template.findBand(bandName);
+    if (!band)
+        return {};
+    // On a master band whose data header is the band right above it, the field's name goes into
+    // the header as its caption, in the same step.
+    static const QRegularExpression field(QStringLiteral("^\\[.+\\.\"([^\"]+)\"\\]$"));
+    const QRegularExpressionMatch match = field.match(expression);
+    const ReportBand *header = nullptr;
+    if (band->type == BandType::MasterData && match.hasMatch()) {
+        const std::vector<ReportBand *> bands = page()->orderedBands();
+        const auto at = std::find(bands.begin(), bands.end(), band);
+        if (at != bands.begin() && at != bands.end() && (*(at - 1))->type == BandType::DataHeader)
+            header = *(at - 1);
+    }
+    if (!header)
+        return addView(ReportView::Kind::Text, bandName, geometry, expression);
+    const QString name = uniqueName(QStringLiteral("Memo"));
+    const QString headerName = header->name;
+    const QRectF captionGeometry(geometry.left(), qMax(0.0, header->height - geometry.height()), geometry.width(), geometry.height());
+    edit(tr("Insert object"), [&](ReportTemplate &t) {
+        ReportView *view = t.findBand(bandName)->addView(ReportView::Kind::Text, name);
+        view->geometry = geometry;
+        view->text = expression;
+        // The caption's name is free once the field has taken `name`.
+        ReportView *caption = t.findBand(headerName)->addView(ReportView::Kind::Text, uniqueName(QStringLiteral("Memo")));
+        caption->geometry = captionGeometry;
+        caption->text = match.captured(1);
     });
     select({name});
     return name;

@@ -53,6 +53,8 @@ public:
     // Editing commands.
     QString addBand(BandType type);
     QString addView(ReportView::Kind kind, const QString &bandName, const QRectF &geometry, const QString &text = {});
+    // A data field dropped on a band (`expression` as [Data Set."Field"]); see the definition.
+    QString dropField(const QString &bandName, const QRectF &geometry, const QString &expression);
     void removeSelection();
     void moveSelection(QPointF delta);
     void resizeSelection(QSizeF delta);
