@@ -117,84 +117,117 @@ std::vector<double> placedLefts(const PreparedPage &page, const std::vector<Valu
     return lefts;
 }
 
-// Lays one page's texts on the rows of their top edges, cutting spans that would overlap and
-// sharing a cell between texts that start in it.
-GridPage buildPage(const PreparedPage &page, const std::vector<double> &itemLefts, const QList<double> &lefts)
+// A value for every row and column of a page.
+template<typename T>
+class Table2D
 {
+public:
+    Table2D(int rows, int columns, T value)
+        : m_columns(size_t(columns))
+        , m_cells(size_t(rows) * size_t(columns), value)
+    {
+    }
+    T &at(int row, int column) { return m_cells[size_t(row) * m_columns + size_t(column)]; }
+    const T &at(int row, int column) const { return m_cells[size_t(row) * m_columns + size_t(column)]; }
+
+private:
+    size_t m_columns;
+    std::vector<T> m_cells;
+};
+
+// A page's texts on the rows of their top edges and the columns of their left edges, each with
+// the rows and columns it would cover, in reading order (so a shared cell keeps its texts top to
+// bottom, left to right; pages mostly come in that order already).
+struct PagePlacing
+{
+    QList<double> rowTops;
+    std::vector<double> bottoms; // per row, the lowest bottom of the texts starting in it
+    std::vector<Placed> placed;
+};
+
+PagePlacing placeTexts(const PreparedPage &page, const std::vector<double> &itemLefts, const QList<double> &lefts)
+{
+    PagePlacing result;
     std::vector<double> tops;
     tops.reserve(size_t(page.items.size()));
     for (const PreparedItem &item : page.items) {
         if (isText(item))
             tops.push_back(item.rect.top());
     }
-    const QList<double> rowTops = distinctEdges(std::move(tops));
-    const int rows = int(rowTops.size());
-    const int columns = int(lefts.size());
-
-    std::vector<Placed> placed;
-    placed.reserve(size_t(page.items.size()));
-    std::vector<double> bottoms(rows, 0);
+    result.rowTops = distinctEdges(std::move(tops));
+    result.bottoms.assign(size_t(result.rowTops.size()), 0);
+    result.placed.reserve(size_t(page.items.size()));
     for (qsizetype i = 0; i < page.items.size(); ++i) {
         const PreparedItem &item = page.items.at(i);
         if (!isText(item))
             continue;
-        Placed p{&item, edgeIndex(rowTops, item.rect.top()), edgeIndex(lefts, itemLefts[size_t(i)]), 1, 1};
+        Placed p{&item, edgeIndex(result.rowTops, item.rect.top()), edgeIndex(lefts, itemLefts[size_t(i)]), 1, 1};
         p.columnSpan = spanTo(lefts, p.column, item.rect.right());
-        p.rowSpan = spanTo(rowTops, p.row, item.rect.bottom());
-        bottoms[p.row] = std::max(bottoms[p.row], item.rect.bottom());
-        placed.push_back(p);
+        p.rowSpan = spanTo(result.rowTops, p.row, item.rect.bottom());
+        result.bottoms[size_t(p.row)] = std::max(result.bottoms[size_t(p.row)], item.rect.bottom());
+        result.placed.push_back(p);
     }
-    // Reading order, so a shared cell keeps its texts top to bottom, left to right (pages mostly
-    // come in that order already).
     const auto reading = [](const Placed &a, const Placed &b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
-    if (!std::is_sorted(placed.begin(), placed.end(), reading))
-        std::stable_sort(placed.begin(), placed.end(), reading);
+    if (!std::is_sorted(result.placed.begin(), result.placed.end(), reading))
+        std::stable_sort(result.placed.begin(), result.placed.end(), reading);
+    return result;
+}
 
-    // Where texts start, so no span covers another text's start.
-    std::vector<int> start(size_t(rows) * size_t(columns), -1);
+// Cuts each text's spans short of positions where another text starts or that an earlier text
+// covers. Returns, per text, the earlier text whose cell it shares (it starts in that cell), or -1.
+std::vector<int> cutSpans(std::vector<Placed> &placed, int rows, int columns)
+{
+    Table2D<int> start(rows, columns, -1); // the first text starting at a position
     for (size_t i = 0; i < placed.size(); ++i) {
-        int &first = start[size_t(placed[i].row) * size_t(columns) + size_t(placed[i].column)];
+        int &first = start.at(placed[i].row, placed[i].column);
         if (first < 0)
             first = int(i);
     }
-    std::vector<int> owner(size_t(rows) * size_t(columns), -1);
-    auto at = [&](int r, int c) -> int & { return owner[size_t(r) * size_t(columns) + size_t(c)]; };
-    auto free = [&](int r, int c) { return at(r, c) < 0 && start[size_t(r) * size_t(columns) + size_t(c)] < 0; };
-    std::vector<int> sharedWith(placed.size(), -1); // the text whose cell it shares
-    std::vector<qsizetype> perRow(size_t(rows), 0);
+    Table2D<int> owner(rows, columns, -1); // the text covering a position
+    const auto free = [&](int r, int c) { return owner.at(r, c) < 0 && start.at(r, c) < 0; };
+    std::vector<int> sharedWith(placed.size(), -1);
     for (size_t i = 0; i < placed.size(); ++i) {
         Placed &cell = placed[i];
-        const int row = cell.row;
-        if (const int first = at(row, cell.column); first >= 0) {
+        if (const int first = owner.at(cell.row, cell.column); first >= 0) {
             sharedWith[i] = first;
             continue;
         }
-        ++perRow[size_t(row)];
         int span = 1;
-        while (span < cell.columnSpan && free(row, cell.column + span))
+        while (span < cell.columnSpan && free(cell.row, cell.column + span))
             ++span;
         cell.columnSpan = span;
-        int down = 1;
-        auto rowFree = [&](int r) {
+        const auto rowFree = [&](int r) {
             for (int c = cell.column; c < cell.column + cell.columnSpan; ++c) {
                 if (!free(r, c))
                     return false;
             }
             return true;
         };
-        while (down < cell.rowSpan && row + down < rows && rowFree(row + down))
+        int down = 1;
+        while (down < cell.rowSpan && cell.row + down < rows && rowFree(cell.row + down))
             ++down;
         cell.rowSpan = down;
-        for (int r = row; r < row + down; ++r) {
+        for (int r = cell.row; r < cell.row + down; ++r) {
             for (int c = cell.column; c < cell.column + span; ++c)
-                at(r, c) = int(i);
+                owner.at(r, c) = int(i);
         }
     }
+    return sharedWith;
+}
 
-    // Kept texts come row after row (they are in reading order), each a cell; a text sharing a
-    // cell joins the one made before it.
-    auto store = std::make_shared<std::vector<GridCell>>();
-    std::vector<GridCell> &cells = *store;
+// The cells of the kept texts, row after row (the texts are in reading order), and how many start
+// in each row; a text sharing a cell joins the one made before it.
+struct PageCells
+{
+    std::vector<GridCell> cells;
+    std::vector<size_t> perRow;
+};
+
+PageCells makeCells(const std::vector<Placed> &placed, const std::vector<int> &sharedWith, int rows)
+{
+    PageCells result;
+    std::vector<GridCell> &cells = result.cells;
+    result.perRow.assign(size_t(rows), 0);
     cells.reserve(placed.size());
     std::vector<size_t> made(placed.size(), 0);
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -206,6 +239,7 @@ GridPage buildPage(const PreparedPage &page, const std::vector<double> &itemLeft
             continue;
         }
         made[i] = cells.size();
+        ++result.perRow[size_t(p.row)];
         GridCell &cell = cells.emplace_back();
         cell.column = p.column;
         cell.columnSpan = p.columnSpan;
@@ -215,19 +249,36 @@ GridPage buildPage(const PreparedPage &page, const std::vector<double> &itemLeft
         cell.alignment = p.item->alignment;
         cell.font = p.item->font;
     }
+    return result;
+}
 
+// The rows over the page's cells: each its top, its height (to the next row, or the bottom of its
+// lowest text) and the cells that start in it.
+GridPage makeRows(const PagePlacing &placing, PageCells cells)
+{
+    const int rows = int(placing.rowTops.size());
     GridPage result;
     result.rows.resize(rows);
+    auto store = std::make_shared<std::vector<GridCell>>(std::move(cells.cells));
     size_t first = 0;
     for (int r = 0; r < rows; ++r) {
         GridRow &row = result.rows[r];
-        row.top = rowTops[r];
-        row.height = (r + 1 < rows ? rowTops[r + 1] : bottoms[size_t(r)]) - rowTops[r];
-        row.cells = std::span<const GridCell>(cells.data() + first, size_t(perRow[size_t(r)]));
-        first += size_t(perRow[size_t(r)]);
+        row.top = placing.rowTops[r];
+        row.height = (r + 1 < rows ? placing.rowTops[r + 1] : placing.bottoms[size_t(r)]) - placing.rowTops[r];
+        row.cells = std::span<const GridCell>(store->data() + first, cells.perRow[size_t(r)]);
+        first += cells.perRow[size_t(r)];
     }
     result.cells = std::move(store);
     return result;
+}
+
+// Lays one page's texts on the rows of their top edges, cutting spans that would overlap and
+// sharing a cell between texts that start in it.
+GridPage buildPage(const PreparedPage &page, const std::vector<double> &itemLefts, const QList<double> &lefts)
+{
+    PagePlacing placing = placeTexts(page, itemLefts, lefts);
+    const std::vector<int> sharedWith = cutSpans(placing.placed, int(placing.rowTops.size()), int(lefts.size()));
+    return makeRows(placing, makeCells(placing.placed, sharedWith, int(placing.rowTops.size())));
 }
 
 } // namespace
