@@ -152,7 +152,7 @@ QString departmentName(QSqlDatabase db, int id)
 
 } // namespace
 
-class TestAddDepartment : public QObject
+class tst_AddDepartment : public QObject
 {
     Q_OBJECT
 
@@ -582,5 +582,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAddDepartment)
+QTEST_MAIN(tst_AddDepartment)
 #include "tst_adddepartment.moc"

@@ -18,7 +18,7 @@ using namespace quelt;
 using namespace quelt::test;
 using mail::test::DovecotMailbox;
 
-class TestAddDepartmentDovecot : public QObject
+class tst_AddDepartmentDovecot : public QObject
 {
     Q_OBJECT
 
@@ -84,5 +84,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAddDepartmentDovecot)
+QTEST_MAIN(tst_AddDepartmentDovecot)
 #include "tst_adddepartment_dovecot.moc"

@@ -7,7 +7,7 @@
 
 using quelt::TFolderDialog;
 
-class TestFolderDialog : public QObject
+class tst_FolderDialog : public QObject
 {
     Q_OBJECT
 
@@ -104,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFolderDialog)
+QTEST_MAIN(tst_FolderDialog)
 #include "tst_folderdialog.moc"

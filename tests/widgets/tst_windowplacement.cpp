@@ -34,7 +34,7 @@ QRect available()
 
 } // namespace
 
-class TestWindowPlacement : public QObject
+class tst_WindowPlacement : public QObject
 {
     Q_OBJECT
 
@@ -111,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowPlacement)
+QTEST_MAIN(tst_WindowPlacement)
 #include "tst_windowplacement.moc"

@@ -44,7 +44,7 @@ void age(const QString &path, qint64 seconds)
 
 } // namespace
 
-class TestCheckedFile : public QObject
+class tst_CheckedFile : public QObject
 {
     Q_OBJECT
 
@@ -239,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckedFile)
+QTEST_GUILESS_MAIN(tst_CheckedFile)
 #include "tst_checkedfile.moc"

@@ -6,7 +6,7 @@
 
 using namespace quelt;
 
-class TestLegacyCodePage : public QObject
+class tst_LegacyCodePage : public QObject
 {
     Q_OBJECT
 
@@ -128,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLegacyCodePage)
+QTEST_GUILESS_MAIN(tst_LegacyCodePage)
 #include "tst_legacycodepage.moc"

@@ -6,7 +6,7 @@
 
 using quelt::LineReader;
 
-class TestLineReader : public QObject
+class tst_LineReader : public QObject
 {
     Q_OBJECT
 
@@ -46,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineReader)
+QTEST_GUILESS_MAIN(tst_LineReader)
 #include "tst_linereader.moc"

@@ -48,7 +48,7 @@ Q_DECLARE_METATYPE(Failing)
 Q_DECLARE_METATYPE(quelt::db::PendingRow::Verdict)
 Q_DECLARE_METATYPE(quelt::db::PendingRow::State)
 
-class TestEditingCommand : public QObject
+class tst_EditingCommand : public QObject
 {
     Q_OBJECT
 
@@ -238,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditingCommand)
+QTEST_GUILESS_MAIN(tst_EditingCommand)
 #include "tst_editingcommand.moc"

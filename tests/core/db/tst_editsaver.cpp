@@ -21,7 +21,7 @@ const QStringList Columns = {QStringLiteral("Location"), QStringLiteral("DeviceN
 
 } // namespace
 
-class TestEditSaver : public QObject
+class tst_EditSaver : public QObject
 {
     Q_OBJECT
 
@@ -131,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEditSaver)
+QTEST_GUILESS_MAIN(tst_EditSaver)
 #include "tst_editsaver.moc"
