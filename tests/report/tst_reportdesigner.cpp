@@ -595,6 +595,22 @@ private Q_SLOTS:
         QVERIFY(band->views.empty());
     }
 
+    // On a screen 1280 pixels wide the property panel of a text shows whole, without scrolling sideways.
+    void propertyPanelFits1280()
+    {
+        TwoBandDesigner d;
+        d.designer.resize(1280, 800);
+        QVERIFY(d.shown());
+        d.designer.document().select({QStringLiteral("Memo1")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        DesignerPropertyPanel *panel = d.designer.properties;
+        const int right = panel->mapTo(&d.designer, QPoint(panel->width(), 0)).x();
+        QVERIFY(right <= d.designer.width());
+        QVERIFY(panel->widget()->minimumSizeHint().width() <= panel->viewport()->width());
+        QVERIFY(panel->width() <= 400);
+    }
+
     // A template with objects the engine does not print: the designer warns as the preview does,
     // shows them as grey placeholders, moves and deletes them, and saves the rest as it was.
     void keptObjectsArePlaceholders()

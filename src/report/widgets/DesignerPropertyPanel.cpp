@@ -109,6 +109,7 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument &document, const Q
     setObjectName(QStringLiteral("DesignerPropertyPanel"));
     setWidgetResizable(true);
     setMinimumWidth(260);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&document, &DesignerDocument::changed, this, &DesignerPropertyPanel::refresh);
     connect(&document, &DesignerDocument::selectionChanged, this, &DesignerPropertyPanel::refresh);
     refresh();
@@ -214,6 +215,9 @@ void DesignerPropertyPanel::buildView(QFormLayout *form, const ReportView &view)
 
         auto *family = new QFontComboBox;
         family->setObjectName(QStringLiteral("cbFont"));
+        // Sized by a short name, not by the longest font installed: the panel fits a 1280-pixel screen.
+        family->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        family->setMinimumContentsLength(12);
         family->setCurrentFont(QFont(view.font.family));
         auto *size = new QDoubleSpinBox;
         size->setObjectName(QStringLiteral("spnFontSize"));
