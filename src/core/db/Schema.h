@@ -47,6 +47,20 @@ inline const QString DeviceName = QStringLiteral("DeviceName");
 inline const QString TemporaryDirectory = QStringLiteral("TemporaryDirectory");
 inline const QString ArchiveDirectory = QStringLiteral("ArchiveDirectory");
 inline const QString RunKey = QStringLiteral("RunKey");
+inline const QString GroupMemberID = QStringLiteral("GroupMemberID");
+inline const QString AccountCodeDepartment = QStringLiteral("AccountCodeDepartment");
+inline const QString StandAlone = QStringLiteral("StandAlone");
+inline const QString StandAloneDataID = QStringLiteral("StandAloneDataID");
+inline const QString Location = QStringLiteral("Location");
+inline const QString MachineCode = QStringLiteral("MachineCode");
+inline const QString DateLastCollected = QStringLiteral("DateLastCollected");
+inline const QString TotalCopies = QStringLiteral("TotalCopies");
+inline const QString TotalPrints = QStringLiteral("TotalPrints");
+inline const QString TotalScans = QStringLiteral("TotalScans");
+inline const QString TotalFaxes = QStringLiteral("TotalFaxes");
+inline const QString CurrentReadingBW = QStringLiteral("CurrentReadingBW");
+inline const QString CurrentReadingColour = QStringLiteral("CurrentReadingColour");
+inline const QString ReadingDate = QStringLiteral("ReadingDate");
 } // namespace column
 
 // The bind name of a statement parameter that takes a column's value (":DepartmentID").

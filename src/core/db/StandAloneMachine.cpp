@@ -18,8 +18,8 @@ namespace quelt::db {
 
 namespace {
 
-const QString SerialNumber = QStringLiteral("SerialNumber");
-const QString DepartmentID = QStringLiteral("DepartmentID");
+using schema::column::DepartmentID;
+using schema::column::SerialNumber;
 
 } // namespace
 
@@ -41,7 +41,7 @@ void StandAloneMachine::store(TdmADOQuelt &dm, PendingRow &machine)
     if (!machine.isPending())
         return;
     QSqlDatabase db = dm.database();
-    machine.setValue(QStringLiteral("StandAlone"), true);
+    machine.setValue(schema::column::StandAlone, true);
     machine.setValue(SerialNumber, typedKey(machine.value(SerialNumber).toString()));
     const QSqlRecord typed = machine.record();
     // Both rows or neither: a failure leaves the row pending for the next OK.

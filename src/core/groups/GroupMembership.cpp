@@ -19,10 +19,10 @@ namespace quelt::groups {
 
 namespace {
 
-const QString GroupID = QStringLiteral("GroupID");
-const QString AccountCode = QStringLiteral("AccountCode");
-const QString AccountCodeDepartment = QStringLiteral("AccountCodeDepartment");
-const QString GroupMemberID = QStringLiteral("GroupMemberID");
+using db::schema::column::GroupID;
+using db::schema::column::AccountCode;
+using db::schema::column::AccountCodeDepartment;
+using db::schema::column::GroupMemberID;
 
 QCollator listOrder()
 {

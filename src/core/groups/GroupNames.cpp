@@ -16,8 +16,8 @@ namespace quelt::groups {
 
 namespace {
 
-const QString Name = QStringLiteral("Name");
-const QString DepartmentID = QStringLiteral("DepartmentID");
+using db::schema::column::Name;
+using db::schema::column::DepartmentID;
 
 } // namespace
 

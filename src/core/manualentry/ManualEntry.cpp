@@ -19,12 +19,13 @@ namespace quelt::manualentry {
 
 namespace {
 
-const QString DepartmentID = QStringLiteral("DepartmentID");
-const QString SerialNumber = QStringLiteral("SerialNumber");
-const QString TotalCopies = QStringLiteral("TotalCopies");
-const QString TotalScans = QStringLiteral("TotalScans");
-const QString TotalFaxes = QStringLiteral("TotalFaxes");
-const QString TotalPrints = QStringLiteral("TotalPrints");
+namespace column = db::schema::column;
+using db::schema::column::DepartmentID;
+using db::schema::column::SerialNumber;
+using db::schema::column::TotalCopies;
+using db::schema::column::TotalScans;
+using db::schema::column::TotalFaxes;
+using db::schema::column::TotalPrints;
 const QStringList TotalsColumns = {TotalCopies, TotalScans, TotalFaxes, TotalPrints};
 
 void reread(db::DataSet *dataSet)
@@ -48,7 +49,7 @@ QDateTime ManualEntry::open()
 {
     m_dataEntered = false;
     // What the command shows of the staged readings afterwards: this run's.
-    m_dm.atblStandAloneData->setParameter(db::schema::column::RunKey, m_runKey);
+    m_dm.atblStandAloneData->setParameter(column::RunKey, m_runKey);
     const QDateTime now = m_clock.now();
     reread(m_dm.aqryAllMachines);
     m_header = StandAloneHeader();
@@ -63,7 +64,7 @@ db::DataSet &ManualEntry::devices() const
 QString ManualEntry::modelName(const QString &serialNumber) const
 {
     const int row = devices().find({{SerialNumber, serialNumber}});
-    return row < 0 ? QString() : devices().recordAt(row).value(QStringLiteral("ModelName")).toString();
+    return row < 0 ? QString() : devices().recordAt(row).value(column::ModelName).toString();
 }
 
 std::optional<ManualEntry::DeviceDetails> ManualEntry::deviceDetails(const QString &serialNumber) const
@@ -73,8 +74,8 @@ std::optional<ManualEntry::DeviceDetails> ManualEntry::deviceDetails(const QStri
     if (row < 0)
         return std::nullopt;
     const QSqlRecord machine = machines.recordAt(row);
-    return DeviceDetails{machine.value(QStringLiteral("Location")).toString(), machine.value(QStringLiteral("DeviceName")).toString(),
-                         machine.value(QStringLiteral("MachineCode")).toString()};
+    return DeviceDetails{machine.value(column::Location).toString(), machine.value(column::DeviceName).toString(),
+                         machine.value(column::MachineCode).toString()};
 }
 
 bool ManualEntry::enterData(const StandAloneHeader &header)
@@ -162,7 +163,7 @@ void ManualEntry::write(const TotalsText &totals)
 void ManualEntry::writeCollectionDate(QSqlDatabase db)
 {
     QSqlRecord values;
-    QSqlField field(QStringLiteral("DateLastCollected"));
+    QSqlField field(column::DateLastCollected);
     field.setValue(db::toNaive(m_clock.now()));
     values.append(field);
     // A device without a MachineClicks row changes nothing.

@@ -16,12 +16,8 @@ namespace quelt::manualentry {
 
 namespace {
 
-const QString StandAloneDataID = QStringLiteral("StandAloneDataID");
-
-QString field(const char *name)
-{
-    return QString::fromLatin1(name);
-}
+namespace column = db::schema::column;
+using db::schema::column::StandAloneDataID;
 
 bool isBlank(const QVariant &value)
 {
@@ -39,7 +35,7 @@ StandAloneReadings::StandAloneReadings(MessageSink &messages, QObject *parent)
 
 const QStringList &StandAloneReadings::fields()
 {
-    static const QStringList names = {field("AccountCode"), field("CurrentReadingBW"), field("CurrentReadingColour")};
+    static const QStringList names = {column::AccountCode, column::CurrentReadingBW, column::CurrentReadingColour};
     return names;
 }
 
@@ -52,18 +48,18 @@ void StandAloneReadings::setHeader(const StandAloneHeader &header, int departmen
 
 StandAloneReadings::Completion StandAloneReadings::complete(QVariantMap &row, const StandAloneHeader &header)
 {
-    if (row.value(field("CurrentReadingBW")).isNull() || row.value(field("CurrentReadingColour")).isNull())
+    if (row.value(column::CurrentReadingBW).isNull() || row.value(column::CurrentReadingColour).isNull())
         return Completion::Discard;
     if (header.serialNumber.isEmpty())
         return Completion::NoDevice;
-    if (isBlank(row.value(field("AccountCode"))))
+    if (isBlank(row.value(column::AccountCode)))
         return Completion::NoAccountCode;
-    row.insert(field("SerialNumber"), header.serialNumber);
-    row.insert(field("ModelName"), header.modelName);
-    row.insert(field("ReadingDate"), header.readingDateTime());
-    row.insert(field("Location"), header.location);
-    row.insert(field("DeviceName"), header.deviceName);
-    row.insert(field("MachineCode"), header.machineCode);
+    row.insert(column::SerialNumber, header.serialNumber);
+    row.insert(column::ModelName, header.modelName);
+    row.insert(column::ReadingDate, header.readingDateTime());
+    row.insert(column::Location, header.location);
+    row.insert(column::DeviceName, header.deviceName);
+    row.insert(column::MachineCode, header.machineCode);
     return Completion::Ready;
 }
 
@@ -237,12 +233,12 @@ void StandAloneReadings::write(QSqlDatabase db) const
         complete(row, m_header);
         QSqlRecord record;
         for (const QString &name : db::schema::columnNames(db::schema::StandAloneData)) {
-            const bool ours = name == field("DepartmentID") || name == db::schema::column::RunKey;
+            const bool ours = name == column::DepartmentID || name == column::RunKey;
             if (name == StandAloneDataID || (!row.contains(name) && !ours))
                 continue;
             QSqlField column(name);
-            column.setValue(name == field("DepartmentID") ? QVariant(m_departmentId)
-                            : name == db::schema::column::RunKey ? QVariant(m_runKey)
+            column.setValue(name == column::DepartmentID ? QVariant(m_departmentId)
+                            : name == column::RunKey ? QVariant(m_runKey)
                                                                   : row.value(name));
             record.append(column);
         }
