@@ -28,9 +28,14 @@ namespace {
 
 // Millimetres of a stored pixel value, on a micrometre grid so that saving and loading again gives
 // the very same positions.
+double onGrid(double mm)
+{
+    return std::round(mm * 1e6) / 1e6;
+}
+
 double pixelsToMm(double pixels)
 {
-    return std::round(pixels / Fr3Writer::PixelsPerMm * 1e6) / 1e6;
+    return onGrid(pixels / Fr3Writer::PixelsPerMm);
 }
 
 // Attributes that only the designer uses: passed over without a warning.
@@ -422,7 +427,8 @@ private:
         const QString element = m_xml.name().toString();
         Attributes a(m_xml.attributes(), element);
         ReportBand *band = page.addBand(type, a.take(QStringLiteral("Name")).value_or(QString()));
-        band->top = mm(a, QStringLiteral("Top"), band->top);
+        // A band without a top goes under the one before, on the same grid as read positions.
+        band->top = mm(a, QStringLiteral("Top"), onGrid(band->top));
         band->height = mm(a, QStringLiteral("Height"), 0);
         band->font = page.font;
         readFont(a, band->font, &band->parentFont);
