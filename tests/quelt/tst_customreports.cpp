@@ -130,7 +130,7 @@ QStringList variableNames(const report::ReportTemplate &t)
 
 } // namespace
 
-class TestCustomReports : public QObject
+class tst_CustomReports : public QObject
 {
     Q_OBJECT
 
@@ -303,5 +303,5 @@ private:
     QStringList failures;
 };
 
-QTEST_MAIN(TestCustomReports)
+QTEST_MAIN(tst_CustomReports)
 #include "tst_customreports.moc"

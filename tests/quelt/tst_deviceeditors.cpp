@@ -64,7 +64,7 @@ bool isSqlite(ProgramOnDatabase &p)
 
 } // namespace
 
-class TestDeviceEditors : public QObject
+class tst_DeviceEditors : public QObject
 {
     Q_OBJECT
 
@@ -452,5 +452,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeviceEditors)
+QTEST_MAIN(tst_DeviceEditors)
 #include "tst_deviceeditors.moc"

@@ -80,7 +80,7 @@ const QVariantMap Device35054321 = {{QStringLiteral("s"), QStringLiteral("350543
 
 } // namespace
 
-class TestEditorWorkstations : public QObject
+class tst_EditorWorkstations : public QObject
 {
     Q_OBJECT
 
@@ -285,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEditorWorkstations)
+QTEST_MAIN(tst_EditorWorkstations)
 #include "tst_editorworkstations.moc"

@@ -16,7 +16,7 @@
 using namespace quelt::report;
 using namespace quelt::test;
 
-class TestFr3File : public QObject
+class tst_Fr3File : public QObject
 {
     Q_OBJECT
 
@@ -370,5 +370,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFr3File)
+QTEST_GUILESS_MAIN(tst_Fr3File)
 #include "tst_fr3file.moc"

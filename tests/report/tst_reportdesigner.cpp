@@ -183,7 +183,7 @@ ReportView *view(Report &report, const QString &name)
 
 } // namespace
 
-class TestReportDesigner : public QObject
+class tst_ReportDesigner : public QObject
 {
     Q_OBJECT
 
@@ -681,5 +681,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportDesigner)
+QTEST_MAIN(tst_ReportDesigner)
 #include "tst_reportdesigner.moc"

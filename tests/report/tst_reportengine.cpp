@@ -108,7 +108,7 @@ int pageWithFooterAlone(const PreparedReport &report, bool open)
 
 } // namespace
 
-class TestReportEngine : public QObject
+class tst_ReportEngine : public QObject
 {
     Q_OBJECT
 
@@ -499,5 +499,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportEngine)
+QTEST_GUILESS_MAIN(tst_ReportEngine)
 #include "tst_reportengine.moc"

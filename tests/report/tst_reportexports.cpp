@@ -98,7 +98,7 @@ QJsonObject readExport(const QString &kind, const QString &path)
 
 } // namespace
 
-class TestReportExports : public QObject
+class tst_ReportExports : public QObject
 {
     Q_OBJECT
 
@@ -531,5 +531,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportExports)
+QTEST_MAIN(tst_ReportExports)
 #include "tst_reportexports.moc"

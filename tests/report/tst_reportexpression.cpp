@@ -61,7 +61,7 @@ QString show(const QString &text)
 
 } // namespace
 
-class TestReportExpression : public QObject
+class tst_ReportExpression : public QObject
 {
     Q_OBJECT
 
@@ -264,5 +264,5 @@ private Q_SLOTS:
 
 Q_DECLARE_METATYPE(quelt::report::ReportValue)
 
-QTEST_GUILESS_MAIN(TestReportExpression)
+QTEST_GUILESS_MAIN(tst_ReportExpression)
 #include "tst_reportexpression.moc"

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QTest>
 
-class TestReportFuzzCorpus : public QObject
+class tst_ReportFuzzCorpus : public QObject
 {
     Q_OBJECT
 
@@ -41,5 +41,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportFuzzCorpus)
+QTEST_GUILESS_MAIN(tst_ReportFuzzCorpus)
 #include "tst_reportfuzzcorpus.moc"

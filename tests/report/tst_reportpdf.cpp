@@ -72,7 +72,7 @@ QStringList textsOfView(const PreparedReport &report, const QString &source)
 
 } // namespace
 
-class TestReportPdf : public QObject
+class tst_ReportPdf : public QObject
 {
     Q_OBJECT
 
@@ -265,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportPdf)
+QTEST_MAIN(tst_ReportPdf)
 #include "tst_reportpdf.moc"

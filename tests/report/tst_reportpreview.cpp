@@ -98,7 +98,7 @@ int deviceTexts(const PreparedReport &report)
 
 } // namespace
 
-class TestReportPreview : public QObject
+class tst_ReportPreview : public QObject
 {
     Q_OBJECT
 
@@ -354,5 +354,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportPreview)
+QTEST_MAIN(tst_ReportPreview)
 #include "tst_reportpreview.moc"

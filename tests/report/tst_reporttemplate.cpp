@@ -66,7 +66,7 @@ ReportTemplate everyFieldSet()
 
 } // namespace
 
-class TestReportTemplate : public QObject
+class tst_ReportTemplate : public QObject
 {
     Q_OBJECT
 
@@ -135,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportTemplate)
+QTEST_GUILESS_MAIN(tst_ReportTemplate)
 #include "tst_reporttemplate.moc"
