@@ -3,6 +3,7 @@
 #include "DesignerCanvas.h"
 #include "DesignerDataSource.h"
 
+#include "core/common/ExceptionText.h"
 #include "report/engine/ReportTemplate.h"
 #include "report/engine/ReportTexts.h"
 
@@ -52,7 +53,7 @@ void DesignerDataTree::fill(const ReportTemplate &reportTemplate)
             for (const QString &field : m_data.fields(name))
                 leaf(set, field, QStringLiteral("[%1.\"%2\"]").arg(name, field));
         } catch (const std::exception &e) {
-            auto *error = new QTreeWidgetItem(set, {ReportTexts::text(ReportTexts::DataFailed).arg(QString::fromUtf8(e.what()))});
+            auto *error = new QTreeWidgetItem(set, {ReportTexts::text(ReportTexts::DataFailed).arg(exceptionText(e))});
             error->setFlags(Qt::NoItemFlags);
         }
     }

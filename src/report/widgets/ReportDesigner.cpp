@@ -7,6 +7,7 @@
 #include "DesignerHost.h"
 #include "DesignerPropertyPanel.h"
 
+#include "core/common/ExceptionText.h"
 #include "report/engine/Fr3File.h"
 #include "report/engine/ReportTexts.h"
 
@@ -306,7 +307,7 @@ void ReportDesigner::openReport()
         if (!loaded.skipped.isEmpty())
             m_host.showError(this, loaded.warning());
     } catch (const std::exception &e) {
-        m_host.showError(this, t(ReportTexts::OpenFailed).arg(QString::fromUtf8(e.what())));
+        m_host.showError(this, t(ReportTexts::OpenFailed).arg(exceptionText(e)));
     }
 }
 
@@ -317,7 +318,7 @@ bool ReportDesigner::save()
     try {
         Fr3File::save(m_report.reportTemplate(), m_fileName);
     } catch (const std::exception &e) {
-        m_host.showError(this, t(ReportTexts::SaveFailed).arg(QString::fromUtf8(e.what())));
+        m_host.showError(this, t(ReportTexts::SaveFailed).arg(exceptionText(e)));
         return false;
     }
     m_document->undoStack()->setClean();
@@ -368,7 +369,7 @@ void ReportDesigner::preview()
         m_data.bind(m_report.dataSets());
         m_host.preview(this, m_report);
     } catch (const std::exception &e) {
-        m_host.showError(this, t(ReportTexts::DataFailed).arg(QString::fromUtf8(e.what())));
+        m_host.showError(this, t(ReportTexts::DataFailed).arg(exceptionText(e)));
     }
 }
 
