@@ -13,6 +13,7 @@
 //
 //   bench_processing [--devices N] [--accounts N] [--rounds N] [--keep FILE]
 #include "BenchDatabase.h"
+#include "ProcessUsage.h"
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "core/db/DatabaseConnection.h"
@@ -48,6 +49,8 @@ using namespace quelt;
 using bench::onPostgresServer;
 using bench::openDatabase;
 using bench::openPostgres;
+
+using quelt::bench::peakMemoryKb;
 
 namespace {
 
@@ -87,23 +90,12 @@ void closeDatabase(const QString &name)
     db::DatabaseConnection::close(name);
 }
 
-// Peak resident memory since the last reset, in kB (Linux: VmHWM, reset through clear_refs).
+// Starts peakMemoryKb() afresh (Linux: through clear_refs).
 void resetPeakMemory()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
-}
-
-qint64 peakMemoryKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 void generate(const QString &path, int devices, int accounts)

@@ -30,6 +30,8 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include "ProcessUsage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -42,34 +44,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 
 using namespace quelt::report;
+using quelt::bench::cpuMs;
+using quelt::bench::peakMemoryKb;
 
 namespace {
 
 QTextStream out(stdout);
-
-qint64 peakMemoryKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Processor time of this process, in milliseconds.
-qint64 cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Wall-clock and processor time since it started.
 struct Stopwatch

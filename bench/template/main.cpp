@@ -12,38 +12,22 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include "ProcessUsage.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <ctime>
 
 using namespace quelt::report;
+using quelt::bench::cpuMs;
+using quelt::bench::peakMemoryKb;
 
 namespace {
 
 QTextStream out(stdout);
-
-qint64 peakMemoryKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-qint64 cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Texts of `expressions` small sums each, in rows down a report title of 250 mm.
 QByteArray generate(int texts, int expressions)
