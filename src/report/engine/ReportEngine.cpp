@@ -6,6 +6,7 @@
 #include "core/texts/TextCatalogue.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <unordered_map>
 
@@ -725,14 +726,8 @@ ReportValue Pass::variable(const QString &name)
     if (it == m_expressions.cend())
         it = m_expressions.insert(*expression, Expression::parse(*expression, m_dataSetNames));
     ++m_variableDepth;
-    try {
-        const ReportValue value = it->evaluate(*this);
-        --m_variableDepth;
-        return value;
-    } catch (...) {
-        --m_variableDepth;
-        throw;
-    }
+    const auto leave = qScopeGuard([this] { --m_variableDepth; });
+    return it->evaluate(*this);
 }
 
 ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argument, const QString &bandName, int)
@@ -762,28 +757,22 @@ ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argum
 
     ReportValue result;
     qint64 count = 0;
-    const int saved = m_rowOf.value(set, 0);
-    try {
-        for (int row = first; row < end; ++row) {
-            m_rowOf[set] = row;
-            const ReportValue value = Expression::evaluate(*argument, *this);
-            if (value.isNull())
-                continue;
-            ++count;
-            if (result.isNull()) {
-                result = value;
-            } else if (function == QLatin1String("SUM") || function == QLatin1String("AVG")) {
-                result = Expression::add(result, value);
-            } else if (function == QLatin1String("MIN") ? ReportValue::compare(value, result) < 0
-                                                         : ReportValue::compare(value, result) > 0) {
-                result = value;
-            }
+    const auto restoreRow = qScopeGuard([this, set, saved = m_rowOf.value(set, 0)] { m_rowOf[set] = saved; });
+    for (int row = first; row < end; ++row) {
+        m_rowOf[set] = row;
+        const ReportValue value = Expression::evaluate(*argument, *this);
+        if (value.isNull())
+            continue;
+        ++count;
+        if (result.isNull()) {
+            result = value;
+        } else if (function == QLatin1String("SUM") || function == QLatin1String("AVG")) {
+            result = Expression::add(result, value);
+        } else if (function == QLatin1String("MIN") ? ReportValue::compare(value, result) < 0
+                                                     : ReportValue::compare(value, result) > 0) {
+            result = value;
         }
-    } catch (...) {
-        m_rowOf[set] = saved;
-        throw;
     }
-    m_rowOf[set] = saved;
     if (function == QLatin1String("SUM") && result.isNull())
         return qint64(0);
     if (function == QLatin1String("AVG"))
