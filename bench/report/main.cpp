@@ -99,7 +99,7 @@ const QString MissingFixture =
 
 std::unique_ptr<Report> loadReport(int rows, int sections)
 {
-    auto report = std::make_unique<Report>();
+    auto report = std::make_unique<Report>(quelt::SystemClock::instance());
     try {
         if (!report->loadFromFile(FixturePath))
             fixtureFailed(MissingFixture);

@@ -55,7 +55,7 @@ int measure(const QString &path)
     QElapsedTimer wall;
     wall.start();
     qint64 cpu = cpuMs();
-    Report report;
+    Report report(quelt::SystemClock::instance());
     if (!report.loadFromFile(path)) {
         QTextStream(stderr) << "bench_template: the template was not read: " << report.loadWarnings().join(' ') << Qt::endl;
         return 2;

@@ -63,11 +63,13 @@ DialogCustomReportHost &DialogCustomReportHost::instance()
     return host;
 }
 
-CustomReports::CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values, CustomReportHost &host)
+CustomReports::CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values, const Clock &clock,
+                             CustomReportHost &host)
     : m_dm(dm)
     , m_values(values)
     , m_host(&host)
     , m_dataSets(dm)
+    , m_report(clock)
 {
 }
 

@@ -48,7 +48,8 @@ public:
 class CustomReports
 {
 public:
-    CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values,
+    // `clock` gives the date and time the report prints.
+    CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values, const Clock &clock,
                   CustomReportHost &host = DialogCustomReportHost::instance());
 
     // Choose a file, load it, fill the variables, preview / open the designer.

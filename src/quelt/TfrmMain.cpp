@@ -703,7 +703,7 @@ void TfrmMain::bindData(db::TdmADOQuelt *dm)
     dbgMachinesDetail->setDataSet(dm->aqryMachinesDetail);
     Panel7->setModel(dm->aqryAccountTotals);
     dbgBillingHistory->setBillingDataSet(dm->aqryBillingHistory);
-    m_customReports = std::make_unique<CustomReports>(*dm, m_services.values);
+    m_customReports = std::make_unique<CustomReports>(*dm, m_services.values, *m_services.clock);
 }
 
 void TfrmMain::mnuPreviewReportClick()

@@ -111,7 +111,8 @@ private Q_SLOTS:
         QVERIFY(loaded.report.findObject("Shape1"));
         QCOMPARE(static_cast<const ReportView *>(loaded.report.findObject("Picture1"))->kind, ReportView::Kind::Kept);
 
-        Report report;
+        FixedClock clock;
+        Report report(clock);
         QVERIFY(report.loadFromFile(reportFixture("unsupported.fr3")));
         QCOMPARE(report.loadWarnings(), QStringList({loaded.warning()}));
         report.dataSets().addRows("Machines", {"SerialNumber"}, {{"X1"}, {"X2"}});
@@ -322,7 +323,8 @@ private Q_SLOTS:
 
     void missingFileLeavesAnEmptyReport()
     {
-        Report report;
+        FixedClock clock;
+        Report report(clock);
         QVERIFY(report.loadFromFile(reportFixture("accounts.fr3")));
         QVERIFY(!report.loadFromFile(reportFixture("no-such-file.fr3")));
         QVERIFY(report.reportTemplate().pages.empty());

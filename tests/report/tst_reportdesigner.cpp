@@ -137,7 +137,8 @@ struct ShownDesigner
     }
     bool shown() { return QTest::qWaitForWindowExposed(&designer); }
 
-    Report report;
+    FixedClock clock;
+    Report report{clock};
     FixedData data;
     ScriptedDesignerHost host;
     ReportDesigner designer;
@@ -169,7 +170,8 @@ struct TwoBandDesigner
     }
 
     QTemporaryDir dir;
-    Report report;
+    FixedClock clock;
+    Report report{clock};
     FixedData data;
     ScriptedDesignerHost host;
     ReportDesigner designer;
@@ -191,7 +193,8 @@ private Q_SLOTS:
     // An empty report opens on A4 portrait with 10 mm margins and Arial 10, and that page is not a change.
     void newReportDefaults()
     {
-        Report report;
+        FixedClock clock;
+        Report report(clock);
         FixedData data;
         ScriptedDesignerHost host;
         ReportDesigner designer(report, data, host);
@@ -484,7 +487,8 @@ private Q_SLOTS:
     // Unsaved changes: Cancel keeps the designer open; Discard closes it; a failed save is reported.
     void unsavedChangesAreAskedFor()
     {
-        Report report;
+        FixedClock clock;
+        Report report(clock);
         FixedData data;
         ScriptedDesignerHost host;
         ReportDesigner designer(report, data, host);
@@ -668,7 +672,8 @@ private Q_SLOTS:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a report");
         bad.close();
-        Report report;
+        FixedClock clock;
+        Report report(clock);
         FixedData data;
         ScriptedDesignerHost host;
         ReportDesigner designer(report, data, host);

@@ -389,7 +389,7 @@ private Q_SLOTS:
     // its band's data set, and a decimal comma of the display format.
     void dataSetNamesWithBlanksAndFieldBindings()
     {
-        Report report;
+        Report report(m_clock);
         QVERIFY(report.loadFromFile(reportFixture("blanknames.fr3")));
         QCOMPARE(report.loadWarnings(), QStringList());
         report.dataSets().addRows("Machine Clicks", {"Model", "SerialNumber", "Clicks", "Cost"},
@@ -415,7 +415,7 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QFETCH(int, pages);
-        Report report;
+        Report report(m_clock);
         ReportPage *page = report.reportTemplate().addPage("Page1");
         ReportBand *tall = page->addBand(BandType(type), "Tall");
         tall->height = 400;
@@ -445,7 +445,7 @@ private Q_SLOTS:
     // again on each new page (ReprintOnNewPage), the data footer after the last row.
     void pageViewsAndDataHeaderAndFooter()
     {
-        Report report;
+        Report report(m_clock);
         QVERIFY(report.loadFromFile(reportFixture("dataheader.fr3")));
         QCOMPARE(report.loadWarnings(), QStringList());
         // An A5 page: 190 mm of room, a header of 10 mm, rows of 20 mm: nine rows on the first page.

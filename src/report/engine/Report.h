@@ -18,7 +18,8 @@ namespace quelt::report {
 class Report
 {
 public:
-    explicit Report(const Clock &clock = SystemClock::instance());
+    // `clock` gives the date and time the report prints.
+    explicit Report(const Clock &clock);
 
     ReportTemplate &reportTemplate() { return m_template; }
     const ReportTemplate &reportTemplate() const { return m_template; }

@@ -38,8 +38,7 @@ namespace quelt::report {
 class ReportEngine
 {
 public:
-    ReportEngine(const ReportTemplate &reportTemplate, DataSetRegistry &dataSets,
-                 const Clock &clock = SystemClock::instance());
+    ReportEngine(const ReportTemplate &reportTemplate, DataSetRegistry &dataSets, const Clock &clock);
 
     void setDrillState(const DrillState *state) { m_drill = state; }
 

@@ -5,8 +5,6 @@
 #include "report/engine/MemoText.h"
 #include "report/engine/Report.h"
 
-#include "core/db/DbError.h"
-
 #include <QDateTime>
 
 #include <cstdlib>
@@ -20,6 +18,13 @@ const QStringList &dataSetNames()
     static const QStringList names{QStringLiteral("Machine Clicks"), QStringLiteral("Clicks")};
     return names;
 }
+
+// A fixed date and time, so that one input always prepares the same pages.
+class FuzzClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15), Qt::UTC); }
+};
 
 // One row of each data set, whatever field is asked for: a number, a text or a date by its name.
 class FuzzContext : public ExpressionContext
@@ -67,7 +72,8 @@ void runTemplateFuzzInput(const std::uint8_t *data, std::size_t size)
     } catch (const TemplateFileError &) {
         return; // refused with a reason: what a hostile file should get
     }
-    Report report;
+    const FuzzClock clock;
+    Report report(clock);
     report.reportTemplate() = loaded.report;
     for (const QString &name : loaded.report.dataSetNames)
         report.dataSets().addRows(name, {QStringLiteral("A"), QStringLiteral("B")}, {{1, QStringLiteral("x")}, {2, QStringLiteral("y")}});
