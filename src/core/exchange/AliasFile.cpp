@@ -8,8 +8,6 @@
 #include "core/texts/TextCatalogue.h"
 
 #include <QFile>
-#include <QStringDecoder>
-#include <QVarLengthArray>
 
 namespace quelt::exchange {
 
@@ -26,21 +24,16 @@ bool AliasFile::check(QIODevice &device)
     if (device.size() > MaxBytes)
         throw ExchangeError(tx(ExchangeTexts::AliasFileTooLarge).arg(MaxBytes / (1024 * 1024)));
     // Line ends are single bytes that no UTF-8 sequence holds: the file is valid UTF-8 when each of
-    // its lines is. One stateless decoder sees them all (its error stays once set) and decodes into
-    // one scratch buffer.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QVarLengthArray<QChar, 256> scratch;
+    // its lines is.
+    bool utf8 = true;
     LineReader lines(device);
     QByteArray line;
     while (lines.next(line)) {
         if (line.contains('\0'))
             throw ExchangeError(tx(ExchangeTexts::AliasLineWithNul).arg(lines.lineNumber()));
-        if (utf8.hasError())
-            continue;
-        scratch.resize(utf8.requiredSpace(line.size()));
-        utf8.appendToBuffer(scratch.data(), line);
+        utf8 = utf8 && line.isValidUtf8();
     }
-    return !utf8.hasError();
+    return utf8;
 }
 
 AliasList AliasFile::read(QIODevice &device, const QStringList &accountCodes)

@@ -2,6 +2,7 @@
 
 #include "core/common/ProgressSink.h"
 #include "core/db/DbError.h"
+#include "core/db/DeferredSync.h"
 #include "core/db/Schema.h"
 #include "core/db/Transaction.h"
 
@@ -45,6 +46,7 @@ void AliasImport::run(int departmentId, const QStringList &accountCodes, const A
 
     // Names cut to the column's width.
     QList<Change> changes;
+    changes.reserve(accountCodes.size());
     const int width = userNameWidth();
     for (const QString &code : accountCodes)
         changes << Change{code, aliases.nameFor(code).left(width)};
@@ -52,34 +54,36 @@ void AliasImport::run(int departmentId, const QStringList &accountCodes, const A
     QSqlQuery update(m_db);
     db::prepare(update, QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
                                        "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));
+    db::DeferredSync sync(m_db);
     for (qsizetype first = 0; first < changes.size();) {
         const qsizetype end = qMin(first + BatchSize, changes.size());
-        if (!runBatch(update, departmentId, changes.mid(first, end - first), keepRunning))
+        if (!runBatch(update, departmentId, std::span<const Change>(changes).subspan(first, end - first), keepRunning))
             break;
         first = end;
     }
+    sync.finish();
 }
 
-bool AliasImport::runBatch(QSqlQuery &update, int departmentId, const QList<Change> &batch,
+bool AliasImport::runBatch(QSqlQuery &update, int departmentId, std::span<const Change> batch,
                            const std::function<bool()> &keepRunning)
 {
     db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
     const int writtenBefore = m_written;
-    for (qsizetype i = 0; i < batch.size(); ++i) {
+    for (size_t i = 0; i < batch.size(); ++i) {
         if (!keepRunning()) {
             transaction.commit();
             return false;
         }
         try {
-            store(update, departmentId, batch.at(i));
+            store(update, departmentId, batch[i]);
         } catch (const db::DbError &) {
             // The rows before the failing one stay stored. PostgreSQL has given up the whole
             // transaction after the failure: store them again in a new one.
             transaction.rollback();
             m_written = writtenBefore;
             db::Transaction again(m_db, db::Transaction::Intent::Writes);
-            for (qsizetype j = 0; j < i; ++j)
-                store(update, departmentId, batch.at(j));
+            for (size_t j = 0; j < i; ++j)
+                store(update, departmentId, batch[j]);
             again.commit();
             throw;
         }

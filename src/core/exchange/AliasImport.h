@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
 
 namespace quelt {
 class ProgressSink;
@@ -19,8 +20,9 @@ namespace quelt::exchange {
 // other, with one prepared UPDATE per matched code in transactions of at most BatchSize codes: a
 // transaction per code made a server round trip and a disk flush of every name, while one for the
 // whole file would hold SQLite's write lock (every other workstation's writes) to the end. A stop,
-// or a failing row, commits what its batch had stored before it. A name longer than the column is
-// cut to its width.
+// or a failing row, commits what its batch had stored before it. On SQLite the run waits for the
+// disk once, at its end, for all its batches (DeferredSync). A name longer than the column is cut
+// to its width.
 //
 // Progress: the range is the number of codes and the step that number divided by 100 (at least
 // 1); the position advances by one step each time the count of codes handled reaches a multiple
@@ -52,7 +54,7 @@ private:
     };
 
     // False when keepRunning() stopped it.
-    bool runBatch(QSqlQuery &update, int departmentId, const QList<Change> &batch,
+    bool runBatch(QSqlQuery &update, int departmentId, std::span<const Change> batch,
                   const std::function<bool()> &keepRunning);
     void store(QSqlQuery &update, int departmentId, const Change &change);
 
