@@ -132,9 +132,24 @@ private:
         int level = -1; // Together: the group kept
         Mark from;
     };
+    // The running section of one group of the block, from its header to its footer.
+    struct Section
+    {
+        int first = 0;      // its rows [first, end)
+        int end = 0;
+        bool open = true;   // its rows and inner groups show (a closed drill-down section hides them)
+        qint64 ordinal = 0; // its <Line>: the how-manyth section of its group inside the outer section
+        int shown = 0;      // the shown sections of its group so far in the block
+    };
 
     void runPage(PagePlan &plan);
     void runBlock(const Block &block);
+    Mark startRowStep(int row);
+    void openSections(int fromLevel, int row, Mark &stepStart);
+    void closeSections(int fromLevel, int lastRow);
+    bool sectionsOpen(int level) const;
+    int sectionEnd(int level, int row) const;
+    void showRow(int row, qint64 lineInSection);
     void startPage();
     void finishPage();
     void newPage();
@@ -190,6 +205,8 @@ private:
     qint64 m_line = 0;
     qint64 m_lineThrough = 0;
 
+    // The running sections of m_block, outermost first.
+    std::vector<Section> m_sections;
     // The shown headers of the running sections that are printed again on a new page, outermost first.
     std::vector<Reprint> m_reprints;
     size_t m_reprintLimit = SIZE_MAX; // while a kept block moves: the reprints older than the block
@@ -457,110 +474,143 @@ void Pass::runBlock(const Block &block)
     const int levels = int(block.headers.size());
     const int rowCount = block.rows->rowCount();
     showDataBand(block.dataHeader, 0, rowCount);
-    // Per level: the section is open (its rows and inner groups show), and the row it ends before.
-    std::vector<bool> open(levels, true);
-    std::vector<int> sectionEnd(levels, rowCount);
-    std::vector<int> sectionFirst(levels, 0);
-    std::vector<qint64> ordinal(levels, 0);
-    std::vector<int> sectionsSeen(levels, 0);
-    auto parentsOpen = [&](int level) {
-        for (int k = 0; k < level; ++k) {
-            if (!open[k])
-                return false;
-        }
-        return true;
-    };
-    auto closeSections = [&](int fromLevel, int lastRow) {
-        for (int k = levels - 1; k >= fromLevel; --k) {
-            const ReportBand *footer = block.footers[k];
-            const ReportBand *header = block.headers[k];
-            const bool shown = parentsOpen(k) && (open[k] || !header->drillDown || header->showFooterIfDrillDown);
-            if (footer && shown) {
-                m_rowOf[block.rows] = lastRow;
-                m_scopeFirst = sectionFirst[k];
-                m_scopeEnd = sectionEnd[k];
-                showBand(*footer);
-            }
-            closeReprints(k);
-            if (m_keep.kind == Keep::Kind::Together && m_keep.level == k)
-                m_keep = {};
-        }
-        // The footers are out: the row step they were kept with is done.
-        if (m_keep.kind == Keep::Kind::Footer)
-            m_keep = {};
-    };
-
+    m_sections.assign(levels, Section{0, rowCount});
     qint64 lineInSection = 0;
     for (int row = 0; row < rowCount; ++row) {
-        const int level = row == 0 ? 0 : block.breakLevel[row];
+        const int level = block.breakLevel[row]; // 0 on the first row: every section opens
         if (row > 0 && level < levels)
             closeSections(level, row - 1);
-        // A kept footer goes with the latest row step that printed anything: a step of hidden rows
-        // leaves the mark where it was.
-        Mark stepStart = here(row);
-        if (block.master->keepFooter && m_keep.kind != Keep::Kind::Together
-            && !(m_keep.kind == Keep::Kind::Footer && m_keep.from.page == stepStart.page && m_keep.from.y == m_y))
-            m_keep = {Keep::Kind::Footer, -1, stepStart};
-        for (int k = (row == 0 ? 0 : level); k < levels; ++k) {
-            const ReportBand &header = *block.headers[k];
-            int end = row + 1;
-            while (end < rowCount && block.breakLevel[end] > k)
-                ++end;
-            sectionFirst[k] = row;
-            sectionEnd[k] = end;
-            if (k + 1 < levels) {
-                ordinal[k + 1] = 0;
-            }
-            ++ordinal[k];
+        Mark stepStart = startRowStep(row);
+        if (level < levels) {
+            openSections(level, row, stepStart);
             lineInSection = 0;
-            const QString key = header.name + QLatin1Char('.') + QString::number(row);
-            open[k] = !header.drillDown || (m_drill ? m_drill->isOpen(key, header.expandDrillDown) : header.expandDrillDown);
-            if (!parentsOpen(k))
-                continue;
-            // A new page for every shown section after the first, unless the page is still empty.
-            if (header.startNewPage && sectionsSeen[k]++ > 0 && m_y > m_bodyTop + Epsilon) {
-                newPage();
-                stepStart = here(row);
-            }
-            if (header.keepTogether && m_keep.kind != Keep::Kind::Together) {
-                // From the start of the row step when it is still on this page: the headers
-                // opened above it at this row stay with it.
-                const Mark from = stepStart.page == int(m_result.pages.size()) - 1 ? stepStart : here(row);
-                m_keep = {Keep::Kind::Together, k, from};
-            }
-            m_rowOf[block.rows] = row;
-            m_scopeFirst = row;
-            m_scopeEnd = end;
-            m_line = ordinal[k];
-            const QString section = header.drillDown ? key : QString();
-            showBand(header, section);
-            if (header.reprintOnNewPage) {
-                closeReprints(k);
-                m_reprints.push_back({&header, k, section, row, end, ordinal[k]});
-            }
         }
-        m_rowOf[block.rows] = row;
-        ++lineInSection;
-        if (m_pageFirstRow < 0 || m_pageBlock != &block)
-            m_pageFirstRow = row;
-        m_pageBlock = &block;
-        m_pageLastRow = row;
-        if (parentsOpen(levels)) {
-            m_scopeFirst = row;
-            m_scopeEnd = row + 1;
-            m_line = lineInSection;
-            m_lineThrough = row + 1;
-            showBand(*block.master);
-        }
+        showRow(row, ++lineInSection);
     }
     closeSections(0, rowCount - 1);
     showDataBand(block.dataFooter, rowCount - 1, rowCount);
     // After its rows a data set stands on its last row (a summary reading a field sees it).
     m_rowOf[block.rows] = rowCount - 1;
+    m_sections.clear();
     m_reprints.clear();
     m_keep = {};
     m_block = nullptr;
     m_scopeBlock = nullptr;
+}
+
+// Where the step of one row starts: the headers opened at the row, then the row. A kept footer
+// goes with the latest row step that printed anything: a step of hidden rows leaves the mark
+// where it was.
+Pass::Mark Pass::startRowStep(int row)
+{
+    const Mark stepStart = here(row);
+    if (m_block->master->keepFooter && m_keep.kind != Keep::Kind::Together
+        && !(m_keep.kind == Keep::Kind::Footer && m_keep.from.page == stepStart.page && m_keep.from.y == m_y))
+        m_keep = {Keep::Kind::Footer, -1, stepStart};
+    return stepStart;
+}
+
+// Opens the sections of the groups from `fromLevel` in that start at `row`, printing the headers
+// of those whose outer sections are open.
+void Pass::openSections(int fromLevel, int row, Mark &stepStart)
+{
+    const int levels = int(m_sections.size());
+    for (int k = fromLevel; k < levels; ++k) {
+        const ReportBand &header = *m_block->headers[k];
+        Section &section = m_sections[k];
+        section.first = row;
+        section.end = sectionEnd(k, row);
+        if (k + 1 < levels)
+            m_sections[k + 1].ordinal = 0;
+        ++section.ordinal;
+        const QString key = header.name + QLatin1Char('.') + QString::number(row);
+        section.open = !header.drillDown || (m_drill ? m_drill->isOpen(key, header.expandDrillDown) : header.expandDrillDown);
+        if (!sectionsOpen(k))
+            continue;
+        // A new page for every shown section after the first, unless the page is still empty.
+        if (header.startNewPage && section.shown++ > 0 && m_y > m_bodyTop + Epsilon) {
+            newPage();
+            stepStart = here(row);
+        }
+        if (header.keepTogether && m_keep.kind != Keep::Kind::Together) {
+            // From the start of the row step when it is still on this page: the headers
+            // opened above it at this row stay with it.
+            const Mark from = stepStart.page == int(m_result.pages.size()) - 1 ? stepStart : here(row);
+            m_keep = {Keep::Kind::Together, k, from};
+        }
+        m_rowOf[m_block->rows] = row;
+        m_scopeFirst = row;
+        m_scopeEnd = section.end;
+        m_line = section.ordinal;
+        const QString hotSpot = header.drillDown ? key : QString();
+        showBand(header, hotSpot);
+        if (header.reprintOnNewPage) {
+            closeReprints(k);
+            m_reprints.push_back({&header, k, hotSpot, row, section.end, section.ordinal});
+        }
+    }
+}
+
+// Closes the sections of the groups from `fromLevel` in, innermost first, printing the footers
+// that show; `lastRow` is the last row of the sections.
+void Pass::closeSections(int fromLevel, int lastRow)
+{
+    for (int k = int(m_sections.size()) - 1; k >= fromLevel; --k) {
+        const ReportBand *footer = m_block->footers[k];
+        const ReportBand *header = m_block->headers[k];
+        const Section &section = m_sections[k];
+        const bool shown = sectionsOpen(k) && (section.open || !header->drillDown || header->showFooterIfDrillDown);
+        if (footer && shown) {
+            m_rowOf[m_block->rows] = lastRow;
+            m_scopeFirst = section.first;
+            m_scopeEnd = section.end;
+            showBand(*footer);
+        }
+        closeReprints(k);
+        if (m_keep.kind == Keep::Kind::Together && m_keep.level == k)
+            m_keep = {};
+    }
+    // The footers are out: the row step they were kept with is done.
+    if (m_keep.kind == Keep::Kind::Footer)
+        m_keep = {};
+}
+
+// The sections of the groups outside `level` are all open.
+bool Pass::sectionsOpen(int level) const
+{
+    for (int k = 0; k < level; ++k) {
+        if (!m_sections[k].open)
+            return false;
+    }
+    return true;
+}
+
+// The row before which the section of group `level` that starts at `row` ends: the next row where
+// this group or an outer one breaks.
+int Pass::sectionEnd(int level, int row) const
+{
+    const int rowCount = m_block->rows->rowCount();
+    int end = row + 1;
+    while (end < rowCount && m_block->breakLevel[end] > level)
+        ++end;
+    return end;
+}
+
+// The data row, printed when every section around it is open; it counts towards its page either way.
+void Pass::showRow(int row, qint64 lineInSection)
+{
+    m_rowOf[m_block->rows] = row;
+    if (m_pageFirstRow < 0 || m_pageBlock != m_block)
+        m_pageFirstRow = row;
+    m_pageBlock = m_block;
+    m_pageLastRow = row;
+    if (!sectionsOpen(int(m_sections.size())))
+        return;
+    m_scopeFirst = row;
+    m_scopeEnd = row + 1;
+    m_line = lineInSection;
+    m_lineThrough = row + 1;
+    showBand(*m_block->master);
 }
 
 void Pass::emitView(const ReportView &view, QPointF origin)
@@ -780,6 +830,41 @@ ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argum
     return result;
 }
 
+// Where the block's groups break, per row: the outermost group whose condition's value changes at
+// that row (an exact change: value and type), 0 for the first row, the number of groups when none
+// changes. A condition that cannot be read is warned of and reads as null.
+std::vector<int> computeBreakLevels(const Block &block, Pass &pass)
+{
+    const int levels = int(block.headers.size());
+    const int rowCount = block.rows->rowCount();
+    std::vector<int> breakLevel(rowCount, levels);
+    std::vector<ReportValue> previous(levels);
+    std::vector<Expression> conditions(levels);
+    for (int k = 0; k < levels; ++k) {
+        try {
+            conditions[k] = Expression::parse(block.headers[k]->condition, pass.dataSetNames());
+        } catch (const ExpressionError &e) {
+            pass.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
+        }
+    }
+    for (int row = 0; row < rowCount; ++row) {
+        int level = levels;
+        for (int k = levels - 1; k >= 0; --k) {
+            ReportValue value;
+            try {
+                value = pass.valueAt(block.rows, row, conditions[k]);
+            } catch (const ExpressionError &e) {
+                pass.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
+            }
+            if (row == 0 || !(value == previous[k]) || value.type() != previous[k].type())
+                level = k;
+            previous[k] = value;
+        }
+        breakLevel[row] = row == 0 ? 0 : level;
+    }
+    return breakLevel;
+}
+
 // The bands of each template page, grouped as the engine runs them.
 std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
 {
@@ -881,33 +966,7 @@ PreparedReport ReportEngine::prepare()
                 first.warn(QStringLiteral("%1: the data set \"%2\" is missing").arg(block.master->name, block.master->dataSetName));
                 continue;
             }
-            const int levels = int(block.headers.size());
-            const int rowCount = block.rows->rowCount();
-            block.breakLevel.assign(rowCount, levels);
-            std::vector<ReportValue> previous(levels);
-            std::vector<Expression> conditions(levels);
-            for (int k = 0; k < levels; ++k) {
-                try {
-                    conditions[k] = Expression::parse(block.headers[k]->condition, first.dataSetNames());
-                } catch (const ExpressionError &e) {
-                    first.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
-                }
-            }
-            for (int row = 0; row < rowCount; ++row) {
-                int level = levels;
-                for (int k = levels - 1; k >= 0; --k) {
-                    ReportValue value;
-                    try {
-                        value = first.valueAt(block.rows, row, conditions[k]);
-                    } catch (const ExpressionError &e) {
-                        first.warn(QStringLiteral("%1: %2").arg(block.headers[k]->name, e.message()));
-                    }
-                    if (row == 0 || !(value == previous[k]) || value.type() != previous[k].type())
-                        level = k;
-                    previous[k] = value;
-                }
-                block.breakLevel[row] = row == 0 ? 0 : level;
-            }
+            block.breakLevel = computeBreakLevels(block, first);
         }
     }
 
