@@ -107,16 +107,16 @@ void dropExpression(DesignerCanvas *canvas, const QString &bandName, QPointF mm,
 }
 
 // Presses the left button at one point of the canvas, moves to the other and lets go.
-void dragOnCanvas(DesignerCanvas *canvas, QPoint from, QPoint to)
+void dragOnCanvas(DesignerCanvas *canvas, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
 {
     QWidget *viewport = canvas->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mousePress(viewport, Qt::LeftButton, modifiers, from);
     for (const QPoint at : {(from + to) / 2, to}) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+                         modifiers);
         QCoreApplication::sendEvent(viewport, &move);
     }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
 }
 
 void turnWheel(DesignerCanvas *canvas, QPoint at, int angle, Qt::KeyboardModifiers modifiers)
@@ -372,6 +372,72 @@ private Q_SLOTS:
         QCOMPARE(canvas->bandItem(QStringLiteral("MasterData1"))->scenePos().y(), masterTop);
         fixture.designer.actRedo->trigger();
         QCOMPARE(fixture.saved().findBand(QStringLiteral("ReportTitle1"))->height, height);
+    }
+
+    // A drag from a band's empty space or from beside the bands selects the objects the rubber band
+    // touches, Shift adding them to the selection; a click there selects the band or nothing; a drag
+    // from an object still moves it. Points are millimetres of the title (0..10 mm, its text at 5..40
+    // x 2..7) and of the master data band below it (0..20 mm).
+    void rubberBandSelects_data()
+    {
+        QTest::addColumn<QString>("fromBand");
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QString>("toBand");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("moved");
+        const QString title = QStringLiteral("ReportTitle1"), master = QStringLiteral("MasterData1");
+        QTest::newRow("around a text on its band") << master << QPointF(2, 1) << master << QPointF(45, 9) << false
+                                                   << QStringList{"Memo2"} << QString();
+        QTest::newRow("touching a corner") << master << QPointF(30, 12) << master << QPointF(36, 6) << false
+                                           << QStringList{"Memo2"} << QString();
+        QTest::newRow("across a rule without height") << master << QPointF(60, 6) << master << QPointF(70, 14) << false
+                                                      << QStringList{"Line1"} << QString();
+        QTest::newRow("from the margin over two bands") << title << QPointF(-6, 1) << master << QPointF(20, 4) << false
+                                                        << QStringList{"Memo1", "Memo2"} << QString();
+        QTest::newRow("from the caption strip") << master << QPointF(95, -2) << master << QPointF(130, 18) << false
+                                                << QStringList{"Shape1"} << QString();
+        QTest::newRow("shift adds") << master << QPointF(2, 1) << master << QPointF(45, 9) << true
+                                    << QStringList{"Memo2", "Shape1"} << QString();
+        QTest::newRow("nothing touched") << master << QPointF(140, 2) << master << QPointF(180, 18) << false << QStringList{}
+                                         << QString();
+        QTest::newRow("a click on the band") << master << QPointF(150, 10) << master << QPointF(150, 10) << false
+                                             << QStringList{"MasterData1"} << QString();
+        QTest::newRow("a click beside the bands") << title << QPointF(-6, 5) << title << QPointF(-6, 5) << false
+                                                  << QStringList{} << QString();
+        QTest::newRow("a drag from a text moves it") << master << QPointF(10, 4) << master << QPointF(30, 4) << false
+                                                     << QStringList{"Memo2"} << QStringLiteral("Memo2");
+    }
+    void rubberBandSelects()
+    {
+        QFETCH(QString, fromBand);
+        QFETCH(QPointF, from);
+        QFETCH(QString, toBand);
+        QFETCH(QPointF, to);
+        QFETCH(bool, shift);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, moved);
+        TwoBandDesigner d;
+        QVERIFY(d.shown());
+        DesignerDocument &doc = d.designer.document();
+        const QString master = QStringLiteral("MasterData1");
+        doc.addView(ReportView::Kind::Text, master, QRectF(5, 2, 30, 5), QStringLiteral("Row"));
+        doc.addView(ReportView::Kind::Line, master, QRectF(50, 10, 40, 0));
+        doc.addView(ReportView::Kind::Rectangle, master, QRectF(100, 5, 20, 10));
+        doc.select({QStringLiteral("Shape1")});
+        DesignerCanvas *canvas = d.designer.canvas;
+        canvas->setZoom(2);
+        const ReportTemplate before = d.report.reportTemplate();
+
+        dragOnCanvas(canvas, canvas->viewportPoint(fromBand, from), canvas->viewportPoint(toBand, to),
+                     shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(doc.selection(), selected);
+        QVERIFY(!canvas->viewport()->findChild<QWidget *>(QStringLiteral("DesignerRubberBand"))->isVisible());
+        for (const QString name : {"Memo1", "Memo2", "Line1", "Shape1"}) {
+            const bool same = view(d.report, name)->geometry == static_cast<ReportView *>(before.findObject(name))->geometry;
+            QVERIFY2(same == (name != moved), qPrintable(name));
+        }
     }
 
     // Where a selected text's corner sits on the band's edge, its handle resizes the text, all of it.

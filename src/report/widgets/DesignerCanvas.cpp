@@ -28,11 +28,12 @@ constexpr int WheelStep = 120;
 DesignerCanvas::DesignerCanvas(DesignerDocument &document, QWidget *parent)
     : QGraphicsView(parent)
     , m_document(document)
+    , m_rubberBand(viewport())
 {
     setObjectName(QStringLiteral("DesignerCanvas"));
     setScene(&m_scene);
     setAcceptDrops(true);
-    setDragMode(QGraphicsView::RubberBandDrag);
+    setDragMode(QGraphicsView::NoDrag); // the rubber band is the canvas's own: it also starts on a band
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::TextAntialiasing);
     setBackgroundBrush(QColor(0x80, 0x80, 0x88));
@@ -294,8 +295,44 @@ void DesignerCanvas::commitMovedItems()
         m_document.placeViews(moved);
 }
 
+bool DesignerCanvas::startsRubberBand(QPoint viewportPoint) const
+{
+    // The topmost item decides: objects and band edges lie over their bands.
+    for (QGraphicsItem *item : items(viewportPoint)) {
+        if (item->type() == DesignerBandItem::Type)
+            return true;
+        if (item->type() == DesignerViewItem::Type || item->type() == DesignerBandEdgeItem::Type)
+            return false;
+    }
+    return true; // the paper, its margins or the grey around it
+}
+
+void DesignerCanvas::selectInRubberBand()
+{
+    const QRectF area = mapToScene(m_rubberBand.rect()).boundingRect();
+    QStringList names = m_rubberBand.adds() ? m_selectedBeforeRubberBand : QStringList();
+    for (QGraphicsItem *item : m_scene.items()) {
+        if (item->type() != DesignerViewItem::Type)
+            continue;
+        // Touching counts: also a rule without height, which has no area to intersect.
+        const QRectF r = item->mapRectToScene(static_cast<DesignerViewItem *>(item)->rect().normalized());
+        const QString name = static_cast<DesignerViewItem *>(item)->name();
+        if (r.left() <= area.right() && r.right() >= area.left() && r.top() <= area.bottom() && r.bottom() >= area.top()
+            && !names.contains(name))
+            names << name;
+    }
+    names.sort();
+    m_document.select(names);
+}
+
 void DesignerCanvas::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && !m_rubberBand.isPressed() && startsRubberBand(event->position().toPoint())) {
+        m_rubberBand.press(*event);
+        m_selectedBeforeRubberBand = m_document.selection();
+        event->accept();
+        return;
+    }
     QGraphicsView::mousePressEvent(event);
     // Dragged objects are drawn over the bands they pass.
     for (QGraphicsItem *item : m_scene.selectedItems()) {
@@ -306,6 +343,12 @@ void DesignerCanvas::mousePressEvent(QMouseEvent *event)
 
 void DesignerCanvas::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_rubberBand.isPressed()) {
+        if (m_rubberBand.move(event->position().toPoint()))
+            selectInRubberBand();
+        event->accept();
+        return;
+    }
     QGraphicsView::mouseMoveEvent(event);
     if (m_scene.mouseGrabberItem() && m_scene.mouseGrabberItem()->type() == DesignerBandEdgeItem::Type)
         stackBandItems();
@@ -313,6 +356,17 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_rubberBand.isPressed()) {
+        if (event->button() != Qt::LeftButton)
+            return;
+        // A click where no rubber band was drawn: the scene has it, and selects the band or clears.
+        if (const std::unique_ptr<QMouseEvent> click = m_rubberBand.release()) {
+            QGraphicsView::mousePressEvent(click.get());
+            QGraphicsView::mouseReleaseEvent(event);
+        }
+        event->accept();
+        return;
+    }
     QGraphicsView::mouseReleaseEvent(event);
     for (DesignerBandItem *band : m_bands)
         band->setZValue(0);

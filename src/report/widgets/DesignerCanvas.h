@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesignerRubberBand.h"
+
 #include <QGraphicsView>
 
 namespace quelt::report {
@@ -10,8 +12,10 @@ class DesignerViewItem;
 
 // The designer's page: the paper with its margins, the bands one under the other and their objects,
 // in millimetres. Objects are selected and moved by the mouse (snapping to the millimetre grid; an
-// object dragged into another band moves into it) and by the arrow keys (Shift resizes); a band's
-// lower edge is dragged to change its height; a field dropped on a band becomes a text bound to it.
+// object dragged into another band moves into it) and by the arrow keys (Shift resizes); a drag
+// that starts beside the objects draws a rubber band that selects the objects it touches (Shift
+// adds them to the selection), and a click there selects the band; a band's lower edge is dragged
+// to change its height; a field dropped on a band becomes a text bound to it.
 // Ctrl and the wheel zoom; the canvas starts fitting the page's width into its room and keeps doing
 // so until another zoom is chosen.
 class DesignerCanvas : public QGraphicsView
@@ -64,6 +68,11 @@ protected:
 
 private:
     void sceneSelectionChanged();
+    // Whether a press at a viewport point is the canvas's own: on a band's empty space, its caption
+    // or beside the bands, not on an object or a band's edge.
+    bool startsRubberBand(QPoint viewportPoint) const;
+    // Selects the objects the rubber band touches.
+    void selectInRubberBand();
     void showSelection();
     void commitMovedItems();
     void commitBandHeights();
@@ -83,6 +92,8 @@ private:
     double m_zoom = 1;
     bool m_fitPageWidth = true;
     int m_wheelAngle = 0; // turned with Ctrl held and not zoomed yet
+    DesignerRubberBand m_rubberBand;
+    QStringList m_selectedBeforeRubberBand;
 };
 
 } // namespace quelt::report
