@@ -188,165 +188,204 @@ void DesignerPropertyPanel::addNameRow(QFormLayout *form, const QString &name)
 
 void DesignerPropertyPanel::buildView(QFormLayout *form, const ReportView &view)
 {
-    const QString name = view.name;
-    addNameRow(form, name);
-
+    addNameRow(form, view.name);
     if (view.kind == ReportView::Kind::Text) {
-        auto *text = new ExpressionEdit;
-        text->setObjectName(QStringLiteral("edtText"));
-        text->setPlainText(view.text);
-        text->setFixedHeight(70);
-        text->applied = [this, name, before = view.text](const QString &value) {
-            if (value == before)
-                return;
-            changeView(name, [&](ReportView &v) { v.text = value; });
-            // An expression that cannot be read is shown as the preview would warn of it.
-            QStringList errors;
-            const QStringList dataSets = m_dataSetNames + m_document.reportTemplate().dataSetNames;
-            const MemoText compiled = MemoText::compile(value, dataSets);
-            for (const MemoText::Segment &segment : compiled.segments()) {
-                if (!segment.error.isEmpty())
-                    errors << QStringLiteral("%1: %2").arg(name, segment.error);
-            }
-            if (!errors.isEmpty())
-                Q_EMIT refused(errors.join(QLatin1Char('\n')));
-        };
-        form->addRow(t(ReportTexts::PropText), text);
-
-        auto *family = new QFontComboBox;
-        family->setObjectName(QStringLiteral("cbFont"));
-        // Sized by a short name, not by the longest font installed: the panel fits a 1280-pixel screen.
-        family->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        family->setMinimumContentsLength(12);
-        family->setCurrentFont(QFont(view.font.family));
-        auto *size = new QDoubleSpinBox;
-        size->setObjectName(QStringLiteral("spnFontSize"));
-        size->setRange(1, 200);
-        size->setDecimals(1);
-        size->setValue(view.font.pointSize);
-        size->setKeyboardTracking(false);
-        auto *fontRow = new QWidget;
-        auto *fontLayout = new QHBoxLayout(fontRow);
-        fontLayout->setContentsMargins(0, 0, 0, 0);
-        fontLayout->addWidget(family, 1);
-        fontLayout->addWidget(size);
-        form->addRow(t(ReportTexts::PropFont), fontRow);
-        connect(family, &QFontComboBox::currentFontChanged, this, [this, name](const QFont &f) {
-            changeView(name, [&](ReportView &v) { v.font.family = f.family(); v.parentFont = false; });
-        });
-        connect(size, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
-            changeView(name, [&](ReportView &v) { v.font.pointSize = value; v.parentFont = false; });
-        });
-        auto *styles = new QWidget;
-        auto *styleLayout = new QHBoxLayout(styles);
-        styleLayout->setContentsMargins(0, 0, 0, 0);
-        const std::pair<const char *, bool ReportFont::*> styleBoxes[] = {
-            {"B", &ReportFont::bold}, {"I", &ReportFont::italic}, {"U", &ReportFont::underline}};
-        for (const auto &[label, member] : styleBoxes) {
-            auto *box = new QCheckBox(QString::fromLatin1(label));
-            box->setObjectName(QStringLiteral("chkFont") + QString::fromLatin1(label));
-            box->setChecked(view.font.*member);
-            connect(box, &QCheckBox::toggled, this, [this, name, member = member](bool on) {
-                changeView(name, [&](ReportView &v) { v.font.*member = on; v.parentFont = false; });
-            });
-            styleLayout->addWidget(box);
-        }
-        auto *parentFont = new QCheckBox(t(ReportTexts::PropBandFont));
-        parentFont->setObjectName(QStringLiteral("chkParentFont"));
-        parentFont->setChecked(view.parentFont);
-        connect(parentFont, &QCheckBox::toggled, this, [this, name](bool on) {
-            changeView(name, [&](ReportView &v) { v.parentFont = on; });
-        });
-        styleLayout->addWidget(parentFont);
-        styleLayout->addStretch();
-        form->addRow(QString(), styles);
-
-        auto *horizontal = alignmentChoice(QStringLiteral("cbAlignment"), view.alignment,
-                                           {{ReportTexts::AlignLeft, Qt::AlignLeft}, {ReportTexts::AlignCenter, Qt::AlignHCenter},
-                                            {ReportTexts::AlignRight, Qt::AlignRight}, {ReportTexts::AlignJustify, Qt::AlignJustify}});
-        auto *vertical = alignmentChoice(QStringLiteral("cbVerticalAlignment"), view.alignment,
-                                         {{ReportTexts::AlignTop, Qt::AlignTop}, {ReportTexts::AlignMiddle, Qt::AlignVCenter},
-                                          {ReportTexts::AlignBottom, Qt::AlignBottom}});
-        auto *alignRow = new QWidget;
-        auto *alignLayout = new QHBoxLayout(alignRow);
-        alignLayout->setContentsMargins(0, 0, 0, 0);
-        alignLayout->addWidget(horizontal);
-        alignLayout->addWidget(vertical);
-        form->addRow(t(ReportTexts::PropAlignment), alignRow);
-        const auto applyAlignment = [this, name, horizontal, vertical] {
-            const Qt::Alignment a = Qt::Alignment(horizontal->currentData().toInt()) | Qt::Alignment(vertical->currentData().toInt());
-            changeView(name, [&](ReportView &v) { v.alignment = a; });
-        };
-        connect(horizontal, &QComboBox::currentIndexChanged, this, applyAlignment);
-        connect(vertical, &QComboBox::currentIndexChanged, this, applyAlignment);
-
-        auto *wrap = new QCheckBox(t(ReportTexts::PropWordWrap));
-        wrap->setObjectName(QStringLiteral("chkWordWrap"));
-        wrap->setChecked(view.wordWrap);
-        connect(wrap, &QCheckBox::toggled, this, [this, name](bool on) { changeView(name, [&](ReportView &v) { v.wordWrap = on; }); });
-        form->addRow(QString(), wrap);
-
-        auto *frame = new QWidget;
-        auto *frameLayout = new QHBoxLayout(frame);
-        frameLayout->setContentsMargins(0, 0, 0, 0);
-        const std::pair<ReportTexts::Key, int> lines[] = {{ReportTexts::FrameLeft, FrameLeft}, {ReportTexts::FrameTop, FrameTop},
-                                                          {ReportTexts::FrameRight, FrameRight}, {ReportTexts::FrameBottom, FrameBottom}};
-        for (const auto &[key, bit] : lines) {
-            auto *box = new QCheckBox(t(key));
-            box->setObjectName(QStringLiteral("chkFrame%1").arg(bit));
-            box->setChecked(view.frameLines & bit);
-            connect(box, &QCheckBox::toggled, this, [this, name, bit = bit](bool on) {
-                changeView(name, [&](ReportView &v) { v.frameLines = on ? (v.frameLines | bit) : (v.frameLines & ~bit); });
-            });
-            frameLayout->addWidget(box);
-        }
-        form->addRow(t(ReportTexts::PropFrame), frame);
-
-        auto *kind = new QComboBox;
-        kind->setObjectName(QStringLiteral("cbFormatKind"));
-        kind->addItem(t(ReportTexts::FormatText), int(DisplayFormat::Kind::Text));
-        kind->addItem(t(ReportTexts::FormatNumber), int(DisplayFormat::Kind::Numeric));
-        kind->addItem(t(ReportTexts::FormatDate), int(DisplayFormat::Kind::DateTime));
-        kind->addItem(t(ReportTexts::FormatBoolean), int(DisplayFormat::Kind::Boolean));
-        kind->setCurrentIndex(kind->findData(int(view.displayFormat.kind)));
-        auto *pattern = new QLineEdit(view.displayFormat.formatString);
-        pattern->setObjectName(QStringLiteral("edtFormat"));
-        auto *formatRow = new QWidget;
-        auto *formatLayout = new QHBoxLayout(formatRow);
-        formatLayout->setContentsMargins(0, 0, 0, 0);
-        formatLayout->addWidget(kind);
-        formatLayout->addWidget(pattern, 1);
-        form->addRow(t(ReportTexts::PropFormat), formatRow);
-        const auto applyFormat = [this, name, kind, pattern] {
-            const DisplayFormat f{DisplayFormat::Kind(kind->currentData().toInt()), pattern->text()};
-            changeView(name, [&](ReportView &v) { v.displayFormat = f; });
-        };
-        connect(kind, &QComboBox::currentIndexChanged, this, applyFormat);
-        connect(pattern, &QLineEdit::editingFinished, this, applyFormat);
+        addTextRow(form, view);
+        addFontRows(form, view);
+        addAlignmentRows(form, view);
+        addFrameLinesRow(form, view);
+        addFormatRow(form, view);
     }
-
     // An object kept from the file has its name, position and size here; the rest is its file's.
-    if (view.kind != ReportView::Kind::Kept) {
-        if (view.kind != ReportView::Kind::Line) {
-            form->addRow(t(ReportTexts::PropFill), colourChoice(view.fill, QStringLiteral("btnFill"), [this, name](ReportColor c) {
-                changeView(name, [&](ReportView &v) { v.fill = c; });
-            }));
-        }
-        auto *penWidth = new QDoubleSpinBox;
-        penWidth->setObjectName(QStringLiteral("spnFrameWidth"));
-        penWidth->setRange(0.1, 20);
-        penWidth->setDecimals(1);
-        penWidth->setValue(view.frameWidth);
-        penWidth->setKeyboardTracking(false);
-        connect(penWidth, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
-            changeView(name, [&](ReportView &v) { v.frameWidth = value; });
+    if (view.kind != ReportView::Kind::Kept)
+        addFillAndPenRows(form, view);
+    addGeometryRows(form, view);
+}
+
+void DesignerPropertyPanel::addTextRow(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
+    auto *text = new ExpressionEdit;
+    text->setObjectName(QStringLiteral("edtText"));
+    text->setPlainText(view.text);
+    text->setFixedHeight(70);
+    text->applied = [this, name, before = view.text](const QString &value) {
+        if (value == before)
+            return;
+        changeView(name, [&](ReportView &v) { v.text = value; });
+        checkExpressions(name, value);
+    };
+    form->addRow(t(ReportTexts::PropText), text);
+}
+
+void DesignerPropertyPanel::checkExpressions(const QString &name, const QString &text)
+{
+    // An expression that cannot be read is shown as the preview would warn of it.
+    QStringList errors;
+    const QStringList dataSets = m_dataSetNames + m_document.reportTemplate().dataSetNames;
+    const MemoText compiled = MemoText::compile(text, dataSets);
+    for (const MemoText::Segment &segment : compiled.segments()) {
+        if (!segment.error.isEmpty())
+            errors << QStringLiteral("%1: %2").arg(name, segment.error);
+    }
+    if (!errors.isEmpty())
+        Q_EMIT refused(errors.join(QLatin1Char('\n')));
+}
+
+void DesignerPropertyPanel::addFontRows(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
+    auto *family = new QFontComboBox;
+    family->setObjectName(QStringLiteral("cbFont"));
+    // Sized by a short name, not by the longest font installed: the panel fits a 1280-pixel screen.
+    family->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    family->setMinimumContentsLength(12);
+    family->setCurrentFont(QFont(view.font.family));
+    auto *size = new QDoubleSpinBox;
+    size->setObjectName(QStringLiteral("spnFontSize"));
+    size->setRange(1, 200);
+    size->setDecimals(1);
+    size->setValue(view.font.pointSize);
+    size->setKeyboardTracking(false);
+    auto *fontRow = new QWidget;
+    auto *fontLayout = new QHBoxLayout(fontRow);
+    fontLayout->setContentsMargins(0, 0, 0, 0);
+    fontLayout->addWidget(family, 1);
+    fontLayout->addWidget(size);
+    form->addRow(t(ReportTexts::PropFont), fontRow);
+    connect(family, &QFontComboBox::currentFontChanged, this, [this, name](const QFont &f) {
+        changeView(name, [&](ReportView &v) { v.font.family = f.family(); v.parentFont = false; });
+    });
+    connect(size, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
+        changeView(name, [&](ReportView &v) { v.font.pointSize = value; v.parentFont = false; });
+    });
+
+    auto *styles = new QWidget;
+    auto *styleLayout = new QHBoxLayout(styles);
+    styleLayout->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char *, bool ReportFont::*> styleBoxes[] = {
+        {"B", &ReportFont::bold}, {"I", &ReportFont::italic}, {"U", &ReportFont::underline}};
+    for (const auto &[label, member] : styleBoxes) {
+        auto *box = new QCheckBox(QString::fromLatin1(label));
+        box->setObjectName(QStringLiteral("chkFont") + QString::fromLatin1(label));
+        box->setChecked(view.font.*member);
+        connect(box, &QCheckBox::toggled, this, [this, name, member = member](bool on) {
+            changeView(name, [&](ReportView &v) { v.font.*member = on; v.parentFont = false; });
         });
-        form->addRow(t(ReportTexts::PropFrameWidth), penWidth);
-        form->addRow(t(ReportTexts::PropFrameColor), colourChoice(view.frameColor, QStringLiteral("btnFrameColor"), [this, name](ReportColor c) {
-            changeView(name, [&](ReportView &v) { v.frameColor = c; });
+        styleLayout->addWidget(box);
+    }
+    auto *parentFont = new QCheckBox(t(ReportTexts::PropBandFont));
+    parentFont->setObjectName(QStringLiteral("chkParentFont"));
+    parentFont->setChecked(view.parentFont);
+    connect(parentFont, &QCheckBox::toggled, this, [this, name](bool on) {
+        changeView(name, [&](ReportView &v) { v.parentFont = on; });
+    });
+    styleLayout->addWidget(parentFont);
+    styleLayout->addStretch();
+    form->addRow(QString(), styles);
+}
+
+void DesignerPropertyPanel::addAlignmentRows(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
+    auto *horizontal = alignmentChoice(QStringLiteral("cbAlignment"), view.alignment,
+                                       {{ReportTexts::AlignLeft, Qt::AlignLeft}, {ReportTexts::AlignCenter, Qt::AlignHCenter},
+                                        {ReportTexts::AlignRight, Qt::AlignRight}, {ReportTexts::AlignJustify, Qt::AlignJustify}});
+    auto *vertical = alignmentChoice(QStringLiteral("cbVerticalAlignment"), view.alignment,
+                                     {{ReportTexts::AlignTop, Qt::AlignTop}, {ReportTexts::AlignMiddle, Qt::AlignVCenter},
+                                      {ReportTexts::AlignBottom, Qt::AlignBottom}});
+    auto *alignRow = new QWidget;
+    auto *alignLayout = new QHBoxLayout(alignRow);
+    alignLayout->setContentsMargins(0, 0, 0, 0);
+    alignLayout->addWidget(horizontal);
+    alignLayout->addWidget(vertical);
+    form->addRow(t(ReportTexts::PropAlignment), alignRow);
+    const auto applyAlignment = [this, name, horizontal, vertical] {
+        const Qt::Alignment a = Qt::Alignment(horizontal->currentData().toInt()) | Qt::Alignment(vertical->currentData().toInt());
+        changeView(name, [&](ReportView &v) { v.alignment = a; });
+    };
+    connect(horizontal, &QComboBox::currentIndexChanged, this, applyAlignment);
+    connect(vertical, &QComboBox::currentIndexChanged, this, applyAlignment);
+
+    auto *wrap = new QCheckBox(t(ReportTexts::PropWordWrap));
+    wrap->setObjectName(QStringLiteral("chkWordWrap"));
+    wrap->setChecked(view.wordWrap);
+    connect(wrap, &QCheckBox::toggled, this, [this, name](bool on) { changeView(name, [&](ReportView &v) { v.wordWrap = on; }); });
+    form->addRow(QString(), wrap);
+}
+
+void DesignerPropertyPanel::addFrameLinesRow(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
+    auto *frame = new QWidget;
+    auto *frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    const std::pair<ReportTexts::Key, int> lines[] = {{ReportTexts::FrameLeft, FrameLeft}, {ReportTexts::FrameTop, FrameTop},
+                                                      {ReportTexts::FrameRight, FrameRight}, {ReportTexts::FrameBottom, FrameBottom}};
+    for (const auto &[key, bit] : lines) {
+        auto *box = new QCheckBox(t(key));
+        box->setObjectName(QStringLiteral("chkFrame%1").arg(bit));
+        box->setChecked(view.frameLines & bit);
+        connect(box, &QCheckBox::toggled, this, [this, name, bit = bit](bool on) {
+            changeView(name, [&](ReportView &v) { v.frameLines = on ? (v.frameLines | bit) : (v.frameLines & ~bit); });
+        });
+        frameLayout->addWidget(box);
+    }
+    form->addRow(t(ReportTexts::PropFrame), frame);
+}
+
+void DesignerPropertyPanel::addFormatRow(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
+    auto *kind = new QComboBox;
+    kind->setObjectName(QStringLiteral("cbFormatKind"));
+    kind->addItem(t(ReportTexts::FormatText), int(DisplayFormat::Kind::Text));
+    kind->addItem(t(ReportTexts::FormatNumber), int(DisplayFormat::Kind::Numeric));
+    kind->addItem(t(ReportTexts::FormatDate), int(DisplayFormat::Kind::DateTime));
+    kind->addItem(t(ReportTexts::FormatBoolean), int(DisplayFormat::Kind::Boolean));
+    kind->setCurrentIndex(kind->findData(int(view.displayFormat.kind)));
+    auto *pattern = new QLineEdit(view.displayFormat.formatString);
+    pattern->setObjectName(QStringLiteral("edtFormat"));
+    auto *formatRow = new QWidget;
+    auto *formatLayout = new QHBoxLayout(formatRow);
+    formatLayout->setContentsMargins(0, 0, 0, 0);
+    formatLayout->addWidget(kind);
+    formatLayout->addWidget(pattern, 1);
+    form->addRow(t(ReportTexts::PropFormat), formatRow);
+    const auto applyFormat = [this, name, kind, pattern] {
+        const DisplayFormat f{DisplayFormat::Kind(kind->currentData().toInt()), pattern->text()};
+        changeView(name, [&](ReportView &v) { v.displayFormat = f; });
+    };
+    connect(kind, &QComboBox::currentIndexChanged, this, applyFormat);
+    connect(pattern, &QLineEdit::editingFinished, this, applyFormat);
+}
+
+void DesignerPropertyPanel::addFillAndPenRows(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
+    if (view.kind != ReportView::Kind::Line) {
+        form->addRow(t(ReportTexts::PropFill), colourChoice(view.fill, QStringLiteral("btnFill"), [this, name](ReportColor c) {
+            changeView(name, [&](ReportView &v) { v.fill = c; });
         }));
     }
+    auto *penWidth = new QDoubleSpinBox;
+    penWidth->setObjectName(QStringLiteral("spnFrameWidth"));
+    penWidth->setRange(0.1, 20);
+    penWidth->setDecimals(1);
+    penWidth->setValue(view.frameWidth);
+    penWidth->setKeyboardTracking(false);
+    connect(penWidth, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
+        changeView(name, [&](ReportView &v) { v.frameWidth = value; });
+    });
+    form->addRow(t(ReportTexts::PropFrameWidth), penWidth);
+    form->addRow(t(ReportTexts::PropFrameColor), colourChoice(view.frameColor, QStringLiteral("btnFrameColor"), [this, name](ReportColor c) {
+        changeView(name, [&](ReportView &v) { v.frameColor = c; });
+    }));
+}
 
+void DesignerPropertyPanel::addGeometryRows(QFormLayout *form, const ReportView &view)
+{
+    const QString name = view.name;
     const QRectF g = view.geometry;
     const double minimum = view.kind == ReportView::Kind::Line ? 0 : 1;
     const std::tuple<ReportTexts::Key, double, double, const char *> places[] = {

@@ -32,6 +32,16 @@ Q_SIGNALS:
 private:
     void addNameRow(QFormLayout *form, const QString &name);
     void buildView(QFormLayout *form, const ReportView &view);
+    // The groups of a view's properties, in the order the panel shows them.
+    void addTextRow(QFormLayout *form, const ReportView &view);
+    void addFontRows(QFormLayout *form, const ReportView &view);
+    void addAlignmentRows(QFormLayout *form, const ReportView &view); // and word wrap
+    void addFrameLinesRow(QFormLayout *form, const ReportView &view);
+    void addFormatRow(QFormLayout *form, const ReportView &view);
+    void addFillAndPenRows(QFormLayout *form, const ReportView &view);
+    void addGeometryRows(QFormLayout *form, const ReportView &view);
+    // Tells (refused) of the expressions of an entered text that cannot be read.
+    void checkExpressions(const QString &name, const QString &text);
     void buildBand(QFormLayout *form, const ReportBand &band);
     // Applies a change to the selected object by its name.
     void changeView(const QString &name, const std::function<void(ReportView &)> &change);
