@@ -346,6 +346,13 @@ private Q_SLOTS:
         QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 1 sur 2"));
         QCOMPARE(dialog.btnClose->text(), QStringLiteral("Fermer"));
         QCOMPARE(dialog.mnuExport->actions().first()->text(), QStringLiteral("Fichier PDF"));
+        // The file has every text of the report layer.
+        QFile frc(dir.filePath("french.frc"));
+        QVERIFY(frc.open(QIODevice::ReadOnly));
+        const QString french = QString::fromUtf8(frc.readAll());
+        for (int key = 0; key < ReportTexts::KeyCount; ++key)
+            QVERIFY2(french.contains(QLatin1Char('\n') + ReportTexts::id(ReportTexts::Key(key)) + QLatin1Char('=')),
+                     qPrintable(ReportTexts::id(ReportTexts::Key(key))));
         ReportTexts::reset();
         // A folder without the file changes nothing.
         QVERIFY(!ReportTexts::loadForLanguage(ReportTexts::French, QDir::tempPath() + "/no-such-folder"));

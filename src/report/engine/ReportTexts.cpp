@@ -132,6 +132,14 @@ const Entry entries[ReportTexts::KeyCount] = {
     {"Designer.SaveFailed", "The report could not be saved:\n%1"},
     {"Designer.OpenFailed", "The report could not be opened:\n%1"},
     {"Designer.DataFailed", "The data could not be read:\n%1"},
+    {"Designer.Step.InsertBand", "Insert band"},
+    {"Designer.Step.InsertObject", "Insert object"},
+    {"Designer.Step.Delete", "Delete"},
+    {"Designer.Step.Move", "Move"},
+    {"Designer.Step.Resize", "Resize"},
+    {"Designer.Step.BandHeight", "Band height"},
+    {"Designer.Step.MoveBand", "Move band"},
+    {"Designer.Step.Paste", "Paste"},
 };
 
 struct State

@@ -128,6 +128,15 @@ public:
         SaveFailed,
         OpenFailed,
         DataFailed,
+        // The names of the designer's undo steps.
+        StepInsertBand,
+        StepInsertObject,
+        StepDelete,
+        StepMove,
+        StepResize,
+        StepBandHeight,
+        StepMoveBand,
+        StepPaste,
         KeyCount
     };
 

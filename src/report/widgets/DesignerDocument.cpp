@@ -1,6 +1,7 @@
 #include "DesignerDocument.h"
 
 #include "report/engine/Fr3File.h"
+#include "report/engine/ReportTexts.h"
 
 #include <QRegularExpression>
 #include <QUndoCommand>
@@ -226,7 +227,7 @@ QString DesignerDocument::addBand(BandType type)
 {
     const QString name = uniqueName(bandPrefix(type));
     const QString pageName = page()->name;
-    edit(tr("Insert band"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepInsertBand), [&](ReportTemplate &t) {
         ReportPage *p = static_cast<ReportPage *>(t.findObject(pageName));
         std::vector<ReportBand *> ordered = p->orderedBands();
         // After the last band that comes before it in the usual order.
@@ -249,7 +250,7 @@ QString DesignerDocument::addView(ReportView::Kind kind, const QString &bandName
                          : kind == ReportView::Kind::Line ? QStringLiteral("Line")
                                                           : QStringLiteral("Shape");
     const QString name = uniqueName(prefix);
-    edit(tr("Insert object"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepInsertObject), [&](ReportTemplate &t) {
         ReportView *view = t.findBand(bandName)->addView(kind, name);
         view->geometry = geometry;
         view->text = text;
@@ -279,7 +280,7 @@ QString DesignerDocument::dropField(const QString &bandName, const QRectF &geome
     const QString name = uniqueName(QStringLiteral("Memo"));
     const QString headerName = header->name;
     const QRectF captionGeometry(geometry.left(), qMax(0.0, header->height - geometry.height()), geometry.width(), geometry.height());
-    edit(tr("Insert object"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepInsertObject), [&](ReportTemplate &t) {
         ReportView *view = t.findBand(bandName)->addView(ReportView::Kind::Text, name);
         view->geometry = geometry;
         view->text = expression;
@@ -295,7 +296,7 @@ QString DesignerDocument::dropField(const QString &bandName, const QRectF &geome
 void DesignerDocument::removeSelection()
 {
     const QStringList names = m_selection;
-    edit(tr("Delete"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepDelete), [&](ReportTemplate &t) {
         for (const QString &name : names) {
             for (const auto &p : t.pages) {
                 std::erase_if(p->bands, [&](const auto &band) { return band->name == name; });
@@ -309,7 +310,7 @@ void DesignerDocument::removeSelection()
 
 void DesignerDocument::moveSelection(QPointF delta)
 {
-    edit(tr("Move"), [&](ReportTemplate &) {
+    edit(ReportTexts::text(ReportTexts::StepMove), [&](ReportTemplate &) {
         for (ReportView *view : selectedViews())
             view->geometry.translate(delta);
     });
@@ -317,7 +318,7 @@ void DesignerDocument::moveSelection(QPointF delta)
 
 void DesignerDocument::resizeSelection(QSizeF delta)
 {
-    edit(tr("Resize"), [&](ReportTemplate &) {
+    edit(ReportTexts::text(ReportTexts::StepResize), [&](ReportTemplate &) {
         for (ReportView *view : selectedViews()) {
             const double minimum = view->kind == ReportView::Kind::Line ? 0 : 1;
             view->geometry.setWidth(qMax(minimum, view->geometry.width() + delta.width()));
@@ -328,7 +329,7 @@ void DesignerDocument::resizeSelection(QSizeF delta)
 
 void DesignerDocument::placeViews(const QList<ViewPlacement> &placements)
 {
-    edit(tr("Move"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepMove), [&](ReportTemplate &t) {
         for (const ViewPlacement &placement : placements) {
             ReportObject *object = t.findObject(placement.name);
             if (!object || object->objectType() != ObjectType::View)
@@ -348,7 +349,7 @@ void DesignerDocument::placeViews(const QList<ViewPlacement> &placements)
 
 void DesignerDocument::setBandHeight(const QString &bandName, double height)
 {
-    edit(tr("Band height"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepBandHeight), [&](ReportTemplate &t) {
         for (const auto &p : t.pages) {
             if (ReportBand *band = p->findBand(bandName)) {
                 band->height = qMax(0.0, height);
@@ -360,7 +361,7 @@ void DesignerDocument::setBandHeight(const QString &bandName, double height)
 
 void DesignerDocument::moveBand(const QString &bandName, int direction)
 {
-    edit(tr("Move band"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepMoveBand), [&](ReportTemplate &t) {
         for (const auto &p : t.pages) {
             std::vector<ReportBand *> ordered = p->orderedBands();
             const auto it = std::find_if(ordered.begin(), ordered.end(), [&](const ReportBand *b) { return b->name == bandName; });
@@ -395,7 +396,7 @@ void DesignerDocument::paste()
     if (!m_template.findBand(bandName))
         return;
     QStringList pasted;
-    edit(tr("Paste"), [&](ReportTemplate &t) {
+    edit(ReportTexts::text(ReportTexts::StepPaste), [&](ReportTemplate &t) {
         ReportBand *band = t.findBand(bandName);
         for (const auto &copy : m_clipboard) {
             auto view = std::make_unique<ReportView>(*copy);
