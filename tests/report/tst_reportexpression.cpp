@@ -40,16 +40,18 @@ public:
             return QStringLiteral("Accounts");
         throw ExpressionError(QStringLiteral("unknown variable ") + name);
     }
-    ReportValue aggregate(const QString &function, const ExpressionNode *argument, const QString &band, int) override
+    ReportValue aggregate(Aggregate function, const Expression *argument, const QString &band, int) override
     {
+        lastFunction = int(function);
         lastBand = band;
-        if (function == QLatin1String("COUNT"))
+        if (function == Aggregate::Count)
             return qint64(3);
         ReportValue sum = qint64(0);
         for (int i = 0; i < 3; ++i)
-            sum = Expression::add(sum, Expression::evaluate(*argument, *this));
+            sum = Expression::add(sum, argument->evaluate(*this));
         return sum;
     }
+    int lastFunction = -1;
     QString lastBand;
 };
 
@@ -97,6 +99,10 @@ private Q_SLOTS:
         QTest::newRow("FormatFloat optional digits") << "FormatFloat('0.##', 2.5)" << "2.5";
         QTest::newRow("SUM over a band") << "SUM(<Clicks.\"Pages\">, MasterData1, 1)" << "3702";
         QTest::newRow("COUNT") << "COUNT(MasterData1)" << "3";
+        QTest::newRow("a chain as long as a large template's text") << "1" + QString("+1").repeated(300000) << "300001";
+        QTest::newRow("or stops at the first true") << "1 = 1 or 1 div 0 = 1 and 2 > 1" << "True";
+        QTest::newRow("calls inside calls") << "FormatFloat('0.0', IIF(2 > 1, 1.25 * 2, 0))" << "2.5";
+        QTest::newRow("unknown function on the side not taken") << "IIF(1 = 1, 'yes', Shell('rm'))" << "yes";
     }
     void evaluates()
     {
@@ -116,6 +122,8 @@ private Q_SLOTS:
         QTest::newRow("unknown field") << "<Clicks.\"Colour\">" << "unknown field Colour";
         QTest::newRow("unknown data set") << "<Other.\"Pages\">" << "unknown data set Other";
         QTest::newRow("unknown function") << "Shell('rm')" << "unknown function SHELL";
+        QTest::newRow("too few arguments") << "IIF(1, 2)" << "IIF takes 3 arguments";
+        QTest::newRow("too many arguments") << "sum(1, MasterData1, 1, 1)" << "SUM takes 1 to 3 arguments";
         QTest::newRow("division by zero") << "1 div 0" << "division by zero";
         QTest::newRow("overflow") << "9223372036854775807 + 1" << "whole-number overflow";
         QTest::newRow("text minus number") << "'a' - 1" << "\"-\" needs numbers";
@@ -137,11 +145,26 @@ private Q_SLOTS:
         }
     }
 
+    void aggregateNamesItsBand_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("function");
+        QTest::addColumn<QString>("band");
+        QTest::newRow("SUM") << "SUM(<Clicks.\"Pages\">, MasterData2)" << int(Aggregate::Sum) << "MasterData2";
+        QTest::newRow("count in lower case, with flags") << "count(MasterData3, 1)" << int(Aggregate::Count) << "MasterData3";
+        QTest::newRow("AVG, band as a text") << "Avg(1, 'Band 4')" << int(Aggregate::Avg) << "Band 4";
+        QTest::newRow("MIN") << "MIN(2, Band5)" << int(Aggregate::Min) << "Band5";
+        QTest::newRow("MAX of the band in scope") << "MAX(1 + 2)" << int(Aggregate::Max) << "";
+    }
     void aggregateNamesItsBand()
     {
+        QFETCH(QString, expression);
+        QFETCH(int, function);
+        QFETCH(QString, band);
         ScriptedContext context;
-        Expression::parse(QStringLiteral("SUM(<Clicks.\"Pages\">, MasterData2)")).evaluate(context);
-        QCOMPARE(context.lastBand, QStringLiteral("MasterData2"));
+        Expression::parse(expression).evaluate(context);
+        QCOMPARE(context.lastFunction, function);
+        QCOMPARE(context.lastBand, band);
     }
 
     void memoTextSplitsExpressions()
@@ -149,7 +172,8 @@ private Q_SLOTS:
         const MemoText memo = MemoText::compile(QStringLiteral("Page [Page#] of [TotalPages#] ['[x]'] [1 +"));
         QStringList parts;
         for (const auto &s : memo.segments())
-            parts << (s.isExpression ? QStringLiteral("{%1%2}").arg(s.text, s.error.isEmpty() ? QString() : QStringLiteral("!")) : s.text);
+            parts << (s.isExpression ? QStringLiteral("{%1%2}").arg(memo.text(s), memo.error(s).isEmpty() ? QString() : QStringLiteral("!"))
+                                     : memo.text(s).toString());
         QCOMPARE(parts, QStringList({"Page ", "{Page#}", " of ", "{TotalPages#}", " ", "{'[x]'}", " ", "{1 +!}"}));
     }
 

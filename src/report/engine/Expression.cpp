@@ -3,13 +3,14 @@
 #include "DisplayFormat.h"
 #include "ExpressionParser.h"
 
-#include <cmath>
+#include <QVarLengthArray>
 
 namespace quelt::report {
 
 namespace {
 
 using Kind = ExpressionNode::Kind;
+using Op = ExpressionOperator;
 using Type = ReportValue::Type;
 
 [[noreturn]] void fail(const QString &message)
@@ -17,11 +18,18 @@ using Type = ReportValue::Type;
     throw ExpressionError(message);
 }
 
-template<typename Op>
-qint64 checked(Op op, qint64 p, qint64 q)
+QString symbol(Op op)
+{
+    static const char *const symbols[] = {"+", "-", "*", "/", "div", "mod", "=", "<>", "<", ">", "<=", ">=",
+                                          "and", "or", "xor", "not", "-"};
+    return QString::fromLatin1(symbols[int(op)]);
+}
+
+template<typename Overflows>
+qint64 checked(Overflows overflows, qint64 p, qint64 q)
 {
     qint64 r = 0;
-    if (op(p, q, &r))
+    if (overflows(p, q, &r))
         fail(QStringLiteral("whole-number overflow"));
     return r;
 }
@@ -36,46 +44,47 @@ db::Money asMoney(const ReportValue &v)
     return db::Money::fromUnits(units);
 }
 
-ReportValue arithmetic(const QString &op, const ReportValue &a, const ReportValue &b)
+// + - * / div mod.
+ReportValue arithmetic(Op op, const ReportValue &a, const ReportValue &b)
 {
     // Text joins with anything under "+".
-    if (op == QLatin1String("+") && (a.type() == Type::Text || b.type() == Type::Text))
+    if (op == Op::Add && (a.type() == Type::Text || b.type() == Type::Text))
         return a.toDisplayText() + b.toDisplayText();
     // A null operand counts as zero.
     const ReportValue x = a.isNull() ? ReportValue(qint64(0)) : a;
     const ReportValue y = b.isNull() ? ReportValue(qint64(0)) : b;
     if (!x.isNumeric() || !y.isNumeric())
-        fail(QStringLiteral("\"%1\" needs numbers").arg(op));
+        fail(QStringLiteral("\"%1\" needs numbers").arg(symbol(op)));
 
-    if (op == QLatin1String("div") || op == QLatin1String("mod")) {
+    if (op == Op::Div || op == Op::Mod) {
         if (x.type() != Type::Integer || y.type() != Type::Integer)
-            fail(QStringLiteral("\"%1\" needs whole numbers").arg(op));
+            fail(QStringLiteral("\"%1\" needs whole numbers").arg(symbol(op)));
         if (y.toInteger() == 0)
             fail(QStringLiteral("division by zero"));
-        return op == QLatin1String("div") ? x.toInteger() / y.toInteger() : x.toInteger() % y.toInteger();
+        return op == Op::Div ? x.toInteger() / y.toInteger() : x.toInteger() % y.toInteger();
     }
-    if (op == QLatin1String("/")) {
+    if (op == Op::Divide) {
         if (y.toDouble() == 0)
             fail(QStringLiteral("division by zero"));
         return x.toDouble() / y.toDouble();
     }
     if (x.type() == Type::Double || y.type() == Type::Double) {
         const double p = x.toDouble(), q = y.toDouble();
-        return op == QLatin1String("+") ? p + q : op == QLatin1String("-") ? p - q : p * q;
+        return op == Op::Add ? p + q : op == Op::Subtract ? p - q : p * q;
     }
     if (x.type() == Type::Integer && y.type() == Type::Integer) {
         const qint64 p = x.toInteger(), q = y.toInteger();
-        if (op == QLatin1String("+"))
+        if (op == Op::Add)
             return checked(qAddOverflow<qint64>, p, q);
-        if (op == QLatin1String("-"))
+        if (op == Op::Subtract)
             return checked(qSubOverflow<qint64>, p, q);
         return checked(qMulOverflow<qint64>, p, q);
     }
     // Money with money or whole numbers stays exact.
     try {
-        if (op == QLatin1String("+"))
+        if (op == Op::Add)
             return asMoney(x) + asMoney(y);
-        if (op == QLatin1String("-"))
+        if (op == Op::Subtract)
             return asMoney(x) - asMoney(y);
         if (x.type() == Type::Integer)
             return y.toMoney().times(x.toInteger());
@@ -87,58 +96,142 @@ ReportValue arithmetic(const QString &op, const ReportValue &a, const ReportValu
     return x.toDouble() * y.toDouble(); // money times money
 }
 
-bool compare(const QString &op, const ReportValue &a, const ReportValue &b)
+bool compare(Op op, const ReportValue &a, const ReportValue &b)
 {
     const int c = ReportValue::compare(a, b);
-    if (op == QLatin1String("="))
+    switch (op) {
+    case Op::Equal:
         return c == 0;
-    if (op == QLatin1String("<>"))
+    case Op::NotEqual:
         return c != 0;
-    if (op == QLatin1String("<"))
+    case Op::Less:
         return c < 0;
-    if (op == QLatin1String(">"))
+    case Op::Greater:
         return c > 0;
-    if (op == QLatin1String("<="))
+    case Op::LessOrEqual:
         return c <= 0;
-    return c >= 0;
+    default:
+        return c >= 0;
+    }
 }
 
-ReportValue call(const ExpressionNode &node, ExpressionContext &context)
+// Walks the nodes of one code from a root.
+class Evaluator
 {
-    const QString &name = node.name;
-    const auto &args = node.operands;
-    auto argument = [&](int i) { return Expression::evaluate(*args.at(i), context); };
-    auto need = [&](int min, int max) {
-        if (args.size() < min || args.size() > max)
-            fail(QStringLiteral("%1 takes %2 arguments").arg(name).arg(min == max ? QString::number(min)
-                                                                               : QStringLiteral("%1 to %2").arg(min).arg(max)));
-    };
-    auto bandName = [&](int i) { return args.size() > i ? args.at(i)->literal.toDisplayText() : QString(); };
-    auto flags = [&](int i) { return args.size() > i ? int(argument(i).toDouble()) : 0; };
+public:
+    Evaluator(const std::shared_ptr<const ExpressionCode> &code, ExpressionContext &context)
+        : m_code(code)
+        , m_nodes(code->nodes)
+        , m_context(context)
+    {
+    }
 
-    if (name == QLatin1String("SUM") || name == QLatin1String("MIN") || name == QLatin1String("MAX")
-        || name == QLatin1String("AVG")) {
-        need(1, 3);
-        return context.aggregate(name, args.at(0).get(), bandName(1), flags(2));
+    ReportValue value(quint32 at)
+    {
+        const ExpressionNode &node = m_nodes[at];
+        switch (node.kind) {
+        case Kind::Literal:
+            return m_code->literals[node.index];
+        case Kind::Integer:
+            return qint64(node.index);
+        case Kind::Field:
+            return m_context.field(m_code->names[node.index], m_code->names[node.index + 1]);
+        case Kind::Variable:
+            return m_context.variable(m_code->names[node.index]);
+        case Kind::Unary: {
+            const ReportValue v = value(at - 1);
+            if (node.op == Op::Not)
+                return !v.isTrue();
+            return arithmetic(Op::Subtract, ReportValue(qint64(0)), v);
+        }
+        case Kind::Binary:
+            return chain(at);
+        case Kind::Call:
+            return call(at);
+        }
+        return {};
     }
-    if (name == QLatin1String("COUNT")) {
-        need(0, 2);
-        return context.aggregate(name, nullptr, bandName(0), flags(1));
+
+private:
+    // a + b - c + ... is a spine of binary nodes down the left, as long as the text is: it is
+    // worked from its bottom up in a loop, so that a long chain takes no stack. (Right operands
+    // nest only through parentheses, which the parser bounds.)
+    ReportValue chain(quint32 at)
+    {
+        QVarLengthArray<quint32, 16> spine;
+        for (; m_nodes[at].kind == Kind::Binary; at = at - 1 - m_nodes[at - 1].size)
+            spine.push_back(at);
+        ReportValue result = value(at);
+        for (auto node = spine.crbegin(); node != spine.crend(); ++node)
+            result = binary(m_nodes[*node].op, result, *node - 1);
+        return result;
     }
-    if (name == QLatin1String("IIF")) {
-        need(3, 3);
-        return argument(0).isTrue() ? argument(1) : argument(2);
+
+    ReportValue binary(Op op, const ReportValue &a, quint32 right)
+    {
+        if (op == Op::And)
+            return a.isTrue() && value(right).isTrue();
+        if (op == Op::Or)
+            return a.isTrue() || value(right).isTrue();
+        const ReportValue b = value(right);
+        if (op == Op::Xor)
+            return a.isTrue() != b.isTrue();
+        if (op >= Op::Equal && op <= Op::GreaterOrEqual)
+            return compare(op, a, b);
+        return arithmetic(op, a, b);
     }
-    if (name == QLatin1String("FORMATFLOAT")) {
-        need(2, 2);
-        return DisplayFormat::formatFloat(argument(0).toDisplayText(), argument(1));
+
+    ReportValue call(quint32 at)
+    {
+        const ExpressionNode &node = m_nodes[at];
+        const ExpressionFunctionInfo &info = ExpressionFunctionInfo::of(node.function);
+        if (node.function == ExpressionFunction::Unknown)
+            fail(QStringLiteral("unknown function %1").arg(m_code->names[node.index]));
+        QVarLengthArray<quint32, 4> args;
+        m_code->operands(at, args);
+        if (args.size() < info.minArguments || args.size() > info.maxArguments) {
+            const QString count = info.minArguments == info.maxArguments
+                ? QString::number(info.minArguments)
+                : QStringLiteral("%1 to %2").arg(info.minArguments).arg(info.maxArguments);
+            fail(QStringLiteral("%1 takes %2 arguments").arg(info.name, count));
+        }
+        if (info.aggregate)
+            return aggregate(*info.aggregate, info.bandArgument, args);
+        switch (node.function) {
+        case ExpressionFunction::Iif:
+            return value(args[0]).isTrue() ? value(args[1]) : value(args[2]);
+        case ExpressionFunction::FormatFloat:
+            return DisplayFormat::formatFloat(value(args[0]).toDisplayText(), value(args[1]));
+        case ExpressionFunction::FormatDateTime:
+            return DisplayFormat::formatDateTime(value(args[0]).toDisplayText(), value(args[1]));
+        default:
+            return {};
+        }
     }
-    if (name == QLatin1String("FORMATDATETIME")) {
-        need(2, 2);
-        return DisplayFormat::formatDateTime(argument(0).toDisplayText(), argument(1));
+
+    // The band argument is a bare name read as a literal; anything else names no band.
+    ReportValue aggregate(Aggregate function, int bandArgument, const QVarLengthArray<quint32, 4> &args)
+    {
+        QString band;
+        if (args.size() > bandArgument) {
+            const ExpressionNode &node = m_nodes[args[bandArgument]];
+            if (node.kind == Kind::Literal)
+                band = m_code->literals[node.index].toDisplayText();
+            else if (node.kind == Kind::Integer)
+                band = ReportValue(qint64(node.index)).toDisplayText();
+        }
+        const int flagsArgument = bandArgument + 1;
+        const int flags = args.size() > flagsArgument ? int(value(args[flagsArgument]).toDouble()) : 0;
+        if (function == Aggregate::Count)
+            return m_context.aggregate(function, nullptr, band, flags);
+        const Expression argument(m_code, args[0]);
+        return m_context.aggregate(function, &argument, band, flags);
     }
-    fail(QStringLiteral("unknown function %1").arg(name));
-}
+
+    const std::shared_ptr<const ExpressionCode> &m_code;
+    const std::vector<ExpressionNode> &m_nodes;
+    ExpressionContext &m_context;
+};
 
 } // namespace
 
@@ -147,60 +240,29 @@ ExpressionError::ExpressionError(const QString &message)
 {
 }
 
+Expression::Expression(std::shared_ptr<const ExpressionCode> code, quint32 root)
+    : m_code(std::move(code))
+    , m_root(root)
+{
+}
+
 Expression Expression::parse(const QString &text, const QStringList &dataSetNames)
 {
-    Expression e;
-    e.m_text = text;
-    e.m_root = ExpressionParser(text, dataSetNames).parseAll();
-    return e;
+    auto code = std::make_shared<ExpressionCode>();
+    const quint32 root = ExpressionParser(dataSetNames).parse(text, *code);
+    return Expression(std::move(code), root);
 }
 
 ReportValue Expression::add(const ReportValue &a, const ReportValue &b)
 {
-    return arithmetic(QStringLiteral("+"), a, b);
+    return arithmetic(Op::Add, a, b);
 }
 
 ReportValue Expression::evaluate(ExpressionContext &context) const
 {
-    if (!m_root)
+    if (!m_code)
         return {};
-    return evaluate(*m_root, context);
-}
-
-ReportValue Expression::evaluate(const ExpressionNode &node, ExpressionContext &context)
-{
-    switch (node.kind) {
-    case Kind::Literal:
-        return node.literal;
-    case Kind::Field:
-        return context.field(node.name, node.field);
-    case Kind::Variable:
-        return context.variable(node.name);
-    case Kind::Unary: {
-        const ReportValue v = evaluate(*node.operands.at(0), context);
-        if (node.name == QLatin1String("not"))
-            return !v.isTrue();
-        return arithmetic(QStringLiteral("-"), ReportValue(qint64(0)), v);
-    }
-    case Kind::Binary: {
-        const QString &op = node.name;
-        if (op == QLatin1String("and"))
-            return evaluate(*node.operands.at(0), context).isTrue() && evaluate(*node.operands.at(1), context).isTrue();
-        if (op == QLatin1String("or"))
-            return evaluate(*node.operands.at(0), context).isTrue() || evaluate(*node.operands.at(1), context).isTrue();
-        const ReportValue a = evaluate(*node.operands.at(0), context);
-        const ReportValue b = evaluate(*node.operands.at(1), context);
-        if (op == QLatin1String("xor"))
-            return a.isTrue() != b.isTrue();
-        if (op == QLatin1String("=") || op == QLatin1String("<>") || op.startsWith(QLatin1Char('<'))
-            || op.startsWith(QLatin1Char('>')))
-            return compare(op, a, b);
-        return arithmetic(op, a, b);
-    }
-    case Kind::Call:
-        return call(node, context);
-    }
-    return {};
+    return Evaluator(m_code, context).value(m_root);
 }
 
 } // namespace quelt::report

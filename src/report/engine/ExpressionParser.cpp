@@ -1,5 +1,7 @@
 #include "ExpressionParser.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace quelt::report {
@@ -7,6 +9,7 @@ namespace quelt::report {
 namespace {
 
 using Kind = ExpressionNode::Kind;
+using Op = ExpressionOperator;
 
 bool isIdentifierStart(QChar c)
 {
@@ -20,21 +23,27 @@ bool isIdentifierPart(QChar c)
 
 } // namespace
 
-ExpressionParser::ExpressionParser(const QString &text, const QStringList &dataSetNames)
-    : m_text(text)
-    , m_dataSetNames(dataSetNames)
+ExpressionParser::ExpressionParser(const QStringList &dataSetNames, QSet<QString> *sharedNames)
+    : m_dataSetNames(dataSetNames)
+    , m_sharedNames(sharedNames)
 {
     // "Machine Clicks" before "Machine": the longest name that fits is the one meant.
     std::stable_sort(m_dataSetNames.begin(), m_dataSetNames.end(),
                      [](const QString &a, const QString &b) { return a.size() > b.size(); });
 }
 
-std::shared_ptr<const ExpressionNode> ExpressionParser::parseAll()
+quint32 ExpressionParser::parse(QStringView text, ExpressionCode &code)
 {
-    Node node = parseOr();
+    m_text = text;
+    m_code = &code;
+    m_pos = 0;
+    m_depth = 0;
+    auto undo = qScopeGuard([&code, mark = code.mark()] { code.truncate(mark); });
+    parseOr();
     if (!atEnd())
         fail(QStringLiteral("unexpected \"%1\"").arg(m_text.mid(m_pos, 10)));
-    return node;
+    undo.dismiss();
+    return quint32(code.nodes.size() - 1);
 }
 
 ExpressionParser::DepthGuard::DepthGuard(ExpressionParser &parser)
@@ -44,98 +53,88 @@ ExpressionParser::DepthGuard::DepthGuard(ExpressionParser &parser)
         m_parser.fail(QStringLiteral("the expression is nested too deeply"));
 }
 
-ExpressionParser::Node ExpressionParser::parseOr()
+void ExpressionParser::parseOr()
 {
     const DepthGuard guard(*this);
-    Node left = parseAnd();
-    for (;;) {
-        if (takeWord(u"or"))
-            left = binary(QStringLiteral("or"), left, parseAnd());
-        else if (takeWord(u"xor"))
-            left = binary(QStringLiteral("xor"), left, parseAnd());
-        else
-            return left;
-    }
+    chain({{u"or", Op::Or, true}, {u"xor", Op::Xor, true}}, &ExpressionParser::parseAnd);
 }
 
-ExpressionParser::Node ExpressionParser::parseAnd()
+void ExpressionParser::parseAnd()
 {
-    Node left = parseNot();
-    while (takeWord(u"and"))
-        left = binary(QStringLiteral("and"), left, parseNot());
-    return left;
+    chain({{u"and", Op::And, true}}, &ExpressionParser::parseNot);
 }
 
-ExpressionParser::Node ExpressionParser::parseNot()
+void ExpressionParser::parseNot()
 {
     const DepthGuard guard(*this);
+    const size_t start = here();
     if (takeWord(u"not")) {
-        auto node = std::make_shared<ExpressionNode>();
-        node->kind = Kind::Unary;
-        node->name = QStringLiteral("not");
-        node->operands.append(parseNot());
-        return node;
+        parseNot();
+        operation(Kind::Unary, Op::Not, start);
+        return;
     }
-    return parseComparison();
+    parseComparison();
 }
 
-ExpressionParser::Node ExpressionParser::parseComparison()
+void ExpressionParser::parseComparison()
 {
-    Node left = parseAdditive();
-    static const QStringView operators[] = {u"<>", u"<=", u">=", u"=", u"<", u">"};
-    for (const QStringView op : operators) {
-        if (take(op))
-            return binary(op.toString(), left, parseAdditive());
+    const size_t start = here();
+    parseAdditive();
+    static const std::pair<QStringView, Op> operators[] = {{u"<>", Op::NotEqual}, {u"<=", Op::LessOrEqual},
+                                                           {u">=", Op::GreaterOrEqual}, {u"=", Op::Equal},
+                                                           {u"<", Op::Less}, {u">", Op::Greater}};
+    for (const auto &[token, op] : operators) {
+        if (take(token)) {
+            parseAdditive();
+            operation(Kind::Binary, op, start);
+            return;
+        }
     }
-    return left;
 }
 
-ExpressionParser::Node ExpressionParser::parseAdditive()
+void ExpressionParser::parseAdditive()
 {
-    Node left = parseTerm();
+    chain({{u"+", Op::Add, false}, {u"-", Op::Subtract, false}}, &ExpressionParser::parseTerm);
+}
+
+void ExpressionParser::parseTerm()
+{
+    chain({{u"*", Op::Multiply, false}, {u"/", Op::Divide, false}, {u"div", Op::Div, true}, {u"mod", Op::Mod, true}},
+          &ExpressionParser::parseUnary);
+}
+
+// Operands joined left to right by any of `operators`: a - b - c is (a - b) - c.
+void ExpressionParser::chain(std::initializer_list<Infix> operators, void (ExpressionParser::*operand)())
+{
+    const size_t start = here();
+    (this->*operand)();
     for (;;) {
-        if (take(u"+"))
-            left = binary(QStringLiteral("+"), left, parseTerm());
-        else if (take(u"-"))
-            left = binary(QStringLiteral("-"), left, parseTerm());
-        else
-            return left;
+        auto taken = std::find_if(operators.begin(), operators.end(),
+                                  [&](const Infix &infix) { return infix.word ? takeWord(infix.token) : take(infix.token); });
+        if (taken == operators.end())
+            return;
+        (this->*operand)();
+        operation(Kind::Binary, taken->op, start);
     }
 }
 
-ExpressionParser::Node ExpressionParser::parseTerm()
-{
-    Node left = parseUnary();
-    for (;;) {
-        if (take(u"*"))
-            left = binary(QStringLiteral("*"), left, parseUnary());
-        else if (take(u"/"))
-            left = binary(QStringLiteral("/"), left, parseUnary());
-        else if (takeWord(u"div"))
-            left = binary(QStringLiteral("div"), left, parseUnary());
-        else if (takeWord(u"mod"))
-            left = binary(QStringLiteral("mod"), left, parseUnary());
-        else
-            return left;
-    }
-}
-
-ExpressionParser::Node ExpressionParser::parseUnary()
+void ExpressionParser::parseUnary()
 {
     const DepthGuard guard(*this);
+    const size_t start = here();
     if (take(u"-")) {
-        auto node = std::make_shared<ExpressionNode>();
-        node->kind = Kind::Unary;
-        node->name = QStringLiteral("-");
-        node->operands.append(parseUnary());
-        return node;
+        parseUnary();
+        operation(Kind::Unary, Op::Negate, start);
+        return;
     }
-    if (take(u"+"))
-        return parseUnary();
-    return parsePrimary();
+    if (take(u"+")) {
+        parseUnary();
+        return;
+    }
+    parsePrimary();
 }
 
-ExpressionParser::Node ExpressionParser::parsePrimary()
+void ExpressionParser::parsePrimary()
 {
     skipBlanks();
     if (atEnd())
@@ -143,10 +142,10 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
     const QChar c = m_text.at(m_pos);
     if (c == QLatin1Char('(')) {
         ++m_pos;
-        Node inner = parseOr();
+        parseOr();
         if (!take(u")"))
             fail(QStringLiteral("\")\" expected"));
-        return inner;
+        return;
     }
     // In the place of an operand "<" opens a reference, never a comparison.
     if (c == QLatin1Char('<'))
@@ -155,15 +154,15 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
         return parseString();
     if (c.isDigit() || c == QLatin1Char('.'))
         return parseNumber();
-    if (Node field = parseNamedField())
-        return field;
+    if (parseNamedField())
+        return;
     if (isIdentifierStart(c))
         return parseIdentifier();
     fail(QStringLiteral("unexpected \"%1\"").arg(c));
 }
 
 // <Name>, <Page#>, <DataSet."Field">: a data-set name may hold blanks.
-ExpressionParser::Node ExpressionParser::parseReference()
+void ExpressionParser::parseReference()
 {
     ++m_pos; // '<'
     const qsizetype start = m_pos;
@@ -177,45 +176,39 @@ ExpressionParser::Node ExpressionParser::parseReference()
     }
     if (m_pos >= m_text.size())
         fail(QStringLiteral("\">\" expected"));
-    const QString name = m_text.mid(start, m_pos - start).trimmed();
-    if (name.isEmpty())
+    const QString reference = m_text.mid(start, m_pos - start).trimmed().toString();
+    if (reference.isEmpty())
         fail(QStringLiteral("empty reference"));
-    auto node = std::make_shared<ExpressionNode>();
     if (m_text.at(m_pos) == QLatin1Char('.')) {
         ++m_pos;
-        node->kind = Kind::Field;
-        node->name = name;
-        node->field = quotedField();
+        const QString field = quotedField();
+        named(Kind::Field, reference, field);
     } else {
-        node->kind = Kind::Variable;
-        node->name = name;
+        named(Kind::Variable, reference);
     }
     if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('>'))
         fail(QStringLiteral("\">\" expected"));
     ++m_pos;
-    return node;
 }
 
 // Data set."Field" where the data set is one of the names given: a name may hold blanks
-// (Machine Clicks."SerialNumber"). Null when no name fits.
-ExpressionParser::Node ExpressionParser::parseNamedField()
+// (Machine Clicks."SerialNumber"). False when no name fits.
+bool ExpressionParser::parseNamedField()
 {
-    const QStringView rest = QStringView(m_text).mid(m_pos);
-    for (const QString &name : std::as_const(m_dataSetNames)) {
-        if (name.isEmpty() || !rest.startsWith(name, Qt::CaseInsensitive) || !rest.mid(name.size()).startsWith(u".\""))
+    const QStringView rest = m_text.mid(m_pos);
+    for (const QString &dataSet : std::as_const(m_dataSetNames)) {
+        if (dataSet.isEmpty() || !rest.startsWith(dataSet, Qt::CaseInsensitive) || !rest.mid(dataSet.size()).startsWith(u".\""))
             continue;
-        m_pos += name.size() + 1;
-        auto node = std::make_shared<ExpressionNode>();
-        node->kind = Kind::Field;
-        node->name = name;
-        node->field = quotedField();
-        return node;
+        m_pos += dataSet.size() + 1;
+        const QString field = quotedField();
+        named(Kind::Field, dataSet, field);
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 // 'text', 'it''s', #13#10 and their concatenations ('a'#13'b').
-ExpressionParser::Node ExpressionParser::parseString()
+void ExpressionParser::parseString()
 {
     QString value;
     while (m_pos < m_text.size()) {
@@ -249,12 +242,10 @@ ExpressionParser::Node ExpressionParser::parseString()
             break;
         }
     }
-    auto node = std::make_shared<ExpressionNode>();
-    node->literal = value;
-    return node;
+    literal(value);
 }
 
-ExpressionParser::Node ExpressionParser::parseNumber()
+void ExpressionParser::parseNumber()
 {
     const qsizetype start = m_pos;
     bool fraction = false;
@@ -266,68 +257,64 @@ ExpressionParser::Node ExpressionParser::parseNumber()
             break;
         ++m_pos;
     }
-    const QString digits = m_text.mid(start, m_pos - start);
+    const QStringView digits = m_text.mid(start, m_pos - start);
     bool ok = false;
-    auto node = std::make_shared<ExpressionNode>();
     if (fraction) {
-        node->literal = digits.toDouble(&ok);
+        literal(digits.toDouble(&ok));
+    } else if (const qint64 whole = digits.toLongLong(&ok); ok) {
+        literal(whole);
     } else {
-        node->literal = digits.toLongLong(&ok);
-        if (!ok)
-            node->literal = digits.toDouble(&ok);
+        literal(digits.toDouble(&ok));
     }
     if (!ok)
         fail(QStringLiteral("bad number \"%1\"").arg(digits));
-    return node;
 }
 
 // A function call, True/False, DataSet."Field", or a variable name (Page#, TotalPages#, Line#).
-ExpressionParser::Node ExpressionParser::parseIdentifier()
+void ExpressionParser::parseIdentifier()
 {
-    const QString name = identifier();
-    auto node = std::make_shared<ExpressionNode>();
+    const QString word = identifier();
     if (m_pos + 1 < m_text.size() && m_text.at(m_pos) == QLatin1Char('.') && m_text.at(m_pos + 1) == QLatin1Char('"')) {
         ++m_pos;
-        node->kind = Kind::Field;
-        node->name = name;
-        node->field = quotedField();
-        return node;
+        const QString field = quotedField();
+        named(Kind::Field, word, field);
+        return;
     }
-    if (name.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
-        node->literal = true;
-        return node;
+    if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return literal(true);
+    if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return literal(false);
+    if (take(u"("))
+        return parseCall(word);
+    named(Kind::Variable, word);
+}
+
+// The arguments after "(": expressions, but a bare name where the function takes a band.
+void ExpressionParser::parseCall(const QString &word)
+{
+    const size_t start = here();
+    const ExpressionFunctionInfo *info = ExpressionFunctionInfo::named(word);
+    if (!take(u")")) {
+        int arguments = 0;
+        do {
+            skipBlanks();
+            if (info && arguments == info->bandArgument && m_pos < m_text.size() && isIdentifierStart(m_text.at(m_pos)))
+                literal(identifier());
+            else
+                parseOr();
+            ++arguments;
+        } while (take(u","));
+        if (!take(u")"))
+            fail(QStringLiteral("\")\" expected"));
     }
-    if (name.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
-        node->literal = false;
-        return node;
-    }
-    if (take(u"(")) {
-        node->kind = Kind::Call;
-        node->name = name.toUpper();
-        if (!take(u")")) {
-            do {
-                skipBlanks();
-                // The band argument of an aggregate is a bare band name.
-                const bool bandArgument = node->operands.size() == 1
-                    && (node->name == QLatin1String("SUM") || node->name == QLatin1String("MIN")
-                        || node->name == QLatin1String("MAX") || node->name == QLatin1String("AVG"));
-                if ((bandArgument || (node->name == QLatin1String("COUNT") && node->operands.isEmpty()))
-                    && m_pos < m_text.size() && isIdentifierStart(m_text.at(m_pos))) {
-                    auto band = std::make_shared<ExpressionNode>();
-                    band->literal = identifier();
-                    node->operands.append(band);
-                } else {
-                    node->operands.append(parseOr());
-                }
-            } while (take(u","));
-            if (!take(u")"))
-                fail(QStringLiteral("\")\" expected"));
-        }
-        return node;
-    }
-    node->kind = Kind::Variable;
-    node->name = name;
-    return node;
+    ExpressionNode node;
+    node.kind = Kind::Call;
+    node.size = quint32(here() - start + 1);
+    if (info)
+        node.function = info->function;
+    else
+        node.index = name(word.toUpper());
+    m_code->nodes.push_back(node);
 }
 
 void ExpressionParser::skipBlanks()
@@ -345,7 +332,7 @@ bool ExpressionParser::atEnd()
 bool ExpressionParser::take(QStringView token)
 {
     skipBlanks();
-    if (QStringView(m_text).mid(m_pos).startsWith(token)) {
+    if (m_text.mid(m_pos).startsWith(token)) {
         m_pos += token.size();
         return true;
     }
@@ -355,7 +342,7 @@ bool ExpressionParser::take(QStringView token)
 bool ExpressionParser::takeWord(QStringView word)
 {
     skipBlanks();
-    if (!QStringView(m_text).mid(m_pos).startsWith(word, Qt::CaseInsensitive))
+    if (!m_text.mid(m_pos).startsWith(word, Qt::CaseInsensitive))
         return false;
     const qsizetype end = m_pos + word.size();
     if (end < m_text.size() && isIdentifierPart(m_text.at(end)))
@@ -371,7 +358,7 @@ QString ExpressionParser::identifier()
         ++m_pos;
     if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('#'))
         ++m_pos; // Page#, TotalPages#, Line#
-    return m_text.mid(start, m_pos - start);
+    return m_text.mid(start, m_pos - start).toString();
 }
 
 // "Field name" after the dot of a field reference.
@@ -382,7 +369,7 @@ QString ExpressionParser::quotedField()
     const qsizetype end = m_text.indexOf(QLatin1Char('"'), m_pos + 1);
     if (end < 0)
         fail(QStringLiteral("unterminated field name"));
-    const QString field = m_text.mid(m_pos + 1, end - m_pos - 1);
+    const QString field = m_text.mid(m_pos + 1, end - m_pos - 1).toString();
     m_pos = end + 1;
     return field;
 }
@@ -392,13 +379,51 @@ void ExpressionParser::fail(const QString &what) const
     throw ExpressionError(QStringLiteral("%1 at position %2 of \"%3\"").arg(what).arg(m_pos + 1).arg(m_text));
 }
 
-ExpressionParser::Node ExpressionParser::binary(const QString &op, Node left, Node right)
+void ExpressionParser::operation(Kind kind, Op op, size_t start)
 {
-    auto node = std::make_shared<ExpressionNode>();
-    node->kind = Kind::Binary;
-    node->name = op;
-    node->operands = {std::move(left), std::move(right)};
-    return node;
+    ExpressionNode node;
+    node.kind = kind;
+    node.op = op;
+    node.size = quint32(here() - start + 1);
+    m_code->nodes.push_back(node);
+}
+
+void ExpressionParser::literal(ReportValue value)
+{
+    ExpressionNode node;
+    if (value.type() == ReportValue::Type::Integer && value.toInteger() == qint32(value.toInteger())) {
+        node.kind = Kind::Integer;
+        node.index = qint32(value.toInteger());
+    } else {
+        node.kind = Kind::Literal;
+        node.index = qint32(m_code->literals.size());
+        m_code->literals.push_back(std::move(value));
+    }
+    m_code->nodes.push_back(node);
+}
+
+void ExpressionParser::named(Kind kind, const QString &first, const QString &field)
+{
+    ExpressionNode node;
+    node.kind = kind;
+    node.index = name(first);
+    if (kind == Kind::Field)
+        name(field);
+    m_code->nodes.push_back(node);
+}
+
+qint32 ExpressionParser::name(const QString &text)
+{
+    const qint32 index = qint32(m_code->names.size());
+    if (!m_sharedNames) {
+        m_code->names.push_back(text);
+    } else {
+        auto it = m_sharedNames->constFind(text);
+        if (it == m_sharedNames->cend())
+            it = m_sharedNames->insert(text);
+        m_code->names.push_back(*it);
+    }
+    return index;
 }
 
 } // namespace quelt::report

@@ -1,5 +1,7 @@
 #include "MemoText.h"
 
+#include "ExpressionParser.h"
+
 namespace quelt::report {
 
 namespace {
@@ -28,44 +30,47 @@ qsizetype closingBracket(const QString &text, qsizetype open)
 
 } // namespace
 
-MemoText MemoText::compile(const QString &text, const QStringList &dataSetNames)
+MemoText MemoText::compile(const QString &text, const QStringList &dataSetNames, QSet<QString> *sharedNames)
 {
     MemoText memo;
+    memo.m_text = text;
+    memo.m_code = std::make_shared<ExpressionCode>();
+    auto plain = [&](qsizetype start, qsizetype end) {
+        if (end > start)
+            memo.m_segments.push_back({qint32(start), qint32(end - start), -1, -1, false});
+    };
+    auto unreadable = [&](Segment segment, const QString &error) {
+        segment.error = qint32(memo.m_errors.size());
+        memo.m_errors.append(error);
+        memo.m_segments.push_back(segment);
+    };
+    ExpressionParser parser(dataSetNames, sharedNames);
     qsizetype pos = 0;
-    QString plain;
     while (pos < text.size()) {
         const qsizetype open = text.indexOf(QLatin1Char('['), pos);
-        const qsizetype close = open < 0 ? -1 : closingBracket(text, open);
-        if (open < 0) {
-            plain += text.mid(pos);
+        if (open < 0)
             break;
-        }
+        plain(pos, open);
+        const qsizetype close = closingBracket(text, open);
         if (close < 0) {
-            plain += text.mid(pos, open - pos);
-            if (!plain.isEmpty())
-                memo.m_segments.append({plain, std::nullopt, {}, false});
-            plain.clear();
-            memo.m_segments.append({text.mid(open + 1), std::nullopt, QStringLiteral("\"]\" missing"), true});
+            unreadable({qint32(open + 1), qint32(text.size() - open - 1), -1, -1, true}, QStringLiteral("\"]\" missing"));
+            pos = text.size();
             break;
         }
-        plain += text.mid(pos, open - pos);
-        if (!plain.isEmpty()) {
-            memo.m_segments.append({plain, std::nullopt, {}, false});
-            plain.clear();
-        }
-        Segment segment;
-        segment.isExpression = true;
-        segment.text = text.mid(open + 1, close - open - 1);
+        Segment segment{qint32(open + 1), qint32(close - open - 1), -1, -1, true};
         try {
-            segment.expression = Expression::parse(segment.text, dataSetNames);
+            segment.root = qint32(parser.parse(memo.text(segment), *memo.m_code));
+            memo.m_segments.push_back(segment);
         } catch (const ExpressionError &e) {
-            segment.error = e.message();
+            unreadable(segment, e.message());
         }
-        memo.m_segments.append(segment);
         pos = close + 1;
     }
-    if (!plain.isEmpty())
-        memo.m_segments.append({plain, std::nullopt, {}, false});
+    plain(pos, text.size());
+    memo.m_segments.shrink_to_fit();
+    memo.m_code->nodes.shrink_to_fit();
+    memo.m_code->literals.shrink_to_fit();
+    memo.m_code->names.shrink_to_fit();
     return memo;
 }
 
@@ -76,6 +81,13 @@ bool MemoText::hasExpressions() const
             return true;
     }
     return false;
+}
+
+Expression MemoText::expression(const Segment &segment) const
+{
+    if (segment.root < 0)
+        return {};
+    return Expression(m_code, quint32(segment.root));
 }
 
 } // namespace quelt::report

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <unordered_map>
 
@@ -76,7 +77,7 @@ public:
     // ExpressionContext
     ReportValue field(const QString &dataSetName, const QString &fieldName) override;
     ReportValue variable(const QString &name) override;
-    ReportValue aggregate(const QString &function, const ExpressionNode *argument, const QString &band, int flags) override;
+    ReportValue aggregate(Aggregate function, const Expression *argument, const QString &band, int flags) override;
 
     // An expression on one row of a data set, outside any band (group conditions).
     ReportValue valueAt(const ReportDataSet *set, int row, const Expression &expression)
@@ -180,6 +181,7 @@ private:
 
     QHash<QString, const ReportDataSet *> m_sets;
     std::unordered_map<const ReportView *, MemoText> m_memos;
+    QSet<QString> m_names; // of fields and variables, kept once for all the texts
     QHash<QString, Expression> m_expressions;
     QHash<QString, QString> m_badExpressions;
 
@@ -686,10 +688,10 @@ const MemoText &Pass::compiled(const ReportView &view)
 {
     auto it = m_memos.find(&view);
     if (it == m_memos.end()) {
-        it = m_memos.emplace(&view, MemoText::compile(view.text, m_dataSetNames)).first;
+        it = m_memos.emplace(&view, MemoText::compile(view.text, m_dataSetNames, &m_names)).first;
         for (const MemoText::Segment &segment : it->second.segments()) {
-            if (!segment.error.isEmpty())
-                warn(QStringLiteral("%1: %2").arg(view.name, segment.error));
+            if (segment.error >= 0)
+                warn(QStringLiteral("%1: %2").arg(view.name, it->second.error(segment)));
         }
     }
     return it->second;
@@ -704,15 +706,15 @@ QString Pass::evaluateText(const ReportView &view, std::optional<ReportValue> *s
     QString out;
     for (const MemoText::Segment &segment : memo.segments()) {
         if (!segment.isExpression) {
-            out += segment.text;
+            out += memo.text(segment);
             continue;
         }
-        if (!segment.expression) {
+        if (segment.root < 0) {
             out += MemoText::errorMarker();
             continue;
         }
         try {
-            const ReportValue value = segment.expression->evaluate(*this);
+            const ReportValue value = memo.expression(segment).evaluate(*this);
             out += view.displayFormat.format(value);
             if (alone && (value.isNumeric() || value.type() == ReportValue::Type::DateTime))
                 *single = value;
@@ -780,10 +782,11 @@ ReportValue Pass::variable(const QString &name)
     return it->evaluate(*this);
 }
 
-ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argument, const QString &bandName, int)
+ReportValue Pass::aggregate(Aggregate function, const Expression *argument, const QString &bandName, int)
 {
+    const QString functionName = ExpressionFunctionInfo::of(function).name;
     if (!m_plan)
-        throw ExpressionError(QStringLiteral("%1 cannot be used in a group condition").arg(function));
+        throw ExpressionError(QStringLiteral("%1 cannot be used in a group condition").arg(functionName));
     // The band named, or the master band in scope (the first of the page when none is).
     const ReportBand *band = nullptr;
     const Block *block = nullptr;
@@ -794,7 +797,7 @@ ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argum
         }
     }
     if (!band)
-        throw ExpressionError(QStringLiteral("%1 names no data band \"%2\"").arg(function, bandName));
+        throw ExpressionError(QStringLiteral("%1 names no data band \"%2\"").arg(functionName, bandName));
     const ReportDataSet *set = block->rows;
     int first = 0, end = set ? set->rowCount() : 0;
     // The rows of the section or page in scope when the band is the one being printed; all rows otherwise.
@@ -802,7 +805,7 @@ ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argum
         first = m_scopeFirst;
         end = m_scopeEnd;
     }
-    if (function == QLatin1String("COUNT"))
+    if (function == Aggregate::Count)
         return qint64(qMax(0, end - first));
 
     ReportValue result;
@@ -810,22 +813,22 @@ ReportValue Pass::aggregate(const QString &function, const ExpressionNode *argum
     const auto restoreRow = qScopeGuard([this, set, saved = m_rowOf.value(set, 0)] { m_rowOf[set] = saved; });
     for (int row = first; row < end; ++row) {
         m_rowOf[set] = row;
-        const ReportValue value = Expression::evaluate(*argument, *this);
+        const ReportValue value = argument->evaluate(*this);
         if (value.isNull())
             continue;
         ++count;
         if (result.isNull()) {
             result = value;
-        } else if (function == QLatin1String("SUM") || function == QLatin1String("AVG")) {
+        } else if (function == Aggregate::Sum || function == Aggregate::Avg) {
             result = Expression::add(result, value);
-        } else if (function == QLatin1String("MIN") ? ReportValue::compare(value, result) < 0
-                                                     : ReportValue::compare(value, result) > 0) {
+        } else if (function == Aggregate::Min ? ReportValue::compare(value, result) < 0
+                                              : ReportValue::compare(value, result) > 0) {
             result = value;
         }
     }
-    if (function == QLatin1String("SUM") && result.isNull())
+    if (function == Aggregate::Sum && result.isNull())
         return qint64(0);
-    if (function == QLatin1String("AVG"))
+    if (function == Aggregate::Avg)
         return count ? ReportValue(result.toDouble() / double(count)) : ReportValue();
     return result;
 }

@@ -225,8 +225,8 @@ void DesignerPropertyPanel::checkExpressions(const QString &name, const QString 
     const QStringList dataSets = m_dataSetNames + m_document.reportTemplate().dataSetNames;
     const MemoText compiled = MemoText::compile(text, dataSets);
     for (const MemoText::Segment &segment : compiled.segments()) {
-        if (!segment.error.isEmpty())
-            errors << QStringLiteral("%1: %2").arg(name, segment.error);
+        if (segment.error >= 0)
+            errors << QStringLiteral("%1: %2").arg(name, compiled.error(segment));
     }
     if (!errors.isEmpty())
         Q_EMIT refused(errors.join(QLatin1Char('\n')));

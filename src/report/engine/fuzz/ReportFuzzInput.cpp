@@ -46,9 +46,9 @@ public:
             throw ExpressionError(QStringLiteral("too deep"));
         return name.size() % 2 ? ReportValue(qint64(3)) : ReportValue(name);
     }
-    ReportValue aggregate(const QString &, const ExpressionNode *argument, const QString &, int) override
+    ReportValue aggregate(Aggregate, const Expression *argument, const QString &, int) override
     {
-        return argument ? Expression::evaluate(*argument, *this) : ReportValue(qint64(3));
+        return argument ? argument->evaluate(*this) : ReportValue(qint64(3));
     }
 
 private:
@@ -101,10 +101,10 @@ void runExpressionFuzzInput(const std::uint8_t *data, std::size_t size)
     case 0: {
         const MemoText memo = MemoText::compile(text, dataSetNames());
         for (const MemoText::Segment &segment : memo.segments()) {
-            if (!segment.expression)
+            if (segment.root < 0)
                 continue;
             try {
-                segment.expression->evaluate(context);
+                memo.expression(segment).evaluate(context);
             } catch (const ExpressionError &) {
             }
         }
