@@ -172,12 +172,22 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(Fr3File::write(again.report)), written);
     }
 
-    // A moved, resized or renamed object the model does not hold changes only those attributes.
+    // A moved, resized or renamed object the model does not hold changes only those attributes, on
+    // a band or on the page itself.
+    void keptObjectsMoveAndRename_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("on a band") << QByteArray(R"(<TfrxMasterData Name="B" Height="40">)") << QByteArray("</TfrxMasterData>");
+        QTest::newRow("on the page") << QByteArray() << QByteArray(R"(<TfrxMasterData Name="B" Height="40"/>)");
+    }
     void keptObjectsMoveAndRename()
     {
-        const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P"><TfrxMasterData Name="B" Height="40">)"
-                               R"(<TfrxCheckBoxView Name="Check1" Left='10' Top="20" Height="30" Checked="True"><X/></TfrxCheckBoxView>)"
-                               R"(</TfrxMasterData></TfrxReportPage></TfrxReport>)";
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P">)" + before
+                               + R"(<TfrxCheckBoxView Name="Check1" Left='10' Top="20" Height="30" Checked="True"><X/></TfrxCheckBoxView>)"
+                               + after + R"(</TfrxReportPage></TfrxReport>)";
         Fr3File::Loaded loaded = Fr3File::read(xml);
         auto *check = static_cast<ReportView *>(loaded.report.findObject("Check1"));
         QVERIFY(check);
@@ -190,6 +200,42 @@ private Q_SLOTS:
         QVERIFY2(written.contains(expected), qPrintable(written));
         const Fr3File::Loaded again = Fr3File::read(written.toUtf8());
         QVERIFY(again.report.findObject("Check\"2"));
+        // Where it stood among the bands.
+        QCOMPARE(written.indexOf(expected) < written.indexOf("<TfrxMasterData"), before.isEmpty());
+    }
+
+    // The lists of data sets and variables keep what is no item, where it stood among the items.
+    void keepsWhatListsHoldBesideTheirItems_data()
+    {
+        QTest::addColumn<QByteArray>("lists");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("between data sets")
+            << QByteArray(R"(<Datasets><item DataSetName="A"/><Custom Name='x'><y/></Custom><item DataSetName="B"/></Datasets>)")
+            << R"(<Custom Name='x'><y/></Custom>)" << R"(DataSetName="A")" << R"(DataSetName="B")";
+        QTest::newRow("without an item held")
+            << QByteArray(R"(<Datasets><item DataSet="unnamed"/><Custom/></Datasets><Variables/>)") << "<Custom/>"
+            << "<Datasets" << "</Datasets>";
+        QTest::newRow("before the first variable")
+            << QByteArray(R"(<Datasets/><Variables><Note Text="keep &amp; see"/><item Name="v" Value="1"/></Variables>)")
+            << R"(<Note Text="keep &amp; see"/>)" << "<Variables" << R"(Name="v")";
+        QTest::newRow("after the last variable")
+            << QByteArray(R"(<Variables><item Name=" Texts"/><item Name="v" Value="1"/><Note>x</Note></Variables>)")
+            << "<Note>x</Note>" << R"(Name="v")" << "</Variables>";
+    }
+    void keepsWhatListsHoldBesideTheirItems()
+    {
+        QFETCH(QByteArray, lists);
+        QFETCH(QString, kept);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const Fr3File::Loaded loaded = Fr3File::read("<TfrxReport>" + lists + R"(<TfrxReportPage Name="P"/></TfrxReport>)");
+        const QString written = QString::fromUtf8(Fr3File::write(loaded.report));
+        QVERIFY2(written.contains(kept), qPrintable(written));
+        QVERIFY2(written.indexOf(before) < written.indexOf(kept), qPrintable(written));
+        QVERIFY2(written.indexOf(kept) < written.indexOf(after), qPrintable(written));
+        QCOMPARE(QString::fromUtf8(Fr3File::write(Fr3File::read(written.toUtf8()).report)), written);
     }
 
     // The attributes that hold sections together are read on the bands the engine honours them on,

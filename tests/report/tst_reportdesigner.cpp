@@ -177,6 +177,27 @@ struct TwoBandDesigner
     ReportDesigner designer;
 };
 
+// A shown designer that opened a copy of the template with objects the engine does not print;
+// `original` is the file as it was.
+struct KeptDesigner : ShownDesigner
+{
+    bool opened()
+    {
+        path = dir.filePath(QStringLiteral("kept.fr3"));
+        QFile source(reportFixture(QStringLiteral("kept.fr3")));
+        if (!shown() || !source.open(QIODevice::ReadOnly) || !QFile::copy(source.fileName(), path))
+            return false;
+        original = QString::fromUtf8(source.readAll());
+        host.openName = path;
+        designer.actOpen->trigger();
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QString original;
+};
+
 ReportView *view(Report &report, const QString &name)
 {
     ReportObject *object = report.reportTemplate().findObject(name);
@@ -685,19 +706,13 @@ private Q_SLOTS:
     // shows them as grey placeholders, moves and deletes them, and saves the rest as it was.
     void keptObjectsArePlaceholders()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("kept.fr3"));
-        QVERIFY(QFile::copy(reportFixture(QStringLiteral("kept.fr3")), path));
-        QFile source(path);
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        const QString original = QString::fromUtf8(source.readAll());
-        ShownDesigner shown;
-        QVERIFY(shown.shown());
+        KeptDesigner shown;
+        QVERIFY(shown.opened());
+        const QString &path = shown.path;
+        const QString &original = shown.original;
         Report &report = shown.report;
         ScriptedDesignerHost &host = shown.host;
         ReportDesigner &designer = shown.designer;
-        host.openName = path;
-        designer.actOpen->trigger();
         QCOMPARE(host.errors, QStringList({Fr3File::load(path).warning()}));
 
         DesignerViewItem *barCode = designer.canvas->viewItem(QStringLiteral("BarCode1"));
@@ -728,6 +743,52 @@ private Q_SLOTS:
             const QString element = original.mid(at, original.indexOf(QLatin1Char('>'), at) + 1 - at);
             QVERIFY2(written.contains(element), qPrintable(element));
         }
+    }
+
+    // An object the engine does not print, placed on the page itself, is a placeholder over the
+    // bands where it stands on the paper; a move by the mouse changes only its position in the file,
+    // and it can be deleted.
+    void pageObjectsArePlaceholders()
+    {
+        KeptDesigner shown;
+        QVERIFY(shown.opened());
+        const QString &path = shown.path;
+        const qsizetype at = shown.original.indexOf(QStringLiteral("<TfrxBarCodeView Name=\"PageBarCode\""));
+        const QString element = shown.original.mid(at, shown.original.indexOf(QStringLiteral("/>"), at) + 2 - at);
+        ReportDesigner &designer = shown.designer;
+
+        DesignerCanvas *canvas = designer.canvas;
+        canvas->setZoom(2);
+        DesignerViewItem *item = canvas->viewItem(QStringLiteral("PageBarCode"));
+        QVERIFY(item);
+        QCOMPARE(item->view().kind, ReportView::Kind::Kept);
+        const QRectF read = item->view().geometry;
+        QCOMPARE(item->scenePos(), QPointF(10, 10) + read.topLeft()); // the page's margins
+        canvas->centerOn(item);
+        const QPointF grip = item->rect().center();
+        dragOnCanvas(canvas, canvas->mapFromScene(item->mapToScene(grip)), canvas->mapFromScene(item->mapToScene(grip + QPointF(5, -3))));
+        ReportView *moved = view(shown.report, QStringLiteral("PageBarCode"));
+        QVERIFY(moved);
+        QCOMPARE(moved->geometry, QRectF(QPointF(std::round(read.left() + 5), std::round(read.top() - 3)), read.size()));
+        QVERIFY(!designer.document().bandOf(moved)); // still on the page
+        QCOMPARE(designer.document().selection(), QStringList{"PageBarCode"});
+        QVERIFY(designer.save());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QString expected = element;
+        expected.replace(QStringLiteral("Left=\"500\""), QStringLiteral("Left=\"%1\"").arg(QString::number(moved->geometry.left() * Fr3Writer::PixelsPerMm, 'g', 17)));
+        expected.replace(QStringLiteral("Top=\"900\""), QStringLiteral("Top=\"%1\"").arg(QString::number(moved->geometry.top() * Fr3Writer::PixelsPerMm, 'g', 17)));
+        const QString written = QString::fromUtf8(saved.readAll());
+        QVERIFY2(written.contains(expected), qPrintable(written));
+        QVERIFY(written.indexOf(expected) < written.indexOf(QStringLiteral("<TfrxMasterData")));
+
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QVERIFY(!shown.report.reportTemplate().findObject(QStringLiteral("PageBarCode")));
+        QVERIFY(!canvas->viewItem(QStringLiteral("PageBarCode")));
+        QVERIFY(designer.save());
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(again.readAll()).contains(QStringLiteral("PageBarCode")));
     }
 
     // Opening a file that is not a template reports it and keeps the report as it was.

@@ -61,6 +61,12 @@ ReportTemplate everyFieldSet()
     v->frameLines = FrameAll;
     v->frameWidth = 2;
     v->frameColor = ReportColor::system(3);
+    t.keptDataSetElements = {{"<frxDBDataset/>", 0}};
+    t.keptVariableElements = {{"<Note/>", 1}};
+    ReportView *onPage = page->overlay.emplace_back(std::make_unique<ReportView>()).get();
+    onPage->kind = ReportView::Kind::Kept;
+    onPage->name = "PageBarCode";
+    onPage->bandsBefore = 1;
     return t;
 }
 
@@ -117,6 +123,9 @@ private Q_SLOTS:
         QTest::newRow("fill") << Change([](ReportTemplate &t) { view(t).fill = {}; });
         QTest::newRow("frame lines") << Change([](ReportTemplate &t) { view(t).frameLines = FrameTop; });
         QTest::newRow("frame width") << Change([](ReportTemplate &t) { view(t).frameWidth = 1; });
+        QTest::newRow("kept in the data sets") << Change([](ReportTemplate &t) { t.keptDataSetElements.clear(); });
+        QTest::newRow("kept in the variables") << Change([](ReportTemplate &t) { t.keptVariableElements.first().position = 0; });
+        QTest::newRow("place among the bands") << Change([](ReportTemplate &t) { t.pages.front()->overlay.front()->bandsBefore = 0; });
         QTest::newRow("frame colour") << Change([](ReportTemplate &t) { view(t).frameColor = ReportColor::system(4); });
     }
     void copiesAreEqualAndIndependent()

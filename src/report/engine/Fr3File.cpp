@@ -304,23 +304,25 @@ private:
         while (m_xml.readNextStartElement()) {
             const QString element = m_xml.name().toString();
             if (element == QLatin1String("Datasets")) {
-                readItems([this, &report](Attributes &item) {
+                readItems(report.keptDataSetElements, [this, &report](Attributes &item) {
                     const auto name = item.take(QStringLiteral("DataSetName"));
                     const KeptAttributes kept = item.finish(*this);
-                    if (name) {
-                        report.dataSetNames.append(*name);
-                        if (!kept.isEmpty())
-                            report.keptDataSetAttributes.insert(*name, kept);
-                    }
+                    if (!name)
+                        return false;
+                    report.dataSetNames.append(*name);
+                    if (!kept.isEmpty())
+                        report.keptDataSetAttributes.insert(*name, kept);
+                    return true;
                 });
                 ++modelled;
             } else if (element == QLatin1String("Variables")) {
-                readItems([this, &report](Attributes &item) {
+                readItems(report.keptVariableElements, [this, &report](Attributes &item) {
                     ReportVariable variable;
                     variable.name = item.take(QStringLiteral("Name")).value_or(QString());
                     variable.expression = item.take(QStringLiteral("Value")).value_or(QString());
                     variable.keptAttributes = item.finish(*this);
                     report.variables.append(variable);
+                    return true;
                 });
                 ++modelled;
             } else if (element == QLatin1String("TfrxReportPage")) {
@@ -335,17 +337,21 @@ private:
         }
     }
 
+    // The items of a list; the handler finishes an item and says whether the model holds it. Other
+    // elements are kept among the items held.
     template<typename Handler>
-    void readItems(Handler handler)
+    void readItems(QList<KeptElement> &kept, Handler handler)
     {
         const QString parent = m_xml.name().toString();
+        int modelled = 0;
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() != QLatin1String("item")) {
-                skipElement();
+                kept.append({keepElement(), modelled});
                 continue;
             }
             Attributes item(m_xml.attributes(), parent + QStringLiteral(".item"));
-            handler(item); // finishes the item
+            if (handler(item))
+                ++modelled;
             m_xml.skipCurrentElement();
         }
     }
@@ -393,22 +399,33 @@ private:
         // The page's own views read as those of a band with the page's font and no data set.
         ReportBand onPage;
         onPage.font = page->font;
-        // The writer puts the bands first, then the page's own views.
+        // Bands and the page's own views, in the file's order.
         int modelled = 0;
         while (m_xml.readNextStartElement()) {
             const QString element = m_xml.name().toString();
             const qsizetype type = Fr3Writer::bandElements().indexOf(element);
-            if (type >= 0)
+            if (type >= 0) {
                 readBand(*page, BandType(type));
-            else if (const auto kind = viewKind(element))
+            } else if (const auto kind = viewKind(element)) {
                 readView(onPage, *kind);
-            else {
+                onPage.views.back()->bandsBefore = int(page->bands.size());
+            } else if (isObject(element)) {
+                readKeptView(onPage);
+                onPage.views.back()->bandsBefore = int(page->bands.size());
+            } else {
                 page->keptElements.append({keepElement(), modelled});
                 continue;
             }
             ++modelled;
         }
         page->overlay = std::move(onPage.views);
+    }
+
+    // An object of a kind the engine does not print (a bar code, a picture, ...), as opposed to a
+    // band of such a kind.
+    static bool isObject(const QString &element)
+    {
+        return element.startsWith(QLatin1String("Tfrx")) && element.endsWith(QLatin1String("View"));
     }
 
     static std::optional<ReportView::Kind> viewKind(const QString &element)

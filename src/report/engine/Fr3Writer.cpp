@@ -97,17 +97,22 @@ public:
         int sibling = 0;
         kept(report.keptElements, sibling++);
         m_xml.writeStartElement(QStringLiteral("Datasets"));
+        int items = 0;
         for (const QString &name : report.dataSetNames) {
+            kept(report.keptDataSetElements, items++);
             m_xml.writeStartElement(QStringLiteral("item"));
             QXmlStreamAttributes item;
             item.append(QStringLiteral("DataSetName"), name);
             attributes(item, report.keptDataSetAttributes.value(name));
             m_xml.writeEndElement();
         }
+        kept(report.keptDataSetElements, items, true);
         m_xml.writeEndElement();
         kept(report.keptElements, sibling++);
         m_xml.writeStartElement(QStringLiteral("Variables"));
+        items = 0;
         for (const ReportVariable &variable : report.variables) {
+            kept(report.keptVariableElements, items++);
             m_xml.writeStartElement(QStringLiteral("item"));
             QXmlStreamAttributes item;
             item.append(QStringLiteral("Name"), variable.name);
@@ -116,6 +121,7 @@ public:
             attributes(item, variable.keptAttributes);
             m_xml.writeEndElement();
         }
+        kept(report.keptVariableElements, items, true);
         m_xml.writeEndElement();
         for (const auto &page : report.pages) {
             kept(report.keptElements, sibling++);
@@ -201,16 +207,22 @@ private:
         a.append(QStringLiteral("BottomMargin"), number(page.margins.bottom()));
         font(a, page.font);
         attributes(a, page.keptAttributes);
-        // The bands in the order read (the reader places them by their tops), then the page's own views.
+        // The bands in the order read (the reader places them by their tops), the page's own views
+        // among them where they stood.
         int sibling = 0;
-        for (const auto &band : page.bands) {
+        size_t nextView = 0;
+        const auto viewsUpTo = [&](size_t bands) {
+            for (; nextView < page.overlay.size() && size_t(page.overlay[nextView]->bandsBefore) <= bands; ++nextView) {
+                kept(page.keptElements, sibling++);
+                writeView(*page.overlay[nextView]);
+            }
+        };
+        for (size_t i = 0; i < page.bands.size(); ++i) {
+            viewsUpTo(i);
             kept(page.keptElements, sibling++);
-            writeBand(page, *band);
+            writeBand(page, *page.bands[i]);
         }
-        for (const auto &view : page.overlay) {
-            kept(page.keptElements, sibling++);
-            writeView(*view);
-        }
+        viewsUpTo(std::numeric_limits<size_t>::max());
         kept(page.keptElements, sibling, true);
         m_xml.writeEndElement();
     }

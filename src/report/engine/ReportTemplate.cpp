@@ -150,6 +150,10 @@ ReportObject *ReportTemplate::findObject(const QString &objectName) const
             if (ReportView *view = band->findView(objectName))
                 return view;
         }
+        for (const auto &view : page->overlay) {
+            if (view->name == objectName)
+                return view.get();
+        }
     }
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,6 +135,10 @@ public:
     QString keptXml;
     QString keptName;
     QRectF keptGeometry;
+
+    // On a page, outside the bands: how many of the page's bands stand before it in the file (all
+    // of them unless it was read from between them).
+    int bandsBefore = std::numeric_limits<int>::max();
 };
 
 // DataHeader and DataFooter belong to the master-data band below and above them: column headings
@@ -191,8 +196,8 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};
     ReportFont font;
-    // Views placed on the page itself, outside any band: printed on every page, over what the bands
-    // print, at their position from the printable area's top-left corner.
+    // Views placed on the page itself, outside any band: printed on every page (those the engine
+    // prints), over what the bands print, at their position from the printable area's top-left corner.
     OwnedList<ReportView> overlay;
 
     OwnedList<ReportBand> bands;
@@ -231,6 +236,9 @@ public:
     QStringList dataSetNames;
     // The attributes of a data set's entry the model does not hold, by the data set's name.
     QMap<QString, KeptAttributes> keptDataSetAttributes;
+    // The elements of the data-set and variable lists that are no items, among the items held.
+    QList<KeptElement> keptDataSetElements;
+    QList<KeptElement> keptVariableElements;
     // The template's script, kept and saved as text. The engine never runs it.
     QString scriptText;
     OwnedList<ReportPage> pages;

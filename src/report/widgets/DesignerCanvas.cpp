@@ -22,6 +22,8 @@ const QSizeF DroppedTextSize(35, 5);
 constexpr double PaperSurround = 5;
 // One step of a mouse wheel.
 constexpr int WheelStep = 120;
+// The page's own objects lie over the bands, also over a band whose objects are being dragged.
+constexpr double PageObjectsZ = 2;
 
 } // namespace
 
@@ -83,6 +85,15 @@ void DesignerCanvas::rebuild()
         for (const auto &view : band->views)
             (new DesignerViewItem(*view))->setParentItem(bandItem);
     }
+    // The page's own objects over the bands, from the printable area's top-left corner, where
+    // they print on the paper.
+    auto *onPage = new QGraphicsRectItem;
+    onPage->setPen(Qt::NoPen);
+    onPage->setPos(page->margins.left(), page->margins.top());
+    onPage->setZValue(PageObjectsZ);
+    m_scene.addItem(onPage);
+    for (ReportView *view : m_document.shownPageViews())
+        (new DesignerViewItem(*view))->setParentItem(onPage);
     m_scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size.width(), bottom))
                              .adjusted(-PaperSurround, -PaperSurround, PaperSurround, PaperSurround));
     m_rebuilding = false;
@@ -281,6 +292,10 @@ void DesignerCanvas::commitMovedItems()
         auto *viewItem = static_cast<DesignerViewItem *>(item);
         if (viewItem->geometry() == viewItem->view().geometry)
             continue;
+        if (viewItem->parentItem()->type() != DesignerBandItem::Type) {
+            moved.append({viewItem->name(), QString(), viewItem->geometry()}); // on the page itself
+            continue;
+        }
         // An object goes into the band that holds its top-left corner, where it was put on the page;
         // one put in a gap between bands stays in its own.
         auto *band = static_cast<DesignerBandItem *>(viewItem->parentItem());
@@ -336,7 +351,7 @@ void DesignerCanvas::mousePressEvent(QMouseEvent *event)
     QGraphicsView::mousePressEvent(event);
     // Dragged objects are drawn over the bands they pass.
     for (QGraphicsItem *item : m_scene.selectedItems()) {
-        if (item->type() == DesignerViewItem::Type)
+        if (item->type() == DesignerViewItem::Type && item->parentItem()->type() == DesignerBandItem::Type)
             item->parentItem()->setZValue(1);
     }
 }

@@ -15,7 +15,8 @@ class DesignerViewItem;
 // object dragged into another band moves into it) and by the arrow keys (Shift resizes); a drag
 // that starts beside the objects draws a rubber band that selects the objects it touches (Shift
 // adds them to the selection), and a click there selects the band; a band's lower edge is dragged
-// to change its height; a field dropped on a band becomes a text bound to it.
+// to change its height; a field dropped on a band becomes a text bound to it. Objects placed on the
+// page itself that the engine does not print lie over the bands where they stand on the paper.
 // Ctrl and the wheel zoom; the canvas starts fitting the page's width into its room and keeps doing
 // so until another zoom is chosen.
 class DesignerCanvas : public QGraphicsView

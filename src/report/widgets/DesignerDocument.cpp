@@ -150,6 +150,8 @@ void DesignerDocument::selectAllViews()
         for (const auto &view : band->views)
             names << view->name;
     }
+    for (const ReportView *view : shownPageViews())
+        names << view->name;
     names.sort();
     select(names);
 }
@@ -182,6 +184,16 @@ ReportBand *DesignerDocument::currentBand() const
             return bandOf(static_cast<ReportView *>(object));
     }
     return nullptr;
+}
+
+std::vector<ReportView *> DesignerDocument::shownPageViews()
+{
+    std::vector<ReportView *> views;
+    for (const auto &view : page()->overlay) {
+        if (view->kind == ReportView::Kind::Kept)
+            views.push_back(view.get());
+    }
+    return views;
 }
 
 QString DesignerDocument::uniqueName(const QString &prefix) const
@@ -302,6 +314,7 @@ void DesignerDocument::removeSelection()
                 std::erase_if(p->bands, [&](const auto &band) { return band->name == name; });
                 for (const auto &band : p->bands)
                     std::erase_if(band->views, [&](const auto &view) { return view->name == name; });
+                std::erase_if(p->overlay, [&](const auto &view) { return view->name == name; });
             }
         }
     });
@@ -384,7 +397,9 @@ void DesignerDocument::copySelection()
     m_clipboard.clear();
     for (ReportView *view : views)
         m_clipboard.push_back(std::make_unique<ReportView>(*view));
-    m_clipboardBand = bandOf(views.front())->name;
+    // Pasted, with no band chosen, into the band of the first; one on the page has none.
+    const ReportBand *band = bandOf(views.front());
+    m_clipboardBand = band ? band->name : QString();
 }
 
 void DesignerDocument::paste()

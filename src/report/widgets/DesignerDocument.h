@@ -39,8 +39,11 @@ public:
 
     QStringList selection() const { return m_selection; }
     void select(const QStringList &names);
-    // Selects every object on the bands of the page shown.
+    // Selects every object shown: on the bands of the page shown and on the page itself.
     void selectAllViews();
+    // The objects on the page itself, outside the bands, that the designer shows: those the engine
+    // does not print, as placeholders (the page's own texts, lines and rectangles are not shown).
+    std::vector<ReportView *> shownPageViews();
     // The selected views, and the selected band or the band of the first selected view.
     std::vector<ReportView *> selectedViews() const;
     ReportBand *currentBand() const;
@@ -65,7 +68,8 @@ public:
         QString band;
         QRectF geometry;
     };
-    // Places views as one step; a view whose band differs moves into that band.
+    // Places views as one step; a view whose band differs moves into that band. A view on the page
+    // itself (band empty) stays there.
     void placeViews(const QList<ViewPlacement> &placements);
     // Sets a band's height and stacks the bands of its page again.
     void setBandHeight(const QString &bandName, double height);

@@ -59,7 +59,7 @@ private:
     DesignerBandItem *m_band;
 };
 
-// A text, line, rectangle or kept object on its band. Moves snap to whole millimetres; the square at the
+// A text, line, rectangle or kept object on its band (or a kept one on the page). Moves snap to whole millimetres; the square at the
 // bottom-right corner of a selected object resizes it.
 class DesignerViewItem : public QGraphicsRectItem
 {
