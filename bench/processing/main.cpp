@@ -11,7 +11,10 @@
 // _USER, _PASSWORD, _DATABASE: source the env file that scripts/start-test-services writes);
 // the generated rows are copied there from the SQLite seed.
 //
-//   bench_processing [--devices N] [--accounts N] [--rounds N] [--keep FILE]
+// With --qt-store the fold runs a third time on each engine through Qt SQL alone (QtTotalsStore,
+// the form SQL Server gets), to show what the engine's own fast path saves.
+//
+//   bench_processing [--devices N] [--accounts N] [--rounds N] [--qt-store] [--keep FILE]
 #include "BenchDatabase.h"
 #include "ProcessUsage.h"
 #include "core/common/Clock.h"
@@ -26,7 +29,9 @@
 #include "core/meter/SerialNumberMatched.h"
 #include "core/processing/ProcessingHost.h"
 #include "core/processing/ProcessingRun.h"
+#include "core/processing/QtTotalsStore.h"
 #include "core/processing/TotalsLayout.h"
+#include "core/processing/TotalsUpdate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,6 +55,7 @@ using bench::onPostgresServer;
 using bench::openDatabase;
 using bench::openPostgres;
 
+using quelt::bench::cpuMs;
 using quelt::bench::peakMemoryKb;
 
 namespace {
@@ -330,9 +336,18 @@ qint64 runBaseline(Copies &copies, const QString &name)
     return elapsed;
 }
 
-qint64 runUpdateTotals(Copies &copies, const QString &name, qint64 *peakKb)
+// Wall-clock time of one UpdateTotals, with this process's processor time (on SQLite all of the
+// work; on PostgreSQL the client's share) and the peak memory it added.
+struct Timing
 {
-    qint64 elapsed = 0;
+    qint64 wallMs = -1;
+    qint64 cpuMs = -1;
+    qint64 peakKb = 0;
+};
+
+Timing runUpdateTotals(Copies &copies, const QString &name)
+{
+    Timing timing;
     {
         QSqlDatabase db = copies.open(name, QStringLiteral("program"));
         BenchHost host;
@@ -345,14 +360,36 @@ qint64 runUpdateTotals(Copies &copies, const QString &name, qint64 *peakKb)
         resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = cpuMs();
         run.UpdateTotals();
-        elapsed = timer.elapsed();
-        *peakKb = peakMemoryKb() - before;
+        timing.cpuMs = cpuMs() - cpuStart;
+        timing.wallMs = timer.elapsed();
+        timing.peakKb = peakMemoryKb() - before;
         if (messages.failed)
-            elapsed = -1;
+            timing.wallMs = -1;
     }
     closeDatabase(QStringLiteral("program"));
-    return elapsed;
+    return timing;
+}
+
+// The fold alone through Qt SQL, without the engine's fast path.
+Timing runThroughQt(Copies &copies, const QString &name)
+{
+    Timing timing;
+    {
+        QSqlDatabase db = copies.open(name, QStringLiteral("qt"));
+        BenchHost host;
+        QtTotalsStore store(db, TotalsLayout::clicks());
+        TotalsUpdate step(TotalsLayout::clicks(), store, host, true, BenchRunKey);
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuStart = cpuMs();
+        step.run();
+        timing.cpuMs = cpuMs() - cpuStart;
+        timing.wallMs = timer.elapsed();
+    }
+    closeDatabase(QStringLiteral("qt"));
+    return timing;
 }
 
 // A digest of every Clicks row in key order.
@@ -380,14 +417,17 @@ struct Result
     QString engine;
     qint64 baseline = -1;
     qint64 program = -1;
+    qint64 programCpu = -1;
     qint64 peakKb = 0;
     bool same = false;
+    Timing throughQt; // best of the rounds, when measured
+    bool qtSame = true;
 
     double ratio() const { return double(program) / double(std::max<qint64>(1, baseline)); }
 };
 
 // The rounds on one engine, alternating baseline and program on fresh copies; the best time counts.
-Result measure(Copies &copies, int rounds)
+Result measure(Copies &copies, int rounds, bool qtStore)
 {
     Result r;
     r.engine = copies.engine();
@@ -397,17 +437,32 @@ Result measure(Copies &copies, int rounds)
         copies.make(base);
         copies.make(program);
         const qint64 b = runBaseline(copies, base);
-        qint64 roundPeak = 0;
-        const qint64 p = runUpdateTotals(copies, program, &roundPeak);
-        if (p < 0)
+        const Timing p = runUpdateTotals(copies, program);
+        if (p.wallMs < 0)
             throw std::runtime_error("UpdateTotals failed");
-        out << r.engine << " round " << round << ": set-based UPDATE " << b << " ms, UpdateTotals " << p << " ms\n";
+        out << r.engine << " round " << round << ": set-based UPDATE " << b << " ms, UpdateTotals " << p.wallMs
+            << " ms (processor " << p.cpuMs << " ms)\n";
         out.flush();
         r.baseline = r.baseline < 0 ? b : std::min(r.baseline, b);
-        r.program = r.program < 0 ? p : std::min(r.program, p);
-        r.peakKb = std::max(r.peakKb, roundPeak);
+        r.program = r.program < 0 ? p.wallMs : std::min(r.program, p.wallMs);
+        r.programCpu = r.programCpu < 0 ? p.cpuMs : std::min(r.programCpu, p.cpuMs);
+        r.peakKb = std::max(r.peakKb, p.peakKb);
         if (round == 1)
             r.same = digest(copies, base) == digest(copies, program);
+        if (qtStore) {
+            const QString qt = QStringLiteral("qt-%1").arg(round);
+            copies.make(qt);
+            const Timing t = runThroughQt(copies, qt);
+            out << r.engine << " round " << round << ": through Qt SQL alone " << t.wallMs << " ms (processor " << t.cpuMs << " ms)\n";
+            out.flush();
+            if (r.throughQt.wallMs < 0 || t.wallMs < r.throughQt.wallMs)
+                r.throughQt.wallMs = t.wallMs;
+            if (r.throughQt.cpuMs < 0 || t.cpuMs < r.throughQt.cpuMs)
+                r.throughQt.cpuMs = t.cpuMs;
+            if (round == 1)
+                r.qtSame = digest(copies, base) == digest(copies, qt);
+            copies.drop(qt);
+        }
         copies.drop(base);
         copies.drop(program);
     }
@@ -427,13 +482,15 @@ int main(int argc, char **argv)
                                       QStringLiteral("500"));
     QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Rounds; the best time of each counts (3)."),
                                     QStringLiteral("n"), QStringLiteral("3"));
+    QCommandLineOption qtStoreOption(QStringLiteral("qt-store"), QStringLiteral("Also fold through Qt SQL alone, without the engine's fast path."));
     QCommandLineOption keepOption(QStringLiteral("keep"), QStringLiteral("Keep a copy of the generated database."),
                                   QStringLiteral("file"));
-    parser.addOptions({devicesOption, accountsOption, roundsOption, keepOption});
+    parser.addOptions({devicesOption, accountsOption, roundsOption, qtStoreOption, keepOption});
     parser.process(app);
     const int devices = std::max(1, parser.value(devicesOption).toInt());
     const int accounts = std::max(1, parser.value(accountsOption).toInt());
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
+    const bool qtStore = parser.isSet(qtStoreOption);
 
     try {
         QTemporaryDir dir;
@@ -451,7 +508,7 @@ int main(int argc, char **argv)
         std::vector<Result> results;
         {
             SqliteCopies copies(seed, dir);
-            results.push_back(measure(copies, rounds));
+            results.push_back(measure(copies, rounds, qtStore));
         }
         if (qEnvironmentVariableIsEmpty("QUELT_TEST_PG_PORT")) {
             out << "PostgreSQL: not measured (QUELT_TEST_PG_PORT is not set)\n";
@@ -459,7 +516,7 @@ int main(int argc, char **argv)
             out << "Copying the rows to PostgreSQL...\n";
             out.flush();
             PostgresCopies copies(seed);
-            results.push_back(measure(copies, rounds));
+            results.push_back(measure(copies, rounds, qtStore));
         }
 
 #ifndef NDEBUG
@@ -469,10 +526,17 @@ int main(int argc, char **argv)
         out << "\nstaged readings: " << devices * accounts << ", best of " << rounds << " rounds\n";
         bool same = true;
         for (const Result &r : results) {
-            out << r.engine << ": set-based baseline " << r.baseline << " ms, UpdateTotals " << r.program << " ms, added peak memory "
+            out << r.engine << ": set-based baseline " << r.baseline << " ms, UpdateTotals " << r.program << " ms (processor " << r.programCpu << " ms), added peak memory "
                 << r.peakKb / 1024 << " MB (" << (r.peakKb * 1024) / std::max(1, devices * accounts)
                 << " bytes per staged reading, target at most 600), results identical: " << (r.same ? "yes" : "NO") << "\n";
             same = same && r.same;
+            if (r.throughQt.wallMs >= 0) {
+                out << r.engine << ": through Qt SQL alone " << r.throughQt.wallMs << " ms (processor " << r.throughQt.cpuMs
+                    << " ms), results identical: " << (r.qtSame ? "yes" : "NO") << "; the fast path takes "
+                    << QString::number(double(r.program) / double(std::max<qint64>(1, r.throughQt.wallMs)), 'f', 2)
+                    << "x of its time\n";
+                same = same && r.qtSame;
+            }
         }
         for (const Result &r : results)
             out << "ratio " << r.engine << ": " << QString::number(r.ratio(), 'f', 2) << "x (target: within 2x)\n";

@@ -37,10 +37,10 @@ QString sqlType(BatchUpdate::Type type)
 } // namespace
 
 BatchUpdate::BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
-                         int rowsPerBatch)
+                         int rowsPerBatch, Route route)
     : m_db(std::move(db))
     , m_dialect(SqlDialect::forDatabase(m_db))
-    , m_sqlite(SqliteStatement::handle(m_db))
+    , m_sqlite(route == Route::Direct ? SqliteStatement::handle(m_db) : nullptr)
     , m_table(std::move(table))
     , m_columns(std::move(columns))
     , m_columnCount(int(m_columns.size()))
@@ -49,7 +49,7 @@ BatchUpdate::BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> col
     const int perRow = std::max(1, int(m_columns.size()));
     // On PostgreSQL every value sent through Qt costs more than the server's work on it: the
     // rows are copied instead, all in one batch.
-    if (rowsPerBatch == 0)
+    if (rowsPerBatch == 0 && route == Route::Direct)
         m_pg = PgConnection::handle(m_db);
     // Straight through SQLite a statement costs little more than its work, and one row per
     // statement spares the join with the VALUES list.

@@ -40,10 +40,13 @@ public:
         QString name;
         Type type;
     };
+    // Direct: straight to SQLite's C interface, or copied through libpq, where the connection has
+    // them (as above); Qt: through Qt SQL only, on every engine.
+    enum class Route { Direct, Qt };
 
     // rowsPerBatch 0: as many as pay on the engine (up to 256, or all of them on PostgreSQL).
     BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
-                int rowsPerBatch = 0);
+                int rowsPerBatch = 0, Route route = Route::Direct);
     ~BatchUpdate();
 
     BatchUpdate(const BatchUpdate &) = delete;

@@ -3,6 +3,7 @@
 #include "ProcessingHost.h"
 #include "TotalsLayout.h"
 #include "TotalsStepError.h"
+#include "TotalsStore.h"
 #include "TotalsUpdate.h"
 
 #include "core/common/BusyGuard.h"
@@ -221,8 +222,8 @@ void ProcessingRun::updateTotals(bool machineTotals)
     std::optional<TotalsStepError> failure;
     {
         UpdatingTotalsScope updating(m_services.host);
-        TotalsUpdate step(layout, m_services.db, m_services.host, m_services.serialNumberMatched.value(),
-                          m_services.runKey);
+        const std::unique_ptr<TotalsStore> store = TotalsStore::open(m_services.db, layout);
+        TotalsUpdate step(layout, *store, m_services.host, m_services.serialNumberMatched.value(), m_services.runKey);
         try {
             step.run();
         } catch (const TotalsStepError &e) {

@@ -4,24 +4,20 @@
 #include "ProcessingHost.h"
 #include "TotalsStepError.h"
 
+#include "TotalsStatements.h"
+#include "TotalsStore.h"
+
 #include "core/common/ProgressSink.h"
 #include "core/db/BatchUpdate.h"
 #include "core/db/DbError.h"
 #include "core/db/NaiveDateTime.h"
-#include "core/db/PgRows.h"
-#include "core/db/SqlDialect.h"
-#include "core/db/SqliteStatement.h"
-#include "core/db/DepartmentLock.h"
 #include "core/db/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSqlQuery>
-#include <QStringList>
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,50 +32,6 @@ const QString Step3 = QStringLiteral("Step3");
 const QString Step4 = QStringLiteral("Step4");
 const QString Step5 = QStringLiteral("Step5");
 
-// Columns copied into the device row while SerialNumberMatched is set, in this order.
-const QStringList DeviceColumns = {QStringLiteral("DeviceName"), QStringLiteral("MachineCode"), QStringLiteral("Location")};
-
-// How one integer value read: counters are read as strict 32-bit integers.
-enum class IntRead : quint8 { Ok, Null, NotInteger };
-
-IntRead readInt32(const QVariant &value, qint32 &out)
-{
-    if (value.isNull())
-        return IntRead::Null;
-    qint64 v = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-        v = value.toLongLong();
-        break;
-    case QMetaType::ULongLong:
-        if (value.toULongLong() > quint64(LLONG_MAX))
-            return IntRead::NotInteger;
-        v = value.toLongLong();
-        break;
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 4e9)
-            return IntRead::NotInteger;
-        v = qint64(d);
-        break;
-    }
-    default: {
-        bool ok = false;
-        v = value.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            return IntRead::NotInteger;
-    }
-    }
-    if (!fitsInt32(v))
-        return IntRead::NotInteger;
-    out = qint32(v);
-    return IntRead::Ok;
-}
-
 QString readFailure(IntRead how, const QString &column)
 {
     return how == IntRead::Null ? QStringLiteral("%1 is NULL and cannot be read as an integer").arg(column)
@@ -90,85 +42,6 @@ QString outOfRange(const QString &column, qint64 value)
 {
     return QStringLiteral("%1 would be %2, outside the range of a 32-bit integer").arg(column).arg(value);
 }
-
-// The rows of one SELECT: straight from SQLite or libpq where the connection allows it (Qt's
-// conversion of every value costs more than the database's work for the hundred integer columns
-// of a total row), otherwise through Qt. Read to the end before the next statement.
-class SelectRows
-{
-public:
-    using Bindings = std::vector<std::pair<const char *, QVariant>>;
-
-    SelectRows(QSqlDatabase db, sqlite3 *sqlite, PGconn *pg, const QString &sql, const Bindings &bindings = {})
-    {
-        if (sqlite) {
-            m_sqlite = std::make_unique<db::SqliteStatement>(sqlite, sql);
-            for (const auto &[name, value] : bindings)
-                m_sqlite->bind(name, value);
-            return;
-        }
-        if (pg) {
-            QString numbered = sql;
-            std::vector<QVariant> values;
-            for (const auto &[name, value] : bindings) {
-                values.push_back(value);
-                numbered = withNumber(numbered, QLatin1String(name), int(values.size()));
-            }
-            m_pg = std::make_unique<db::PgRows>(pg, numbered, values);
-            return;
-        }
-        m_query = QSqlQuery(db);
-        m_query.setForwardOnly(true);
-        db::prepare(m_query, sql);
-        for (const auto &[name, value] : bindings)
-            m_query.bindValue(QLatin1String(name), value);
-        db::exec(m_query);
-    }
-
-    bool next() { return m_sqlite ? m_sqlite->next() : m_pg ? m_pg->next() : m_query.next(); }
-    QVariant value(int column) const
-    {
-        return m_sqlite ? m_sqlite->value(column) : m_pg ? m_pg->value(column) : m_query.value(column);
-    }
-    QString text(int column) const { return value(column).toString(); }
-    IntRead readInt(int column, qint32 &out) const
-    {
-        if ((m_sqlite && m_sqlite->isInteger(column)) || (m_pg && m_pg->isInteger(column)))
-            return fitInt32(m_sqlite ? m_sqlite->integer(column) : m_pg->integer(column), out);
-        return readInt32(value(column), out);
-    }
-
-private:
-    static IntRead fitInt32(qint64 v, qint32 &out)
-    {
-        if (!fitsInt32(v))
-            return IntRead::NotInteger;
-        out = qint32(v);
-        return IntRead::Ok;
-    }
-
-    // The statement with each use of the named placeholder replaced by libpq's $number.
-    static QString withNumber(const QString &sql, QLatin1String name, int number)
-    {
-        const QString mark = QLatin1Char('$') + QString::number(number);
-        QString result;
-        qsizetype from = 0;
-        for (qsizetype at = sql.indexOf(name); at >= 0; at = sql.indexOf(name, at + name.size())) {
-            const qsizetype end = at + name.size();
-            if (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
-                continue; // a longer name
-            result += QStringView(sql).mid(from, at - from);
-            result += mark;
-            from = end;
-        }
-        result += QStringView(sql).mid(from);
-        return result;
-    }
-
-    std::unique_ptr<db::SqliteStatement> m_sqlite;
-    std::unique_ptr<db::PgRows> m_pg;
-    QSqlQuery m_query;
-};
 
 // Texts that many rows share (serial numbers, account codes, device details), kept once and
 // named by a number. Number 0 is the null text; an empty text has a number of its own.
@@ -278,7 +151,7 @@ public:
     void reserve(size_t rows) { m_values.reserve(rows * size_t(m_width)); }
 
     // Reads width values of the current row, from column first on; returns the new row's number.
-    int read(const SelectRows &rows, int first)
+    int read(const TotalsRows &rows, int first)
     {
         const int row = int(m_values.size() / size_t(m_width));
         for (int i = 0; i < m_width; ++i) {
@@ -389,13 +262,10 @@ struct Writers
 class Run
 {
 public:
-    Run(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched, int runKey)
+    Run(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host, bool serialNumberMatched, int runKey)
         : m_layout(layout)
-        , m_db(std::move(db))
+        , m_store(store)
         , m_host(host)
-        , m_dialect(db::SqlDialect::forDatabase(m_db))
-        , m_sqlite(db::SqliteStatement::handle(m_db))
-        , m_pg(m_sqlite ? nullptr : db::PgConnection::handle(m_db))
         , m_serialNumberMatched(serialNumberMatched)
         , m_runKey(runKey)
         , m_totalColumns(layout.totalColumns())
@@ -423,9 +293,7 @@ public:
         for (;;) {
             Writers writers;
             // The total rows are read and written in one transaction that holds their locks.
-            db::Transaction transaction(m_db, db::Transaction::Intent::Writes);
-            if (m_department)
-                db::DepartmentLock::take(m_db, *m_department);
+            const std::unique_ptr<db::Transaction> transaction = m_store.beginWrites(m_department);
             load();
             ProgressSink *progress = firstPass ? m_host.collectionProgress() : nullptr;
             if (progress && !m_order.empty())
@@ -437,7 +305,7 @@ public:
             if (std::optional<WriteFailure> failure = write(writers, rowsPerBatch)) {
                 // Roll everything back and repeat: row by row to find the refused row, then up
                 // to that row, so that the rows before it are stored and the walk tells it.
-                transaction.rollback();
+                transaction->rollback();
                 if (failure->stop) {
                     refusedWrite = failure->message;
                     stop = *failure->stop;
@@ -448,7 +316,7 @@ public:
                 }
                 continue;
             }
-            transaction.commit();
+            transaction->commit();
             m_devicesWritten = m_devicesWritten || m_devicesTouched;
             if (refusedWrite) {
                 // The walk stopped where the refused write belongs.
@@ -487,34 +355,13 @@ private:
         loadTotals();
     }
 
-    qint64 countOf(const QString &sql, const SelectRows::Bindings &bindings = {})
-    {
-        SelectRows rows(m_db, m_sqlite, m_pg, sql, bindings);
-        const qint64 count = rows.next() ? rows.value(0).toLongLong() : 0;
-        while (rows.next()) {
-        }
-        return count;
-    }
-
-    QString stagedKeyColumns() const
-    {
-        return m_layout.perAccountCode ? QStringLiteral("SerialNumber, AccountCode") : QStringLiteral("SerialNumber");
-    }
-
     void loadStaged()
     {
-        const SelectRows::Bindings run{{":RunKey", m_runKey}};
-        const qint64 rows = countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RunKey = :RunKey").arg(m_layout.stagedTable), run);
+        const qint64 rows = m_store.stagedCount(m_runKey);
         m_staged.reserve(size_t(rows));
         m_stagedMeters.reserve(size_t(rows));
-        QStringList meterColumns;
-        for (const Meter &m : m_layout.meters)
-            meterColumns << QString(m.staged);
-        const QString sql = QStringLiteral("SELECT InputDataID, DepartmentID, SerialNumber, %1, ReadingDate, DeviceName, "
-                                           "MachineCode, Location, %2 FROM %3 WHERE RunKey = :RunKey")
-                                .arg(m_layout.perAccountCode ? QStringLiteral("AccountCode") : QStringLiteral("NULL"),
-                                     meterColumns.join(QLatin1String(", ")), m_layout.stagedTable);
-        SelectRows query(m_db, m_sqlite, m_pg, sql, run);
+        const std::unique_ptr<TotalsRows> staged = m_store.staged(m_runKey);
+        TotalsRows &query = *staged;
         while (query.next()) {
             StagedRow row;
             row.id = query.value(0).toLongLong();
@@ -570,13 +417,12 @@ private:
 
     void loadDevices()
     {
-        SelectRows query(m_db, m_sqlite, m_pg, QStringLiteral("SELECT SerialNumber FROM Machines WHERE DepartmentID = :DepartmentID"),
-                         {{":DepartmentID", *m_department}});
+        const std::unique_ptr<TotalsRows> query = m_store.devices(*m_department);
         m_devices.assign(size_t(m_texts.size()), false);
         m_deviceRows.assign(size_t(m_texts.size()), DeviceRow());
-        while (query.next()) {
+        while (query->next()) {
             // Only the devices that staged rows name matter.
-            const int id = m_texts.find(query.text(0));
+            const int id = m_texts.find(query->text(0));
             if (id > 0)
                 m_devices[size_t(id)] = true;
         }
@@ -584,39 +430,13 @@ private:
 
     void loadTotals()
     {
-        QStringList columns;
-        for (QLatin1String c : m_totalColumns)
-            columns << QStringLiteral("T.") + QString(c);
-        const QString select = QStringLiteral("SELECT T.SerialNumber, %1, T.DateLastCollected, %2 FROM %3 ")
-                                   .arg(m_layout.perAccountCode ? QStringLiteral("T.AccountCode") : QStringLiteral("NULL"),
-                                        columns.join(QLatin1String(", ")),
-                                        m_dialect.lockedTable(m_layout.totalsTable, QStringLiteral("T")));
         // Only the total rows that staged rows of the department name; when the staged rows name
         // most of the department's rows (a whole collection), reading them all is cheaper than
         // the join. Rows that no staged row names are left out.
-        const qint64 departmentRows = countOf(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DepartmentID = :DepartmentID").arg(m_layout.totalsTable),
-                                              {{":DepartmentID", *m_department}});
+        const qint64 departmentRows = m_store.departmentTotals(*m_department);
         const bool wholeDepartment = qint64(m_staged.size()) * 2 >= departmentRows;
-        const QString join = m_layout.perAccountCode
-            ? QStringLiteral("S.SerialNumber = T.SerialNumber AND S.AccountCode = T.AccountCode")
-            : QStringLiteral("S.SerialNumber = T.SerialNumber");
-        // No other writer changes the rows until the step commits: a billing on another
-        // workstation waits rather than being undone by the billing amounts written here. SQL
-        // Server locks the rows read (lockedTable), SQLite the database, and PostgreSQL the
-        // department (execute() took its lock): a lock on every row read would cost as much
-        // again as reading it.
-        const QString sql = wholeDepartment
-            ? select + QStringLiteral(" WHERE T.DepartmentID = :DepartmentID")
-            : select + QStringLiteral(" INNER JOIN (SELECT DISTINCT %1 FROM %2 WHERE DepartmentID = :StagedDepartment "
-                                      "AND RunKey = :RunKey) S "
-                                      "ON %3 WHERE T.DepartmentID = :DepartmentID")
-                           .arg(stagedKeyColumns(), m_layout.stagedTable, join);
-        SelectRows::Bindings bindings{{":DepartmentID", *m_department}};
-        if (!wholeDepartment) {
-            bindings.emplace_back(":StagedDepartment", *m_department);
-            bindings.emplace_back(":RunKey", m_runKey);
-        }
-        SelectRows query(m_db, m_sqlite, m_pg, sql, bindings);
+        const std::unique_ptr<TotalsRows> totals = m_store.totals(*m_department, wholeDepartment ? std::nullopt : std::optional(m_runKey));
+        TotalsRows &query = *totals;
         const size_t expected = size_t(std::min<qint64>(departmentRows, qint64(m_staged.size())));
         m_totals.reserve(expected);
         m_totalValues.reserve(expected);
@@ -699,13 +519,13 @@ private:
 
         if (stop.ordinal == ordinal && stop.afterTotalRow) {
             if (m_serialNumberMatched)
-                noted = DeviceColumns.last();
+                noted = TotalsStatements::deviceDetails().last();
             return failure(row, Step5, noted);
         }
         m_deviceRows[row.serialNumber].take(row.readingDate, m_serialNumberMatched ? row.details : nullptr, ordinal);
         m_devicesTouched = true;
         if (m_serialNumberMatched)
-            noted = DeviceColumns.last();
+            noted = TotalsStatements::deviceDetails().last();
         return std::nullopt;
     }
 
@@ -785,49 +605,18 @@ private:
 
     // ---- writing -------------------------------------------------------------------------
 
-    using Type = db::BatchUpdate::Type;
-
-    std::unique_ptr<db::BatchUpdate> totalsWriter(int rowsPerBatch) const
-    {
-        std::vector<db::BatchUpdate::Column> columns;
-        for (const Meter &m : m_layout.meters) {
-            columns.push_back({QString(m.last), Type::Integer});
-            columns.push_back({QString(m.cumulative), Type::Integer});
-        }
-        columns.push_back({QStringLiteral("DateLastCollected"), Type::DateTime});
-        for (const DerivedColumn &d : m_layout.derived)
-            columns.push_back({QString(d.column), Type::Integer});
-        std::vector<db::BatchUpdate::Column> keys{{QStringLiteral("DepartmentID"), Type::Integer},
-                                                  {QStringLiteral("SerialNumber"), Type::Text}};
-        if (m_layout.perAccountCode)
-            keys.push_back({QStringLiteral("AccountCode"), Type::Text});
-        return std::make_unique<db::BatchUpdate>(m_db, m_layout.totalsTable, columns, keys, rowsPerBatch);
-    }
-
-    std::unique_ptr<db::BatchUpdate> devicesWriter(int rowsPerBatch) const
-    {
-        std::vector<db::BatchUpdate::Column> columns{{QStringLiteral("DateLastCollected"), Type::DateTime}};
-        if (m_serialNumberMatched)
-            for (const QString &c : DeviceColumns)
-                columns.push_back({c, Type::Text});
-        return std::make_unique<db::BatchUpdate>(m_db, QStringLiteral("Machines"), columns,
-                                                 std::vector<db::BatchUpdate::Column>{{QStringLiteral("DepartmentID"), Type::Integer},
-                                                                                      {QStringLiteral("SerialNumber"), Type::Text}},
-                                                 rowsPerBatch);
-    }
-
     // The value bound for a date of the pools (a null one for no date).
     const QVariant &dateValue(int id)
     {
         if (id < 0) {
-            static const QVariant none = m_dialect.dateTimeValue(QDateTime());
+            static const QVariant none = m_store.dateValue(QDateTime());
             return none;
         }
         if (m_dateValues.size() <= size_t(id))
             m_dateValues.resize(size_t(id) + 1);
         QVariant &value = m_dateValues[size_t(id)];
         if (!value.isValid())
-            value = m_dialect.dateTimeValue(m_dates.dateTime(id));
+            value = m_store.dateValue(m_dates.dateTime(id));
         return value;
     }
 
@@ -852,7 +641,7 @@ private:
             sinceEvents.restart();
         };
 
-        writers.totals = totalsWriter(rowsPerBatch);
+        writers.totals = m_store.totalsWriter(rowsPerBatch);
         db::BatchUpdate &totals = *writers.totals;
         const int columnCount = int(m_totalColumns.size()) - 2; // the billed totals are not written
         int lastOrdinal = -1; // the one row of a batch of one
@@ -882,7 +671,7 @@ private:
             return WriteFailure{e.message(), totals.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, false}) : std::nullopt};
         }
 
-        writers.devices = devicesWriter(rowsPerBatch);
+        writers.devices = m_store.devicesWriter(rowsPerBatch, m_serialNumberMatched);
         db::BatchUpdate &devices = *writers.devices;
         try {
             for (size_t serial = 0; serial < m_deviceRows.size(); ++serial) {
@@ -908,11 +697,8 @@ private:
     }
 
     const TotalsLayout &m_layout;
-    QSqlDatabase m_db;
+    TotalsStore &m_store;
     ProcessingHost &m_host;
-    db::SqlDialect m_dialect;
-    sqlite3 *m_sqlite; // SQLite's own connection behind m_db, when reads can go to it directly
-    PGconn *m_pg;      // libpq's connection behind m_db, likewise
     bool m_serialNumberMatched;
     int m_runKey;
     std::vector<QLatin1String> m_totalColumns;
@@ -938,10 +724,10 @@ private:
 
 } // namespace
 
-TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched,
+TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host, bool serialNumberMatched,
                            int runKey)
     : m_layout(layout)
-    , m_db(std::move(db))
+    , m_store(store)
     , m_host(host)
     , m_serialNumberMatched(serialNumberMatched)
     , m_runKey(runKey)
@@ -950,7 +736,7 @@ TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, Processi
 
 void TotalsUpdate::run()
 {
-    Run run(m_layout, m_db, m_host, m_serialNumberMatched, m_runKey);
+    Run run(m_layout, m_store, m_host, m_serialNumberMatched, m_runKey);
     try {
         run.execute();
         m_devicesWritten = run.devicesWritten();

@@ -2,11 +2,10 @@
 
 #include "TotalsLayout.h"
 
-#include <QSqlDatabase>
-
 namespace quelt {
 
 class ProcessingHost;
+class TotalsStore;
 
 // One run of a totals step (UpdateTotals or UpdateMachineTotals, told apart by the layout).
 //
@@ -16,12 +15,11 @@ class ProcessingHost;
 // meters into the total row, the derived columns follow, and the device row gets the reading
 // date (and, while SerialNumberMatched is set, the device name, machine code and location).
 //
-// How: the staged rows and the total rows they touch are read in bulk into compact integer
-// tables (each result read to its end before the next statement; straight through SQLite's C
-// interface or libpq where it can), the rows are folded in memory, and every touched total row
-// and device row is written once, several rows per statement (BatchUpdate; on PostgreSQL copied
-// into a temporary table and written by one UPDATE), inside the transaction that read them and
-// holds their locks. The result is the same as writing after every staged row.
+// How: the staged rows and the total rows they touch are read in bulk from the store (one
+// implementation per engine; see TotalsStore) into compact integer tables, the rows are folded in
+// memory, and every touched total row and device row is written once, several rows per statement,
+// inside the transaction that read them and holds their locks. The result is the same as writing
+// after every staged row.
 //
 // Failures keep the per-row meaning: the rows applied before the failing one are committed, the
 // failing row and the rest are not, and TotalsStepError names the row, the step and the noted
@@ -31,7 +29,7 @@ class ProcessingHost;
 class TotalsUpdate
 {
 public:
-    TotalsUpdate(const TotalsLayout &layout, QSqlDatabase db, ProcessingHost &host, bool serialNumberMatched, int runKey);
+    TotalsUpdate(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host, bool serialNumberMatched, int runKey);
 
     // Throws TotalsStepError (also for a failure before the first row, with the row fields empty).
     void run();
@@ -40,7 +38,7 @@ public:
 
 private:
     const TotalsLayout &m_layout;
-    QSqlDatabase m_db;
+    TotalsStore &m_store;
     ProcessingHost &m_host;
     bool m_serialNumberMatched;
     int m_runKey;
