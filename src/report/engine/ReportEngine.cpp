@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 
 #include "MemoText.h"
+#include "ReportTexts.h"
 
 #include "core/db/NaiveDateTime.h"
 #include "core/texts/TextCatalogue.h"
@@ -744,10 +745,10 @@ ReportValue Pass::field(const QString &dataSetName, const QString &fieldName)
 {
     const ReportDataSet *set = dataSet(dataSetName);
     if (!set)
-        throw ExpressionError(QStringLiteral("unknown data set \"%1\"").arg(dataSetName));
+        throw ExpressionError(ReportTexts::text(ReportTexts::ErrUnknownDataSet).arg(dataSetName));
     const int column = set->fieldIndex(fieldName);
     if (column < 0)
-        throw ExpressionError(QStringLiteral("the data set \"%1\" has no field \"%2\"").arg(dataSetName, fieldName));
+        throw ExpressionError(ReportTexts::text(ReportTexts::ErrUnknownField).arg(dataSetName, fieldName));
     if (set->rowCount() == 0)
         return {};
     const int row = qBound(0, m_rowOf.value(set, 0), set->rowCount() - 1);
@@ -771,9 +772,9 @@ ReportValue Pass::variable(const QString &name)
         return m_lineThrough;
     const auto expression = m_template.variable(name);
     if (!expression)
-        throw ExpressionError(QStringLiteral("unknown variable \"%1\"").arg(name));
+        throw ExpressionError(ReportTexts::text(ReportTexts::ErrUnknownVariable).arg(name));
     if (m_variableDepth >= MaxVariableDepth)
-        throw ExpressionError(QStringLiteral("the variable \"%1\" refers to itself").arg(name));
+        throw ExpressionError(ReportTexts::text(ReportTexts::ErrVariableLoop).arg(name));
     auto it = m_expressions.constFind(*expression);
     if (it == m_expressions.cend())
         it = m_expressions.insert(*expression, Expression::parse(*expression, m_dataSetNames));
@@ -786,7 +787,7 @@ ReportValue Pass::aggregate(Aggregate function, const Expression *argument, cons
 {
     const QString functionName = ExpressionFunctionInfo::of(function).name;
     if (!m_plan)
-        throw ExpressionError(QStringLiteral("%1 cannot be used in a group condition").arg(functionName));
+        throw ExpressionError(ReportTexts::text(ReportTexts::ErrNotInGroupCondition).arg(functionName));
     // The band named, or the master band in scope (the first of the page when none is).
     const ReportBand *band = nullptr;
     const Block *block = nullptr;
@@ -797,7 +798,7 @@ ReportValue Pass::aggregate(Aggregate function, const Expression *argument, cons
         }
     }
     if (!band)
-        throw ExpressionError(QStringLiteral("%1 names no data band \"%2\"").arg(functionName, bandName));
+        throw ExpressionError(ReportTexts::text(ReportTexts::ErrNoDataBand).arg(functionName, bandName));
     const ReportDataSet *set = block->rows;
     int first = 0, end = set ? set->rowCount() : 0;
     // The rows of the section or page in scope when the band is the one being printed; all rows otherwise.
@@ -912,14 +913,14 @@ std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
             }
             case BandType::DataHeader:
                 if (pendingDataHeader)
-                    pass.warn(QStringLiteral("%1: a data header without a data band below it").arg(pendingDataHeader->name));
+                    pass.warn(ReportTexts::text(ReportTexts::WarnDataHeaderAlone).arg(pendingDataHeader->name));
                 pendingDataHeader = band;
                 break;
             case BandType::DataFooter:
                 if (lastBlock && !lastBlock->dataFooter)
                     lastBlock->dataFooter = band;
                 else
-                    pass.warn(QStringLiteral("%1: a data footer without a data band above it").arg(band->name));
+                    pass.warn(ReportTexts::text(ReportTexts::WarnDataFooterAlone).arg(band->name));
                 break;
             case BandType::GroupFooter:
                 // Footers below a data band close its groups from the innermost out.
@@ -927,15 +928,15 @@ std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
                     lastBlock->footers[lastBlock->headers.size() - 1 - footersTaken] = band;
                     ++footersTaken;
                 } else {
-                    pass.warn(QStringLiteral("%1: a group footer without a group").arg(band->name));
+                    pass.warn(ReportTexts::text(ReportTexts::WarnGroupFooterAlone).arg(band->name));
                 }
                 break;
             }
         }
         if (pendingDataHeader)
-            pass.warn(QStringLiteral("%1: a data header without a data band below it").arg(pendingDataHeader->name));
+            pass.warn(ReportTexts::text(ReportTexts::WarnDataHeaderAlone).arg(pendingDataHeader->name));
         for (const ReportBand *orphan : pendingHeaders)
-            pass.warn(QStringLiteral("%1: a group header without a data band below it").arg(orphan->name));
+            pass.warn(ReportTexts::text(ReportTexts::WarnGroupHeaderAlone).arg(orphan->name));
         plans.push_back(std::move(plan));
     }
     return plans;
@@ -961,12 +962,12 @@ PreparedReport ReportEngine::prepare()
     for (PagePlan &plan : plans) {
         for (Block &block : plan.blocks) {
             if (block.master->dataSetName.isEmpty()) {
-                first.warn(QStringLiteral("%1: no data set").arg(block.master->name));
+                first.warn(ReportTexts::text(ReportTexts::WarnNoDataSet).arg(block.master->name));
                 continue;
             }
             block.rows = first.dataSet(block.master->dataSetName);
             if (!block.rows) {
-                first.warn(QStringLiteral("%1: the data set \"%2\" is missing").arg(block.master->name, block.master->dataSetName));
+                first.warn(ReportTexts::text(ReportTexts::WarnDataSetMissing).arg(block.master->name, block.master->dataSetName));
                 continue;
             }
             block.breakLevel = computeBreakLevels(block, first);

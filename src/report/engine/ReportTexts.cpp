@@ -140,6 +140,18 @@ const Entry entries[ReportTexts::KeyCount] = {
     {"Designer.Step.BandHeight", "Band height"},
     {"Designer.Step.MoveBand", "Move band"},
     {"Designer.Step.Paste", "Paste"},
+    {"Engine.DataHeaderAlone", "%1: a data header without a data band below it"},
+    {"Engine.DataFooterAlone", "%1: a data footer without a data band above it"},
+    {"Engine.GroupFooterAlone", "%1: a group footer without a group"},
+    {"Engine.GroupHeaderAlone", "%1: a group header without a data band below it"},
+    {"Engine.NoDataSet", "%1: no data set"},
+    {"Engine.DataSetMissing", "%1: the data set \"%2\" is missing"},
+    {"Engine.UnknownDataSet", "unknown data set \"%1\""},
+    {"Engine.UnknownField", "the data set \"%1\" has no field \"%2\""},
+    {"Engine.UnknownVariable", "unknown variable \"%1\""},
+    {"Engine.VariableLoop", "the variable \"%1\" refers to itself"},
+    {"Engine.NotInGroupCondition", "%1 cannot be used in a group condition"},
+    {"Engine.NoDataBand", "%1 names no data band \"%2\""},
 };
 
 struct State

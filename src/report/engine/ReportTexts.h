@@ -137,6 +137,19 @@ public:
         StepBandHeight,
         StepMoveBand,
         StepPaste,
+        // The band engine's warnings and the errors of its expressions ("%1" the band or name).
+        WarnDataHeaderAlone,
+        WarnDataFooterAlone,
+        WarnGroupFooterAlone,
+        WarnGroupHeaderAlone,
+        WarnNoDataSet,
+        WarnDataSetMissing,
+        ErrUnknownDataSet,
+        ErrUnknownField,
+        ErrUnknownVariable,
+        ErrVariableLoop,
+        ErrNotInGroupCondition,
+        ErrNoDataBand,
         KeyCount
     };
 
