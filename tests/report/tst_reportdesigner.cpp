@@ -782,6 +782,19 @@ private Q_SLOTS:
         QVERIFY2(written.contains(expected), qPrintable(written));
         QVERIFY(written.indexOf(expected) < written.indexOf(QStringLiteral("<TfrxMasterData")));
 
+        // A copy goes onto the page beside it; Select All takes both with the objects on the bands.
+        designer.actCopy->trigger();
+        designer.actPaste->trigger();
+        QCOMPARE(designer.document().selection(), QStringList{"PageBarCode1"});
+        QCOMPARE(view(shown.report, QStringLiteral("PageBarCode1"))->geometry, moved->geometry.translated(2, 2));
+        QVERIFY(!designer.document().bandOf(view(shown.report, QStringLiteral("PageBarCode1"))));
+        designer.actSelectAll->trigger();
+        QVERIFY(designer.document().selection().contains(QStringLiteral("PageBarCode1")));
+        QVERIFY(designer.document().selection().contains(QStringLiteral("mmEdit")));
+        designer.actUndo->trigger();
+        QVERIFY(!canvas->viewItem(QStringLiteral("PageBarCode1")));
+
+        designer.document().select({QStringLiteral("PageBarCode")});
         QTest::keyClick(canvas, Qt::Key_Delete);
         QVERIFY(!shown.report.reportTemplate().findObject(QStringLiteral("PageBarCode")));
         QVERIFY(!canvas->viewItem(QStringLiteral("PageBarCode")));

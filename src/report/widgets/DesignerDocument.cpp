@@ -397,7 +397,7 @@ void DesignerDocument::copySelection()
     m_clipboard.clear();
     for (ReportView *view : views)
         m_clipboard.push_back(std::make_unique<ReportView>(*view));
-    // Pasted, with no band chosen, into the band of the first; one on the page has none.
+    // Pasted, with no band chosen, where the first came from (a band, or the page: no band).
     const ReportBand *band = bandOf(views.front());
     m_clipboardBand = band ? band->name : QString();
 }
@@ -407,12 +407,15 @@ void DesignerDocument::paste()
     if (m_clipboard.empty())
         return;
     ReportBand *target = currentBand();
+    // Into the band chosen, else where the copies came from: a band, or the page itself.
     const QString bandName = target ? target->name : m_clipboardBand;
-    if (!m_template.findBand(bandName))
+    if (!bandName.isEmpty() && !m_template.findBand(bandName))
         return;
+    const QString pageName = page()->name;
     QStringList pasted;
     edit(ReportTexts::text(ReportTexts::StepPaste), [&](ReportTemplate &t) {
-        ReportBand *band = t.findBand(bandName);
+        OwnedList<ReportView> &views = bandName.isEmpty() ? static_cast<ReportPage *>(t.findObject(pageName))->overlay
+                                                          : t.findBand(bandName)->views;
         for (const auto &copy : m_clipboard) {
             auto view = std::make_unique<ReportView>(*copy);
             QString prefix = view->name;
@@ -422,7 +425,7 @@ void DesignerDocument::paste()
             // Beside the original, so that both can be seen.
             view->geometry.translate(2, 2);
             pasted << view->name;
-            band->views.push_back(std::move(view));
+            views.push_back(std::move(view));
         }
     });
     select(pasted);
