@@ -3,6 +3,9 @@
 // The bytes of an export as they are written: UTF-8 text, escaped for the markup at hand, and
 // numbers, each written straight into one growing byte buffer (no string per cell). A buffer given
 // a file hands it its bytes in chunks; one without keeps them all (for a part written later).
+// Why: in bench_report --tabular (release build, a grid of 22,106 rows) the CSV export takes 17-19 ms
+// of processor time, 12-17 of them building the grid, against 22-24 ms for writing the cells of the
+// grid already built as a QString per line through QFile.
 
 #include <QByteArray>
 #include <QDateTime>

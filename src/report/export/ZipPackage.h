@@ -7,7 +7,10 @@
 //
 // Parts are deflated by ISA-L before libzip writes them, in the order added (a part made last may
 // depend on those made before it), and handed over with their sizes and checksums, so each entry's
-// header holds them from the start (no zip64 fields, which some readers refuse).
+// header holds them from the start (no zip64 fields, which some readers refuse). ISA-L rather than
+// libzip's own zlib, for speed: the 15 MB content.xml of bench_report's ODS export deflated in 6.6 ms
+// of processor time at ISA-L's fast level against 36.8 ms at zlib's fastest, and came out 5% smaller
+// (release build), which keeps the zipped formats near their target of three times plain CSV.
 
 #include "MarkupBuffer.h"
 
