@@ -1,20 +1,20 @@
 #include "TotalsUpdate.h"
 
 #include "CounterRule.h"
+#include "DatePool.h"
+#include "IntTable.h"
 #include "ProcessingHost.h"
-#include "TotalsStepError.h"
-
+#include "TextPool.h"
 #include "TotalsStatements.h"
+#include "TotalsStepError.h"
 #include "TotalsStore.h"
 
 #include "core/common/ProgressSink.h"
 #include "core/db/BatchUpdate.h"
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
 #include "core/db/Transaction.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 
 #include <algorithm>
 #include <climits>
@@ -42,141 +42,6 @@ QString outOfRange(const QString &column, qint64 value)
 {
     return QStringLiteral("%1 would be %2, outside the range of a 32-bit integer").arg(column).arg(value);
 }
-
-// Texts that many rows share (serial numbers, account codes, device details), kept once and
-// named by a number. Number 0 is the null text; an empty text has a number of its own.
-class TextPool
-{
-public:
-    TextPool() { m_texts.emplace_back(); }
-
-    int id(const QString &text)
-    {
-        if (text.isNull())
-            return 0;
-        const auto it = m_ids.constFind(text);
-        if (it != m_ids.cend())
-            return *it;
-        m_texts.push_back(text);
-        m_ranks.clear();
-        return *m_ids.insert(text, int(m_texts.size()) - 1);
-    }
-    // The number of a text already kept; -1 when it is not.
-    int find(const QString &text) const
-    {
-        if (text.isNull())
-            return 0;
-        return m_ids.value(text, -1);
-    }
-    const QString &text(int id) const { return m_texts[size_t(id)]; }
-    int size() const { return int(m_texts.size()); }
-
-    // Place of each text in the order of QString::compare (null and empty first), for sorting
-    // rows by number instead of by text.
-    const std::vector<int> &ranks()
-    {
-        if (m_ranks.size() != m_texts.size()) {
-            std::vector<int> order(m_texts.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = int(i);
-            std::sort(order.begin(), order.end(),
-                      [this](int a, int b) { return QString::compare(m_texts[size_t(a)], m_texts[size_t(b)]) < 0; });
-            m_ranks.assign(m_texts.size(), 0);
-            for (size_t i = 0; i < order.size(); ++i)
-                m_ranks[size_t(order[i])] = int(i);
-        }
-        return m_ranks;
-    }
-
-private:
-    std::vector<QString> m_texts;
-    QHash<QString, int> m_ids;
-    std::vector<int> m_ranks;
-};
-
-// Date-times read once per distinct text (the rows of one report share their date) and named by
-// a number; -1 is "no date".
-class DatePool
-{
-public:
-    int id(const QVariant &value)
-    {
-        if (value.isNull())
-            return -1;
-        if (value.typeId() == QMetaType::QString) {
-            const QString text = value.toString();
-            if (m_lastId != NoLast && text == m_lastText)
-                return m_lastId;
-            m_lastText = text;
-            m_lastId = add(db::readDateTime(value));
-            return m_lastId;
-        }
-        return add(db::readDateTime(value));
-    }
-    const QDateTime &dateTime(int id) const { return m_dates[size_t(id)]; }
-    qint64 msecs(int id) const { return m_msecs[size_t(id)]; }
-    // Whether the first date is strictly later than the second (-1: no date is later than none).
-    bool later(int a, int b) const { return a >= 0 && (b < 0 || m_msecs[size_t(a)] > m_msecs[size_t(b)]); }
-
-private:
-    static constexpr int NoLast = -2;
-    int add(const QDateTime &date)
-    {
-        if (!date.isValid())
-            return -1;
-        const qint64 ms = date.toMSecsSinceEpoch();
-        if (const auto it = m_byMsecs.constFind(ms); it != m_byMsecs.cend())
-            return *it;
-        m_dates.push_back(date);
-        m_msecs.push_back(ms);
-        return *m_byMsecs.insert(ms, int(m_dates.size()) - 1);
-    }
-
-    std::vector<QDateTime> m_dates;
-    std::vector<qint64> m_msecs;
-    QHash<qint64, int> m_byMsecs;
-    QString m_lastText;
-    int m_lastId = NoLast;
-};
-
-// Integer columns of many rows in one flat array, with the first value of each row that did not
-// read as an integer (only the first counts: Step2 stops at it).
-class IntTable
-{
-public:
-    explicit IntTable(int width)
-        : m_width(width)
-    {
-    }
-    void reserve(size_t rows) { m_values.reserve(rows * size_t(m_width)); }
-
-    // Reads width values of the current row, from column first on; returns the new row's number.
-    int read(const TotalsRows &rows, int first)
-    {
-        const int row = int(m_values.size() / size_t(m_width));
-        for (int i = 0; i < m_width; ++i) {
-            qint32 value = 0;
-            const IntRead how = rows.readInt(first + i, value);
-            if (how != IntRead::Ok && !m_unreadable.contains(row))
-                m_unreadable.insert(row, {i, how});
-            m_values.push_back(value);
-        }
-        return row;
-    }
-    qint32 *row(int r) { return &m_values[size_t(r) * size_t(m_width)]; }
-    const qint32 *row(int r) const { return &m_values[size_t(r) * size_t(m_width)]; }
-    // The first unreadable value of a row (its position and how it read), if any.
-    std::optional<std::pair<int, IntRead>> unreadable(int r) const
-    {
-        const auto it = m_unreadable.constFind(r);
-        return it == m_unreadable.cend() ? std::nullopt : std::optional(*it);
-    }
-
-private:
-    int m_width;
-    std::vector<qint32> m_values;
-    QHash<int, std::pair<int, IntRead>> m_unreadable;
-};
 
 // One staged row, as the walk needs it. Texts and dates are numbers of the run's pools.
 struct StagedRow
