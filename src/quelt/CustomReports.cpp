@@ -7,12 +7,17 @@
 #include "report/widgets/ReportDesigner.h"
 #include "report/widgets/ReportLanguage.h"
 #include "report/widgets/ReportPreviewDialog.h"
+#include "report/widgets/ReportProgressDialog.h"
 
 #include "widgets/filedialogs/QueltFileDialog.h"
 
 namespace quelt {
 
 namespace {
+
+enum Text {
+    ReadingTemplate = 442,
+};
 
 struct VariableText
 {
@@ -55,6 +60,11 @@ void DialogCustomReportHost::design(report::Report &report, const report::Design
     report::ReportDesigner designer(report, data, parent);
     designer.setFileName(fileName);
     designer.exec();
+}
+
+std::unique_ptr<report::ReportProgress> DialogCustomReportHost::loadProgress(QWidget *parent)
+{
+    return std::make_unique<report::ReportProgressDialog>(parent, tx(ReadingTemplate));
 }
 
 DialogCustomReportHost &DialogCustomReportHost::instance()
@@ -113,7 +123,12 @@ QString CustomReports::loadChosenFile(QWidget *parent, const QString &filter)
     m_dataSets.loadUserDataSet();
     frenchTexts();
     // A name that does not exist leaves the report empty, without a message.
-    m_report.loadFromFile(file);
+    try {
+        const std::unique_ptr<report::ReportProgress> progress = m_host->loadProgress(parent);
+        m_report.loadFromFile(file, progress.get());
+    } catch (const report::ReportCancelled &) {
+        return {}; // the user stopped it: the report is as it was, and there is nothing to say
+    }
     resetData();
     LocaliseReport();
     return file;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace quelt {
@@ -30,6 +32,12 @@ public:
     // another (an empty name for a new report); returns when the designer closes.
     virtual void design(report::Report &report, const report::DesignerDataSource &data, const QString &fileName,
                         QWidget *parent) = 0;
+    // Follows the reading of the chosen template and may cancel it; one that shows nothing by default.
+    virtual std::unique_ptr<report::ReportProgress> loadProgress(QWidget *parent)
+    {
+        (void)parent;
+        return std::make_unique<report::ReportProgress>();
+    }
 };
 
 // The main window's file-open dialog (OpenDialog1), the report preview and the report designer.
@@ -40,6 +48,8 @@ public:
     void preview(report::Report &report, QWidget *parent) override;
     void design(report::Report &report, const report::DesignerDataSource &data, const QString &fileName,
                 QWidget *parent) override;
+    // A progress bar with Cancel, shown once the reading has run for a second.
+    std::unique_ptr<report::ReportProgress> loadProgress(QWidget *parent) override;
     static DialogCustomReportHost &instance();
 };
 
@@ -52,7 +62,8 @@ public:
     CustomReports(db::TdmADOQuelt &dm, const ProgramValues &values, const Clock &clock,
                   CustomReportHost &host = DialogCustomReportHost::instance());
 
-    // Choose a file, load it, fill the variables, preview / open the designer.
+    // Choose a file, load it, fill the variables, preview / open the designer. A load or
+    // preparation the user cancels shows nothing more and leaves the report as it was.
     void mnuPreviewReportClick(QWidget *parent);
     void mnuLoadExistingReportClick(QWidget *parent);
     // Empties the report and opens the designer on it; the variables are not filled.
@@ -73,7 +84,8 @@ public:
     static QString designFilter();
 
 private:
-    // Steps shared by the two commands that open a file; the file, or empty when the dialog was cancelled.
+    // Steps shared by the two commands that open a file; the file, or empty when the dialog or the
+    // reading was cancelled.
     QString loadChosenFile(QWidget *parent, const QString &filter);
     void frenchTexts();
     // Empties the report and binds the data sets to it.

@@ -5,6 +5,7 @@
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
 #include "report/engine/Fr3File.h"
+#include "report/ScriptedProgress.h"
 #include "widgets/GuardedCommand.h"
 
 #include <QAction>
@@ -46,7 +47,15 @@ public:
         return columns.value(dataSet + QLatin1Char('.') + field, {QStringLiteral("<none>")});
     }
 
+    // Records the reading's steps and cancels at `cancelLoadAt` (never when negative).
+    std::unique_ptr<report::ReportProgress> loadProgress(QWidget *) override
+    {
+        return std::make_unique<ScriptedProgress>(loadSteps, cancelLoadAt);
+    }
+
     QString file;
+    int cancelLoadAt = -1;
+    QList<int> loadSteps;
     QString designedFile;
     QStringList filters;
     QStringList shown;
@@ -201,6 +210,37 @@ private Q_SLOTS:
     }
 
     // A file the engine cannot read shows its own message; the program goes on.
+    // A reading the user cancels halfway: no preview, no designer, no message, and the report keeps
+    // the template it had.
+    void cancelledReadingShowsNothing()
+    {
+        Program p;
+        if (!p.start(QStringLiteral("QSQLITE")))
+            return;
+        const QString accounts = p.fileInFolder(QStringLiteral("accounts.fr3"));
+        QVERIFY(QFile::copy(QStringLiteral(":/reports/frxAccounts.fr3"), accounts));
+        p.host.file = p.fileInFolder(QStringLiteral("mine.fr3"));
+        report::Fr3File::save(report::ReportTemplate(), p.host.file);
+        p.r.form->mnuPreviewReport->trigger();
+        QCOMPARE(p.host.shown, QStringList{"preview"});
+        const report::ReportTemplate before = p.reports->frxReport1().reportTemplate();
+
+        p.host.file = accounts;
+        p.host.cancelLoadAt = 500;
+        p.r.form->mnuPreviewReport->trigger();
+        p.r.form->mnuLoadExistingReport->trigger();
+        QVERIFY(progressMoved(p.host.loadSteps));
+        QCOMPARE(p.host.shown, QStringList{"preview"});
+        QVERIFY(p.reports->frxReport1().reportTemplate() == before);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY(p.r.env.messages.shown.isEmpty());
+
+        p.host.cancelLoadAt = -1;
+        p.r.form->mnuPreviewReport->trigger();
+        QCOMPARE(p.host.shown, (QStringList{"preview", "preview"}));
+        QVERIFY(p.host.pages > 0);
+    }
+
     void unreadableFileShowsItsMessage()
     {
         Program p;

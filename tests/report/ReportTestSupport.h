@@ -2,12 +2,14 @@
 
 #include "report/engine/PreparedReport.h"
 #include "report/engine/Report.h"
+#include "ScriptedProgress.h"
 
 #include "core/common/Clock.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
 
 namespace quelt::test {
 

@@ -378,6 +378,33 @@ private Q_SLOTS:
         QCOMPARE(report.prepare().pages.size(), 0);
     }
 
+    // A reading the user cancels halfway leaves the report with the template and warnings it had;
+    // one that fails leaves it so too.
+    void cancelledOrFailedLoadLeavesTheReportAsItWas()
+    {
+        FixedClock clock;
+        Report report(clock);
+        QVERIFY(report.loadFromFile(reportFixture("unsupported.fr3")));
+        const ReportTemplate before = report.reportTemplate();
+        const QStringList warnings = report.loadWarnings();
+        QVERIFY(!warnings.isEmpty());
+
+        QList<int> steps;
+        ScriptedProgress progress(steps, 500);
+        QVERIFY_THROWS_EXCEPTION(ReportCancelled, report.loadFromFile(reportFixture("accounts.fr3"), &progress));
+        QVERIFY(progressMoved(steps));
+        QVERIFY(report.reportTemplate() == before);
+        QCOMPARE(report.loadWarnings(), warnings);
+
+        QVERIFY_THROWS_EXCEPTION(TemplateFileError, report.loadFromFile(reportFixture("corrupt.fr3")));
+        QVERIFY(report.reportTemplate() == before);
+
+        ScriptedProgress whole(steps);
+        QVERIFY(report.loadFromFile(reportFixture("accounts.fr3"), &whole));
+        QCOMPARE(steps.last(), ProgressMeter::Steps);
+        QVERIFY(report.loadWarnings().isEmpty());
+    }
+
     void savedTemplatesPrepareTheSamePages()
     {
         FixedClock clock;

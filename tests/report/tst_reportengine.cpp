@@ -106,6 +106,15 @@ int pageWithFooterAlone(const PreparedReport &report, bool open)
     return -1;
 }
 
+// The texts of every page, page by page.
+QList<QStringList> allTexts(const PreparedReport &report)
+{
+    QList<QStringList> texts;
+    for (const PreparedPage &page : report.pages)
+        texts << pageTexts(page);
+    return texts;
+}
+
 } // namespace
 
 class tst_ReportEngine : public QObject
@@ -469,6 +478,44 @@ private Q_SLOTS:
         QCOMPARE(pages.pages.size(), 1);
         QVERIFY(textsOf(pages.pages.at(0), "mmAccountCode").isEmpty());
         QCOMPARE(textsOf(pages.pages.at(0), "mmTotalPages"), QStringList({"1"}));
+    }
+
+    // A click on a section whose preparation the user cancels, at once, while the pages are counted
+    // or while the views are placed, leaves the pages and the clicks as they were; one not
+    // cancelled moves the bar to its end.
+    void cancelledPreparationChangesNothing_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("while counting the pages") << 100;
+        QTest::newRow("while placing the views") << 600;
+        QTest::newRow("not cancelled") << -1;
+    }
+    void cancelledPreparationChangesNothing()
+    {
+        QFETCH(int, cancelAt);
+        auto report = accounts(accountsOf({40, 40, 40}), false);
+        const PreparedReport before = report->prepare();
+        const QString section = before.pages.at(0).hotSpots.at(1).section;
+        QList<int> steps;
+        ScriptedProgress progress(steps, cancelAt);
+        bool cancelled = false;
+        try {
+            report->toggleSection(section, &progress);
+        } catch (const ReportCancelled &) {
+            cancelled = true;
+        }
+        QCOMPARE(cancelled, cancelAt >= 0);
+        QCOMPARE(steps.first(), -ProgressMeter::Steps);
+        if (cancelAt != 0)
+            QVERIFY2(progressMoved(steps), qPrintable(QString::number(steps.size())));
+        if (cancelled) {
+            QCOMPARE(allTexts(report->prepared()), allTexts(before));
+            QCOMPARE(allTexts(report->prepare(false)), allTexts(before)); // the click did not count
+        } else {
+            QCOMPARE(steps.last(), ProgressMeter::Steps);
+            QCOMPARE_NE(allTexts(report->prepared()), allTexts(before));
+        }
     }
 
     void queriesAreReadOnce()

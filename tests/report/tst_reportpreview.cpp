@@ -62,8 +62,16 @@ public:
         return std::make_unique<Scripted>(*this);
     }
 
+    // Records the preparation's steps and cancels at `cancelPrepareAt` (never when negative).
+    std::unique_ptr<ReportProgress> prepareProgress(QWidget *) override
+    {
+        return std::make_unique<ScriptedProgress>(prepareSteps, cancelPrepareAt);
+    }
+
     QString fileName;
     TiffExport::Options tiff;
+    int cancelPrepareAt = -1;
+    QList<int> prepareSteps;
     int cancelAt = -1;
     int steps = -1;
     int lastStep = -1;
@@ -161,6 +169,33 @@ private Q_SLOTS:
         QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 3 of 3"));
         QTest::keyClick(dialog.pageView(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(host.printedPages, 3);
+    }
+
+    // The preparation for the preview, and again for a click on a section, cancelled halfway by the
+    // user: no preview, no message, the pages as they were.
+    void cancelledPreparationShowsNothing()
+    {
+        auto report = preparedAccounts();
+        report->reportTemplate().findBand(QStringLiteral("GroupHeader2"))->expandDrillDown = true;
+        const int devices = deviceTexts(report->prepare());
+        QVERIFY(devices > 0);
+        ScriptedHost host;
+        host.cancelPrepareAt = 500;
+        report->reportTemplate().findBand(QStringLiteral("GroupHeader2"))->expandDrillDown = false;
+        QVERIFY(!ReportPreviewDialog::showReport(*report, host));
+        QVERIFY(progressMoved(host.prepareSteps));
+        QCOMPARE(deviceTexts(report->prepared()), devices);
+        QVERIFY(host.errors.isEmpty());
+
+        report->reportTemplate().findBand(QStringLiteral("GroupHeader2"))->expandDrillDown = true;
+        ReportPreviewDialog dialog(*report, host);
+        dialog.show();
+        host.prepareSteps.clear();
+        dialog.toggleSection(report->prepared().pages.at(0).hotSpots.at(0).section);
+        QVERIFY(progressMoved(host.prepareSteps));
+        QCOMPARE(deviceTexts(report->prepared()), devices);
+        QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 1 of 2"));
+        QVERIFY(host.errors.isEmpty());
     }
 
     void namesTheProblemsOfTheTemplate()

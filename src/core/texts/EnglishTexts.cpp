@@ -351,6 +351,9 @@ const std::vector<TextEntry> &englishTexts()
         {439, u"Cu&t"},
         {440, u"Select &All"},
         {441, u"The name %1 is taken by another object of the report: choose another."},
+        // Long steps of the custom reports, with a Cancel button.
+        {442, u"Reading the report template..."},
+        {443, u"Preparing the report..."},
         // A file written whole or not at all, and the report exports that write through it.
         {460, u"%1 could not be written: %2"},
         {461, u"no file name was given"},

@@ -138,9 +138,10 @@ class Reader
 public:
     // Reads decoded text, so that the reader's offsets are those of the text: what the model does
     // not hold is cut out of it as it stands.
-    explicit Reader(const QString &text)
+    Reader(const QString &text, ProgressMeter &progress)
         : m_text(text)
         , m_xml(text)
+        , m_progress(progress)
     {
     }
 
@@ -441,6 +442,7 @@ private:
 
     void readBand(ReportPage &page, BandType type)
     {
+        progressed();
         const QString element = m_xml.name().toString();
         Attributes a(m_xml.attributes(), element);
         ReportBand *band = page.addBand(type, a.take(QStringLiteral("Name")).value_or(QString()));
@@ -480,6 +482,7 @@ private:
     // An object the engine does not print: kept whole, placed where it stands.
     void readKeptView(ReportBand &band)
     {
+        progressed();
         const QString element = m_xml.name().toString();
         Attributes a(m_xml.attributes(), element);
         ReportView *view = band.addView(ReportView::Kind::Kept, a.take(QStringLiteral("Name")).value_or(QString()));
@@ -498,6 +501,7 @@ private:
 
     void readView(ReportBand &band, ReportView::Kind kind)
     {
+        progressed();
         const QString element = m_xml.name().toString();
         Attributes a(m_xml.attributes(), element);
         ReportView *view = band.addView(kind, a.take(QStringLiteral("Name")).value_or(QString()));
@@ -578,8 +582,12 @@ private:
         view.highlightFontColor = colour(a, QStringLiteral("Highlight.Font.Color"), ReportColor());
     }
 
+    // How far the reading is, at each band and view.
+    void progressed() { m_progress.reach(m_xml.characterOffset()); }
+
     const QString &m_text;
     QXmlStreamReader m_xml;
+    ProgressMeter &m_progress;
     Fr3File::Loaded m_result;
     bool m_sawReport = false;
 };
@@ -598,16 +606,16 @@ QString Fr3File::Loaded::warning() const
     return tx(438).arg(skipped.join(QStringLiteral(", ")));
 }
 
-Fr3File::Loaded Fr3File::load(const QString &path)
+Fr3File::Loaded Fr3File::load(const QString &path, ReportProgress *progress)
 {
     QFile file(path);
     openRegularFile(file, path);
     if (file.size() > MaxFileSize)
         throw TemplateFileError(QStringLiteral("the template %1 is larger than %2 MB").arg(path).arg(MaxFileSize / (1024 * 1024)));
-    return read(file.read(MaxFileSize + 1));
+    return read(file.read(MaxFileSize + 1), progress);
 }
 
-Fr3File::Loaded Fr3File::read(const QByteArray &xml)
+Fr3File::Loaded Fr3File::read(const QByteArray &xml, ReportProgress *progress)
 {
     if (xml.size() > MaxFileSize)
         throw TemplateFileError(QStringLiteral("the template is larger than %1 MB").arg(MaxFileSize / (1024 * 1024)));
@@ -629,8 +637,11 @@ Fr3File::Loaded Fr3File::read(const QByteArray &xml)
     const QString text = decoder(xml);
     if (decoder.hasError())
         throw TemplateFileError(QStringLiteral("the template is not well-formed XML (its characters are not %1)").arg(encoding));
-    Loaded loaded = Reader(text).run();
+    ProgressMeter meter(progress);
+    meter.phase(text.size(), ProgressMeter::Steps);
+    Loaded loaded = Reader(text, meter).run();
     Fr3Limits::check(loaded.report);
+    meter.finish();
     return loaded;
 }
 

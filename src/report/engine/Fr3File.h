@@ -15,6 +15,7 @@
 // stood and written back on save (Fr3Writer): a bar code on a band becomes a view of kind Kept, the
 // rest is held by the object it stood in. Reading is bounded: at most MaxFileSize bytes, no DTD.
 
+#include "ReportProgress.h"
 #include "ReportTemplate.h"
 
 #include <QByteArray>
@@ -48,9 +49,10 @@ public:
     };
 
     // Throw TemplateFileError for a file that is missing, too large, not XML, not a report, or
-    // holds a DTD.
-    static Loaded load(const QString &path);
-    static Loaded read(const QByteArray &xml);
+    // holds a DTD. `progress` follows the reading (by the characters read) and may cancel it
+    // (ReportCancelled).
+    static Loaded load(const QString &path, ReportProgress *progress = nullptr);
+    static Loaded read(const QByteArray &xml, ReportProgress *progress = nullptr);
 
     static QByteArray write(const ReportTemplate &report);
     // Throws TemplateFileError when the file cannot be written.

@@ -4,6 +4,7 @@
 #include "ReportEngine.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace quelt::report {
 
@@ -12,19 +13,18 @@ Report::Report(const Clock &clock)
 {
 }
 
-bool Report::loadFromFile(const QString &path)
+bool Report::loadFromFile(const QString &path, ReportProgress *progress)
 {
-    m_template.clear();
-    m_loadWarnings.clear();
-    m_drill.clear();
-    m_prepared = PreparedReport();
-    if (!QFileInfo::exists(path))
-        return false;
-    Fr3File::Loaded loaded = Fr3File::load(path);
+    const bool exists = QFileInfo::exists(path);
+    // Read whole before anything is replaced: a failed or cancelled load leaves the report as it was.
+    Fr3File::Loaded loaded = exists ? Fr3File::load(path, progress) : Fr3File::Loaded();
     m_template = std::move(loaded.report);
+    m_loadWarnings.clear();
     if (!loaded.skipped.isEmpty())
         m_loadWarnings.append(loaded.warning());
-    return true;
+    m_drill.clear();
+    m_prepared = PreparedReport();
+    return exists;
 }
 
 void Report::saveToFile(const QString &path) const
@@ -42,20 +42,25 @@ void Report::setTextVariable(const QString &name, const QString &text)
     m_template.setVariable(name, ReportTemplate::quotedText(text));
 }
 
-const PreparedReport &Report::prepare(bool resetDrill)
+const PreparedReport &Report::prepare(bool resetDrill, ReportProgress *progress)
 {
+    const DrillState none;
+    ReportEngine engine(m_template, m_dataSets, m_clock);
+    engine.setDrillState(resetDrill ? &none : &m_drill);
+    engine.setProgress(progress);
+    m_prepared = engine.prepare();
     if (resetDrill)
         m_drill.clear();
-    ReportEngine engine(m_template, m_dataSets, m_clock);
-    engine.setDrillState(&m_drill);
-    m_prepared = engine.prepare();
     return m_prepared;
 }
 
-const PreparedReport &Report::toggleSection(const QString &section)
+const PreparedReport &Report::toggleSection(const QString &section, ReportProgress *progress)
 {
     m_drill.toggle(section);
-    return prepare(false);
+    auto untoggle = qScopeGuard([&] { m_drill.toggle(section); });
+    prepare(false, progress);
+    untoggle.dismiss();
+    return m_prepared;
 }
 
 } // namespace quelt::report

@@ -7,6 +7,7 @@
 #include "DataSetRegistry.h"
 #include "DrillState.h"
 #include "PreparedReport.h"
+#include "ReportProgress.h"
 #include "ReportTemplate.h"
 
 #include "core/common/Clock.h"
@@ -25,10 +26,12 @@ public:
     const ReportTemplate &reportTemplate() const { return m_template; }
     DataSetRegistry &dataSets() { return m_dataSets; }
 
-    // Empties the template, then reads the file when it exists; returns whether it existed (a
-    // missing file leaves the report empty). Throws TemplateFileError for a file that cannot be read.
-    // The warnings of the load (skipped elements and attributes) are kept in loadWarnings().
-    bool loadFromFile(const QString &path);
+    // Reads the file when it exists and puts its template in the place of the report's; returns
+    // whether it existed (a missing file leaves the report empty). Throws TemplateFileError for a
+    // file that cannot be read, and ReportCancelled when `progress` says the user stopped: the
+    // report is then as it was. The warnings of the load (skipped elements and attributes) are kept
+    // in loadWarnings().
+    bool loadFromFile(const QString &path, ReportProgress *progress = nullptr);
     void saveToFile(const QString &path) const;
     QStringList loadWarnings() const { return m_loadWarnings; }
 
@@ -36,10 +39,13 @@ public:
     void setVariable(const QString &name, const QString &expression);
     void setTextVariable(const QString &name, const QString &text);
 
-    // Prepares the pages (forgetting the drill-down clicks when `resetDrill`). Throws db::DbError.
-    const PreparedReport &prepare(bool resetDrill = true);
-    // Opens or closes a drill-down section and prepares again (from the data already read).
-    const PreparedReport &toggleSection(const QString &section);
+    // Prepares the pages (forgetting the drill-down clicks when `resetDrill`). Throws db::DbError, and
+    // ReportCancelled when `progress` says the user stopped: the pages and the drill-down clicks
+    // are then as they were.
+    const PreparedReport &prepare(bool resetDrill = true, ReportProgress *progress = nullptr);
+    // Opens or closes a drill-down section and prepares again (from the data already read); a
+    // cancelled preparation leaves the section as it was.
+    const PreparedReport &toggleSection(const QString &section, ReportProgress *progress = nullptr);
     const PreparedReport &prepared() const { return m_prepared; }
 
 private:

@@ -22,6 +22,9 @@ constexpr double TextGapX = 2 * MmPerPixel;
 constexpr double TextGapY = 1 * MmPerPixel;
 constexpr int MaxVariableDepth = 32;
 constexpr double Epsilon = 1e-6;
+// The progress bar's share of the group breaks and of the counting pass (of ProgressMeter::Steps).
+constexpr int BreakLevelsDone = 50;
+constexpr int CountingDone = 250;
 
 // A master-data band with the group headers above it (outermost first) and their footers.
 struct Block
@@ -67,6 +70,9 @@ public:
 
     // The names a field reference may start with: the registered data sets and the template's.
     const QStringList &dataSetNames() const { return m_dataSetNames; }
+
+    // Counts each view the pass reaches.
+    void setProgress(ProgressMeter *progress) { m_progress = progress; }
 
     void run(std::vector<PagePlan> &plans)
     {
@@ -179,6 +185,8 @@ private:
     bool m_emitting;
     int m_totalPages;
     QStringList m_dataSetNames;
+
+    ProgressMeter *m_progress = nullptr;
 
     QHash<QString, const ReportDataSet *> m_sets;
     std::unordered_map<const ReportView *, MemoText> m_memos;
@@ -618,6 +626,8 @@ void Pass::showRow(int row, qint64 lineInSection)
 
 void Pass::emitView(const ReportView &view, QPointF origin)
 {
+    if (m_progress)
+        m_progress->advance();
     if (!m_emitting)
         return;
     const QRectF rect(origin, view.geometry.size());
@@ -869,6 +879,22 @@ std::vector<int> computeBreakLevels(const Block &block, Pass &pass)
     return breakLevel;
 }
 
+// About how many views a pass reaches: each band's once, a data band's once per row.
+qint64 estimatedViews(const std::vector<PagePlan> &plans)
+{
+    qint64 views = 0;
+    for (const PagePlan &plan : plans) {
+        views += plan.page->overlay.size();
+        for (const auto &band : plan.page->bands)
+            views += band->views.size();
+        for (const Block &block : plan.blocks) {
+            if (block.rows)
+                views += qint64(block.rows->rowCount()) * block.master->views.size();
+        }
+    }
+    return views;
+}
+
 // The bands of each template page, grouped as the engine runs them.
 std::vector<PagePlan> planPages(const ReportTemplate &tpl, Pass &pass)
 {
@@ -957,10 +983,16 @@ PreparedReport ReportEngine::prepare()
     PreparedReport counting;
     Pass first(m_template, m_dataSets, m_drill, now, counting, false, 0);
     std::vector<PagePlan> plans = planPages(m_template, first);
+    ProgressMeter progress(m_progress);
+    qint64 blocks = 0;
+    for (const PagePlan &plan : plans)
+        blocks += qint64(plan.blocks.size());
+    progress.phase(blocks, BreakLevelsDone);
 
     // Group breaks depend on the data alone: worked out once for both passes.
     for (PagePlan &plan : plans) {
         for (Block &block : plan.blocks) {
+            progress.advance();
             if (block.master->dataSetName.isEmpty()) {
                 first.warn(ReportTexts::text(ReportTexts::WarnNoDataSet).arg(block.master->name));
                 continue;
@@ -974,12 +1006,17 @@ PreparedReport ReportEngine::prepare()
         }
     }
 
+    progress.phase(estimatedViews(plans), CountingDone);
+    first.setProgress(&progress);
     first.run(plans);
     const int pageCount = int(counting.pages.size());
     PreparedReport result;
     result.warnings = counting.warnings;
     Pass second(m_template, m_dataSets, m_drill, now, result, true, pageCount);
+    progress.phase(progress.done(), ProgressMeter::Steps);
+    second.setProgress(&progress);
     second.run(plans);
+    progress.finish();
     return result;
 }
 

@@ -29,6 +29,7 @@
 #include "DataSetRegistry.h"
 #include "DrillState.h"
 #include "PreparedReport.h"
+#include "ReportProgress.h"
 #include "ReportTemplate.h"
 
 #include "core/common/Clock.h"
@@ -41,9 +42,13 @@ public:
     ReportEngine(const ReportTemplate &reportTemplate, DataSetRegistry &dataSets, const Clock &clock);
 
     void setDrillState(const DrillState *state) { m_drill = state; }
+    // Follows the preparation: the group breaks and the counting pass take the first quarter of
+    // the bar, the pass that evaluates and places the views the rest.
+    void setProgress(ReportProgress *progress) { m_progress = progress; }
 
-    // Throws db::DbError when a bound data set cannot be read. Expressions that fail print the
-    // error marker and are listed in the result's warnings.
+    // Throws db::DbError when a bound data set cannot be read, ReportCancelled when the progress
+    // says the user stopped. Expressions that fail print the error marker and are listed in the
+    // result's warnings.
     PreparedReport prepare();
 
 private:
@@ -51,6 +56,7 @@ private:
     DataSetRegistry &m_dataSets;
     const Clock &m_clock;
     const DrillState *m_drill = nullptr;
+    ReportProgress *m_progress = nullptr;
 };
 
 } // namespace quelt::report

@@ -1,25 +1,12 @@
 #pragma once
 
-#include <exception>
+#include "report/engine/ReportProgress.h"
 
 namespace quelt::report {
 
-// The user stopped an export: the old file stays, and nothing is said.
-class ExportCancelled : public std::exception
-{
-public:
-    const char *what() const noexcept override { return "export cancelled"; }
-};
-
-// How far an export is, for a progress bar with a Cancel button. The steps are pages.
-class ExportProgress
-{
-public:
-    virtual ~ExportProgress() = default;
-    // Called once, before the first step.
-    virtual void begin(int steps) { (void)steps; }
-    // `done` steps are done; throws ExportCancelled when the user asked to stop.
-    virtual void step(int done) { (void)done; }
-};
+// How far an export is, for a progress bar with a Cancel button: the steps are pages. A cancelled
+// export keeps the old file, and nothing is said.
+using ExportProgress = ReportProgress;
+using ExportCancelled = ReportCancelled;
 
 } // namespace quelt::report

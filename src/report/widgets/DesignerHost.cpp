@@ -2,8 +2,11 @@
 
 #include "PageSetupDialog.h"
 #include "ReportPreviewDialog.h"
+#include "ReportProgressDialog.h"
 
 #include "report/engine/ReportTexts.h"
+
+#include "core/texts/TextCatalogue.h"
 
 #include "widgets/filedialogs/QueltFileDialog.h"
 #include <QMessageBox>
@@ -11,6 +14,10 @@
 namespace quelt::report {
 
 namespace {
+
+enum Text {
+    ReadingTemplate = 442,
+};
 
 QString filter()
 {
@@ -66,6 +73,11 @@ void DialogDesignerHost::preview(QWidget *parent, Report &report)
 void DialogDesignerHost::showError(QWidget *parent, const QString &message)
 {
     QMessageBox::critical(parent, title(), message);
+}
+
+std::unique_ptr<ReportProgress> DialogDesignerHost::loadProgress(QWidget *parent)
+{
+    return std::make_unique<ReportProgressDialog>(parent, tx(ReadingTemplate));
 }
 
 DialogDesignerHost &DialogDesignerHost::instance()

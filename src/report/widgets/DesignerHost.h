@@ -1,6 +1,10 @@
 #pragma once
 
+#include "report/engine/ReportProgress.h"
+
 #include <QString>
+
+#include <memory>
 
 class QWidget;
 
@@ -26,6 +30,12 @@ public:
     // Prepares the report and previews it.
     virtual void preview(QWidget *parent, Report &report) = 0;
     virtual void showError(QWidget *parent, const QString &message) = 0;
+    // Follows the reading of a template; one that shows nothing by default.
+    virtual std::unique_ptr<ReportProgress> loadProgress(QWidget *parent)
+    {
+        (void)parent;
+        return std::make_unique<ReportProgress>();
+    }
 };
 
 class DialogDesignerHost : public DesignerHost
@@ -37,6 +47,8 @@ public:
     bool pageSetup(QWidget *parent, ReportPage &page) override;
     void preview(QWidget *parent, Report &report) override;
     void showError(QWidget *parent, const QString &message) override;
+    // A progress bar with Cancel, shown once the reading has run for a second.
+    std::unique_ptr<ReportProgress> loadProgress(QWidget *parent) override;
     static DialogDesignerHost &instance();
 };
 

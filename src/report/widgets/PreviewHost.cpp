@@ -1,11 +1,13 @@
 #include "PreviewHost.h"
 
-#include "ExportProgressDialog.h"
 #include "ReportPrinter.h"
+#include "ReportProgressDialog.h"
 #include "TiffOptionsDialog.h"
 
 #include "report/engine/ReportTexts.h"
 #include "report/export/ExportFilter.h"
+
+#include "core/texts/TextCatalogue.h"
 
 #include "widgets/filedialogs/PrintFileChooser.h"
 #include "widgets/filedialogs/QueltFileDialog.h"
@@ -15,6 +17,15 @@
 #include <QPrinter>
 
 namespace quelt::report {
+
+namespace {
+
+enum Text {
+    Preparing = 443,
+    Exporting = 464,
+};
+
+} // namespace
 
 QString DialogPreviewHost::exportFileName(QWidget *parent, const ExportFilter &filter)
 {
@@ -39,7 +50,12 @@ bool DialogPreviewHost::tiffOptions(QWidget *parent, TiffExport::Options &option
 
 std::unique_ptr<ExportProgress> DialogPreviewHost::exportProgress(QWidget *parent)
 {
-    return std::make_unique<ExportProgressDialog>(parent);
+    return std::make_unique<ReportProgressDialog>(parent, tx(Exporting));
+}
+
+std::unique_ptr<ReportProgress> DialogPreviewHost::prepareProgress(QWidget *parent)
+{
+    return std::make_unique<ReportProgressDialog>(parent, tx(Preparing));
 }
 
 bool DialogPreviewHost::print(QWidget *parent, const PreparedReport &report)

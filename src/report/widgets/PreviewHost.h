@@ -15,7 +15,7 @@ namespace quelt::report {
 class ExportFilter;
 
 // What the preview asks of the outside world: a file name to export to, a TIFF's options, a
-// progress bar for a long export, a printer, and a place to show a failure. The real host uses
+// progress bar for a long preparation or export, a printer, and a place to show a failure. The real host uses
 // dialogs; tests script the answers.
 class PreviewHost
 {
@@ -36,6 +36,13 @@ public:
         (void)parent;
         return std::make_unique<ExportProgress>();
     }
+    // Follows the preparation of the pages (and their preparation again when a section opens or
+    // closes); one that shows nothing by default.
+    virtual std::unique_ptr<ReportProgress> prepareProgress(QWidget *parent)
+    {
+        (void)parent;
+        return std::make_unique<ReportProgress>();
+    }
     // Prints the pages after the user chose a printer, range and copies; false when cancelled.
     virtual bool print(QWidget *parent, const PreparedReport &report) = 0;
     virtual void showError(QWidget *parent, const QString &message) = 0;
@@ -50,6 +57,8 @@ public:
     bool tiffOptions(QWidget *parent, TiffExport::Options &options) override;
     // A progress bar with Cancel, shown once an export has run for a second.
     std::unique_ptr<ExportProgress> exportProgress(QWidget *parent) override;
+    // The same for the preparation.
+    std::unique_ptr<ReportProgress> prepareProgress(QWidget *parent) override;
     bool print(QWidget *parent, const PreparedReport &report) override;
     void showError(QWidget *parent, const QString &message) override;
     static DialogPreviewHost &instance();

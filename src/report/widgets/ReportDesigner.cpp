@@ -300,12 +300,15 @@ void ReportDesigner::openReport()
     if (file.isEmpty())
         return;
     try {
-        Fr3File::Loaded loaded = Fr3File::load(file);
+        const std::unique_ptr<ReportProgress> progress = m_host.loadProgress(this);
+        Fr3File::Loaded loaded = Fr3File::load(file, progress.get());
         m_report.reportTemplate() = std::move(loaded.report);
         m_fileName = file;
         templateReplaced();
         if (!loaded.skipped.isEmpty())
             m_host.showError(this, loaded.warning());
+    } catch (const ReportCancelled &) {
+        // The user stopped it: the open template stays, and there is nothing to say.
     } catch (const std::exception &e) {
         m_host.showError(this, t(ReportTexts::OpenFailed).arg(exceptionText(e)));
     }

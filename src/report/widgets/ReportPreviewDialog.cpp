@@ -140,11 +140,22 @@ void ReportPreviewDialog::addShortcuts()
     }
 }
 
-void ReportPreviewDialog::showReport(Report &report, QWidget *parent)
+bool ReportPreviewDialog::showReport(Report &report, QWidget *parent)
 {
-    report.prepare();
-    ReportPreviewDialog dialog(report, DialogPreviewHost::instance(), parent);
+    return showReport(report, DialogPreviewHost::instance(), parent);
+}
+
+bool ReportPreviewDialog::showReport(Report &report, PreviewHost &host, QWidget *parent)
+{
+    try {
+        const std::unique_ptr<ReportProgress> progress = host.prepareProgress(parent);
+        report.prepare(true, progress.get());
+    } catch (const ReportCancelled &) {
+        return false;
+    }
+    ReportPreviewDialog dialog(report, host, parent);
     dialog.exec();
+    return true;
 }
 
 void ReportPreviewDialog::setCurrentPage(int index)
@@ -215,7 +226,10 @@ void ReportPreviewDialog::toggleSection(const QString &section)
 {
     const int scroll = m_scroll->verticalScrollBar()->value();
     try {
-        m_report.toggleSection(section);
+        const std::unique_ptr<ReportProgress> progress = m_host.prepareProgress(this);
+        m_report.toggleSection(section, progress.get());
+    } catch (const ReportCancelled &) {
+        // The user stopped it: the section and the pages are as they were.
     } catch (const std::exception &e) {
         m_host.showError(this, exceptionText(e));
     }

@@ -30,8 +30,11 @@ public:
     // The report should be prepared; the dialog shows report.prepared().
     ReportPreviewDialog(Report &report, PreviewHost &host, QWidget *parent = nullptr);
 
-    // Prepares the report and shows it modally; returns when the user closes the preview.
-    static void showReport(Report &report, QWidget *parent = nullptr);
+    // Prepares the report, with the host's progress bar, and shows it modally; returns when the
+    // user closes the preview, or false at once when the user cancelled the preparation (the
+    // report's pages are as they were, and nothing is said).
+    static bool showReport(Report &report, QWidget *parent = nullptr);
+    static bool showReport(Report &report, PreviewHost &host, QWidget *parent = nullptr);
 
     int currentPage() const { return m_page; }
     void setCurrentPage(int index);

@@ -1,4 +1,4 @@
-#include "ExportProgressDialog.h"
+#include "ReportProgressDialog.h"
 
 #include "core/texts/TextCatalogue.h"
 
@@ -12,28 +12,27 @@ namespace {
 
 enum Text {
     Cancel = 33,
-    Exporting = 464,
 };
 
 } // namespace
 
-ExportProgressDialog::ExportProgressDialog(QWidget *parent)
-    : m_dialog(tx(Exporting), tx(Cancel), 0, 0, parent)
+ReportProgressDialog::ReportProgressDialog(QWidget *parent, const QString &label)
+    : m_dialog(label, tx(Cancel), 0, 0, parent)
 {
-    m_dialog.setObjectName(QStringLiteral("dlgExportProgress"));
+    m_dialog.setObjectName(QStringLiteral("dlgReportProgress"));
     m_dialog.setWindowModality(Qt::WindowModal);
     m_dialog.setMinimumDuration(ShowAfterMs);
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
 }
 
-void ExportProgressDialog::begin(int steps)
+void ReportProgressDialog::begin(int steps)
 {
     m_dialog.setRange(0, std::max(1, steps));
     m_dialog.setValue(0);
 }
 
-void ExportProgressDialog::step(int done)
+void ReportProgressDialog::step(int done)
 {
     // setValue() lets queued events run (a Cancel click among them) once the dialog is up.
     if (done != m_dialog.value())
@@ -41,7 +40,7 @@ void ExportProgressDialog::step(int done)
     else
         QCoreApplication::processEvents();
     if (m_dialog.wasCanceled())
-        throw ExportCancelled();
+        throw ReportCancelled();
 }
 
 } // namespace quelt::report
