@@ -51,6 +51,17 @@ QToolButton *pictureButton(QWidget *parent, const char *name, QStyle::StandardPi
     return button;
 }
 
+// Two picture buttons one above the other, centred in the column beside a field list.
+QVBoxLayout *buttonColumn(QToolButton *upper, QToolButton *lower)
+{
+    auto *column = new QVBoxLayout;
+    column->addStretch();
+    column->addWidget(upper);
+    column->addWidget(lower);
+    column->addStretch();
+    return column;
+}
+
 // The entry of a list or drop-down list equal to a name, without regard to case; -1 when none.
 int indexOfName(const QStringList &entries, const QString &name)
 {
@@ -101,15 +112,28 @@ TfrmExtractor::TfrmExtractor(QSqlDatabase db, MessageSink &messages, const QStri
 
 void TfrmExtractor::buildControls()
 {
+    // Built top to bottom: the order of creation is the order of the Tab key.
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildHeading());
+    layout->addWidget(buildReadingSelection());
+    layout->addWidget(buildFieldSelection());
+    layout->addWidget(buildFilterSelection());
+    layout->addWidget(buildExportSet());
+    layout->addLayout(buildButtons());
+}
 
+QWidget *TfrmExtractor::buildHeading()
+{
     pnlTop = named(new QLabel(this), "pnlTop");
     pnlTop->setFrameStyle(QFrame::Panel | QFrame::Raised);
     pnlTop->setAlignment(Qt::AlignCenter);
     pnlTop->setFixedHeight(28);
     pnlTop->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    layout->addWidget(pnlTop);
+    return pnlTop;
+}
 
+QWidget *TfrmExtractor::buildReadingSelection()
+{
     rgReadingSelection = named(new QGroupBox(QStringLiteral("Reading Selection"), this), "rgReadingSelection");
     auto *readingLayout = new QHBoxLayout(rgReadingSelection);
     rbAccounts = named(new QRadioButton(rgReadingSelection), "rbAccounts");
@@ -117,8 +141,14 @@ void TfrmExtractor::buildControls()
     rbAccounts->setChecked(true);
     readingLayout->addWidget(rbAccounts);
     readingLayout->addWidget(rbMachines);
-    layout->addWidget(rgReadingSelection);
+    // Changing the source may fail, which the command guard shows. The source changes when the
+    // other item is chosen (not when the chosen one is clicked again).
+    connect(rbMachines, &QRadioButton::toggled, this, [this] { GuardedCommand::run([this] { rgReadingSelectionClick(); }); });
+    return rgReadingSelection;
+}
 
+QWidget *TfrmExtractor::buildFieldSelection()
+{
     gbFieldSelection = named(new QGroupBox(this), "gbFieldSelection");
     auto *fields = new QGridLayout(gbFieldSelection);
     lblTableFields = named(new QLabel(gbFieldSelection), "lblTableFields");
@@ -131,24 +161,24 @@ void TfrmExtractor::buildControls()
     sbtnUnselectField = pictureButton(gbFieldSelection, "sbtnUnselectField", QStyle::SP_ArrowLeft);
     sbtnFieldUp = pictureButton(gbFieldSelection, "sbtnFieldUp", QStyle::SP_ArrowUp);
     sbtnFieldDn = pictureButton(gbFieldSelection, "sbtnFieldDn", QStyle::SP_ArrowDown);
-    auto *moves = new QVBoxLayout;
-    moves->addStretch();
-    moves->addWidget(sbtnSelectField);
-    moves->addWidget(sbtnUnselectField);
-    moves->addStretch();
-    auto *order = new QVBoxLayout;
-    order->addStretch();
-    order->addWidget(sbtnFieldUp);
-    order->addWidget(sbtnFieldDn);
-    order->addStretch();
     fields->addWidget(lblTableFields, 0, 0);
     fields->addWidget(lblSelectedFields, 0, 2);
     fields->addWidget(lbTableFields, 1, 0);
-    fields->addLayout(moves, 1, 1);
+    fields->addLayout(buttonColumn(sbtnSelectField, sbtnUnselectField), 1, 1);
     fields->addWidget(lbSelectedFields, 1, 2);
-    fields->addLayout(order, 1, 3);
-    layout->addWidget(gbFieldSelection);
+    fields->addLayout(buttonColumn(sbtnFieldUp, sbtnFieldDn), 1, 3);
 
+    connect(sbtnSelectField, &QToolButton::clicked, this, &TfrmExtractor::sbtnSelectFieldClick);
+    connect(lbTableFields, &QListWidget::itemDoubleClicked, this, &TfrmExtractor::sbtnSelectFieldClick);
+    connect(sbtnUnselectField, &QToolButton::clicked, this, &TfrmExtractor::sbtnUnselectFieldClick);
+    connect(lbSelectedFields, &QListWidget::itemDoubleClicked, this, &TfrmExtractor::sbtnUnselectFieldClick);
+    connect(sbtnFieldUp, &QToolButton::clicked, this, &TfrmExtractor::sbtnFieldUpClick);
+    connect(sbtnFieldDn, &QToolButton::clicked, this, &TfrmExtractor::sbtnFieldDnClick);
+    return gbFieldSelection;
+}
+
+QWidget *TfrmExtractor::buildFilterSelection()
+{
     gbFilterSelection = named(new QGroupBox(this), "gbFilterSelection");
     auto *filter = new QGridLayout(gbFilterSelection);
     lblWhere = named(new QLabel(gbFilterSelection), "lblWhere");
@@ -175,8 +205,11 @@ void TfrmExtractor::buildControls()
     filter->addWidget(lblOrderBy, 2, 0);
     filter->addWidget(cmbOrderBy, 2, 1);
     filter->addLayout(direction, 3, 1);
-    layout->addWidget(gbFilterSelection);
+    return gbFilterSelection;
+}
 
+QWidget *TfrmExtractor::buildExportSet()
+{
     gbExportSet = named(new QGroupBox(this), "gbExportSet");
     auto *file = new QHBoxLayout(gbExportSet);
     lblFileName = named(new QLabel(gbExportSet), "lblFileName");
@@ -187,28 +220,22 @@ void TfrmExtractor::buildControls()
     file->addWidget(lblFileName);
     file->addWidget(ebFileName, 1);
     file->addWidget(sbtnBrowse);
-    layout->addWidget(gbExportSet);
+    connect(sbtnBrowse, &QToolButton::clicked, this, &TfrmExtractor::sbtnBrowseClick);
+    return gbExportSet;
+}
 
+QLayout *TfrmExtractor::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     btnSave = named(new QPushButton(this), "btnSave");
     btnCancel = named(new QPushButton(this), "btnCancel");
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-
-    // Changing the source and Save may fail, which the command guard shows.
-    // The source changes when the other item is chosen (not when the chosen one is clicked again).
-    connect(rbMachines, &QRadioButton::toggled, this, [this] { GuardedCommand::run([this] { rgReadingSelectionClick(); }); });
-    connect(sbtnSelectField, &QToolButton::clicked, this, &TfrmExtractor::sbtnSelectFieldClick);
-    connect(lbTableFields, &QListWidget::itemDoubleClicked, this, &TfrmExtractor::sbtnSelectFieldClick);
-    connect(sbtnUnselectField, &QToolButton::clicked, this, &TfrmExtractor::sbtnUnselectFieldClick);
-    connect(lbSelectedFields, &QListWidget::itemDoubleClicked, this, &TfrmExtractor::sbtnUnselectFieldClick);
-    connect(sbtnFieldUp, &QToolButton::clicked, this, &TfrmExtractor::sbtnFieldUpClick);
-    connect(sbtnFieldDn, &QToolButton::clicked, this, &TfrmExtractor::sbtnFieldDnClick);
-    connect(sbtnBrowse, &QToolButton::clicked, this, &TfrmExtractor::sbtnBrowseClick);
+    // Save may fail, which the command guard shows.
     GuardedCommand::onClicked(btnSave, this, &TfrmExtractor::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
 }
 
 void TfrmExtractor::FormCreate()

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -85,7 +86,14 @@ public Q_SLOTS:
 private:
     // Widens both field lists (never narrows them) to the longest column name beside a scroll bar.
     void fitFieldLists();
+    // The controls, one group after the other.
     void buildControls();
+    QWidget *buildHeading();
+    QWidget *buildReadingSelection();
+    QWidget *buildFieldSelection();
+    QWidget *buildFilterSelection();
+    QWidget *buildExportSet();
+    QLayout *buildButtons();
     void FormCreate();
     void setReadingSelection(exchange::ExportSource source);
     void moveChosen(int offset);

@@ -62,6 +62,28 @@ void TfrmReportType::mnuReportTypeClick(db::TdmADOQuelt &dm, const QueltServices
 
 void TfrmReportType::buildControls()
 {
+    // The order of creation is the order of the Tab key: style, type, ordering, buttons.
+    QWidget *style = buildReportStyle();
+    QWidget *type = buildReportType();
+    QWidget *ordering = buildOrdering();
+    QBoxLayout *buttons = ReportDialogControls::previewAndClose(this, btnPreview, btnClose);
+    connect(btnPreview, &QPushButton::clicked, this, &TfrmReportType::btnPreviewClick);
+
+    // Style over ordering on the left, the type beside them.
+    auto *left = new QVBoxLayout;
+    left->addWidget(style);
+    left->addWidget(ordering);
+    left->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(type, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+}
+
+QWidget *TfrmReportType::buildReportStyle()
+{
     gbReportStyle = new QGroupBox(this);
     gbReportStyle->setObjectName(QStringLiteral("gbReportStyle"));
     rbSingleReport = ReportDialogControls::radio(QStringLiteral("rbSingleReport"), gbReportStyle);
@@ -74,7 +96,11 @@ void TfrmReportType::buildControls()
     for (QWidget *w : std::initializer_list<QWidget *>{rbSingleReport, rbMultiReport, cbAllDepartments, cbExpandAll})
         styleLayout->addWidget(w);
     rbSingleReport->setChecked(true);
+    return gbReportStyle;
+}
 
+QWidget *TfrmReportType::buildReportType()
+{
     gbReportType = new QGroupBox(this);
     gbReportType->setObjectName(QStringLiteral("gbReportType"));
     rbAccountCode = ReportDialogControls::radio(QStringLiteral("rbAccountCode"), gbReportType);
@@ -95,6 +121,8 @@ void TfrmReportType::buildControls()
     dblcbAccountCode->setDataSet(m_dm.atblAccountCodes);
     dblcbMachine->setDataSet(m_dm.atblMachines);
     DBlcbGroups->setDataSet(m_dm.atblGroups);
+
+    // Each type's button with its lookup beside it and the lookup's caption above that.
     auto *typeLayout = new QGridLayout(gbReportType);
     const QList<std::tuple<QRadioButton *, QLabel *, DbLookupCombo *>> types = {
         {rbAccountCode, lblAccountCode, dblcbAccountCode}, {rbMachine, lblDeviceName, dblcbMachine}, {rbGroup, Label1, DBlcbGroups}};
@@ -106,6 +134,15 @@ void TfrmReportType::buildControls()
         lookup->setMinimumWidth(260);
     }
 
+    // Selecting a type, by the user or by the program, runs its handler.
+    connect(rbAccountCode, &QRadioButton::toggled, this, [this](bool on) { if (on) rbAccountCodeClick(); });
+    connect(rbMachine, &QRadioButton::toggled, this, [this](bool on) { if (on) rbMachineClick(); });
+    connect(rbGroup, &QRadioButton::toggled, this, [this](bool on) { if (on) rbGroupClick(); });
+    return gbReportType;
+}
+
+QWidget *TfrmReportType::buildOrdering()
+{
     gbOrdering = new QGroupBox(this);
     gbOrdering->setObjectName(QStringLiteral("gbOrdering"));
     rbByMachine = ReportDialogControls::radio(QStringLiteral("rbByMachine"), gbOrdering);
@@ -116,25 +153,7 @@ void TfrmReportType::buildControls()
     for (QWidget *w : std::initializer_list<QWidget *>{rbByMachine, rbByTotalClicks, rbByUser, rbByAccountCode})
         orderLayout->addWidget(w);
     rbByUser->setChecked(true);
-
-    QBoxLayout *buttons = ReportDialogControls::previewAndClose(this, btnPreview, btnClose);
-
-    auto *left = new QVBoxLayout;
-    left->addWidget(gbReportStyle);
-    left->addWidget(gbOrdering);
-    left->addStretch(1);
-    auto *top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addWidget(gbReportType, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
-
-    connect(btnPreview, &QPushButton::clicked, this, &TfrmReportType::btnPreviewClick);
-    // Selecting a type, by the user or by the program, runs its handler.
-    connect(rbAccountCode, &QRadioButton::toggled, this, [this](bool on) { if (on) rbAccountCodeClick(); });
-    connect(rbMachine, &QRadioButton::toggled, this, [this](bool on) { if (on) rbMachineClick(); });
-    connect(rbGroup, &QRadioButton::toggled, this, [this](bool on) { if (on) rbGroupClick(); });
+    return gbOrdering;
 }
 
 void TfrmReportType::FormCreate()

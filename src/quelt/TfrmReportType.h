@@ -85,7 +85,11 @@ public Q_SLOTS:
     void LocaliseReports();
 
 private:
+    // The controls, one group after the other.
     void buildControls();
+    QWidget *buildReportStyle();
+    QWidget *buildReportType();
+    QWidget *buildOrdering();
     void FormCreate();
     void showTypeReport(reports::AccountReportType type, bool expandSections, const db::DataSet &rows);
     // Enables the orderings offered, selects one, and enables the type's own lookup only.
