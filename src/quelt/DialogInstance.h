@@ -8,8 +8,8 @@
 namespace quelt {
 
 // The dialog of a command for as long as the command runs: created into the program's reference
-// to it (frmAddDepartment, frmMachines, ...), freed and the reference cleared however the command
-// ends.
+// to it in LiveForms (frmAddDepartment, frmMachines, ...), freed and the reference cleared however
+// the command ends.
 template<typename Dialog>
 class DialogInstance
 {

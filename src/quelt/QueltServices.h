@@ -11,6 +11,7 @@ class QWidget;
 namespace quelt {
 
 class Clock;
+struct LiveForms;
 class MessageSink;
 
 namespace mail {
@@ -35,6 +36,9 @@ struct QueltServices
     // Whether the last serial check matched: written by the collection's decoder, read by every
     // processing run; one for as long as the program runs, never reset.
     meter::SerialNumberMatched *serialNumberMatched = nullptr;
+    // The references to the dialogs while they exist: one for the program, owned by its start
+    // (main), or by a test.
+    LiveForms *liveForms = nullptr;
     // The mail clients of the collection: the network, with the system's trusted certificates.
     const mail::MailboxClientFactory *mailboxes = nullptr;
     // The platform's own error box (used for the failed connection at start).

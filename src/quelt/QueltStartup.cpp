@@ -4,6 +4,7 @@
 #include "TfrmDeviceReports.h"
 #include "TfrmEditGroup.h"
 #include "LanguageSetting.h"
+#include "LiveForms.h"
 #include "TfrmLastInList.h"
 #include "TfrmMain.h"
 #include "QueltServices.h"
@@ -70,14 +71,16 @@ bool QueltStartup::start()
     if (!m_frmLastInList->connected())
         return false;
 
+    LiveForms &live = *m_services.liveForms;
     m_frmDeviceReports = std::make_unique<TfrmDeviceReports>(*m_dm, m_services);
-    m_frmMain->frmDeviceReports = m_frmDeviceReports.get();
+    live.frmDeviceReports = m_frmDeviceReports.get();
     m_steps << m_frmDeviceReports->objectName();
     m_frmAddGroup = std::make_unique<TfrmAddGroup>(*m_dm, m_services.platformNotice, m_frmMain.get());
+    live.frmAddGroup = m_frmAddGroup.get();
     m_steps << m_frmAddGroup->objectName();
     m_frmEditGroup = std::make_unique<TfrmEditGroup>(*m_dm, m_frmMain.get());
+    live.frmEditGroup = m_frmEditGroup.get();
     m_steps << m_frmEditGroup->objectName();
-    m_frmMain->setGroupDialogs(m_frmAddGroup.get(), m_frmEditGroup.get());
     return true;
 }
 

@@ -21,7 +21,8 @@ struct QueltServices;
 //   1. the language number from the machine settings store, and the texts of that language;
 //   2. the application title, then the data module dmADOQuelt (not connected yet), the main window
 //      frmMain (working folders, log start line), frmLastInList (connects the database and adds
-//      the default department), frmDeviceReports, frmAddGroup and frmEditGroup.
+//      the default department), frmDeviceReports, frmAddGroup and frmEditGroup (these three also
+//      in the services' LiveForms, which the caller owns).
 // The main window's creation sets the program folder and the computer name before the database
 // starts, and the dialogs are created once the database is connected. A failed connection has
 // shown its message in the platform's box: start() then returns false and the program ends

@@ -1,6 +1,7 @@
 #include "TfrmAccountCodes.h"
 
 #include "DialogInstance.h"
+#include "LiveForms.h"
 #include "QueltServices.h"
 #include "core/db/AccountCodesTableModel.h"
 #include "core/db/TdmADOQuelt.h"
@@ -10,16 +11,6 @@
 #include <QTableView>
 
 namespace quelt {
-
-namespace {
-
-QPointer<TfrmAccountCodes> &liveForm()
-{
-    static QPointer<TfrmAccountCodes> form;
-    return form;
-}
-
-} // namespace
 
 TfrmAccountCodes::TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSink &messages, Confirm confirm, QWidget *parent)
     : TableEditorDialog(new db::AccountCodesTableModel(db), messages, std::move(confirm), parent)
@@ -42,15 +33,11 @@ TfrmAccountCodes::TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSin
     setStretchColumn(QStringLiteral("UserName"));
 }
 
-TfrmAccountCodes *TfrmAccountCodes::frmAccountCodes()
-{
-    return liveForm();
-}
-
 void TfrmAccountCodes::mnuEditAccountsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
 {
-    DialogInstance<TfrmAccountCodes> dialog(liveForm(), dm.database(), dm.currentDepartmentId(), *services.messages,
-                                          services.platformConfirm, parent);
+    DialogInstance<TfrmAccountCodes> dialog(services.liveForms->frmAccountCodes, dm.database(),
+                                            dm.currentDepartmentId(), *services.messages, services.platformConfirm,
+                                            parent);
     runEditingCommand(dm, services, *dialog, dm.atblAccountCodes);
 }
 

@@ -2,8 +2,6 @@
 
 #include "TableEditorDialog.h"
 
-#include <QPointer>
-
 namespace quelt {
 
 struct QueltServices;
@@ -25,7 +23,6 @@ public:
 
     // The main window's command "Edit Accounts".
     static void mnuEditAccountsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
-    static TfrmAccountCodes *frmAccountCodes();
 };
 
 } // namespace quelt

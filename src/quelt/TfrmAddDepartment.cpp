@@ -2,6 +2,7 @@
 
 #include "DialogInstance.h"
 #include "FormParts.h"
+#include "LiveForms.h"
 #include "KeyFilterValidator.h"
 #include "QueltServices.h"
 #include "RowBinding.h"
@@ -51,12 +52,6 @@ constexpr int MailBoxIdWidth = 50;
 constexpr int PasswordWidth = 20;
 constexpr int MailServerWidth = 100;
 constexpr int ImapFolderWidth = 100;
-
-QPointer<TfrmAddDepartment> &liveForm()
-{
-    static QPointer<TfrmAddDepartment> form;
-    return form;
-}
 
 QLabel *label(const QString &objectName, QWidget *parent, bool mandatory = false)
 {
@@ -441,11 +436,6 @@ void TfrmAddDepartment::done(int result)
     QDialog::done(result);
 }
 
-TfrmAddDepartment *TfrmAddDepartment::frmAddDepartment()
-{
-    return liveForm();
-}
-
 namespace {
 
 const QString DepartmentID = QStringLiteral("DepartmentID");
@@ -487,7 +477,7 @@ void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget 
         db::EditSaver(dm.database(), db::EditSaver::askWith(messages)).save(rows);
         dm.atblDepartments->refresh();
     });
-    DialogInstance<TfrmAddDepartment> dialog(liveForm(), department, messages, *services.mailboxes, parent);
+    DialogInstance<TfrmAddDepartment> dialog(services.liveForms->frmAddDepartment, department, messages, *services.mailboxes, parent);
     dialog->setDatabaseFile(db::DatabaseConnection::embeddedFile(dm.database()));
 
     DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);

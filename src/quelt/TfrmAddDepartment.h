@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 class QButtonGroup;
 class QCheckBox;
@@ -51,8 +50,6 @@ public:
     // department (which becomes current after OK) or on the current one, inside a transaction.
     static void mnuAddDepartmentClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
     static void mnuEditDepartmentClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
-    // The dialog while one exists (the program's frmAddDepartment), else nullptr.
-    static TfrmAddDepartment *frmAddDepartment();
 
     // The widths of the folder columns: a longer folder cannot be stored.
     static constexpr int FolderWidth = 80;

@@ -2,6 +2,7 @@
 
 #include "DialogInstance.h"
 #include "FormParts.h"
+#include "LiveForms.h"
 #include "KeyFilterValidator.h"
 #include "QueltServices.h"
 #include "RowBinding.h"
@@ -24,16 +25,6 @@
 #include <QVBoxLayout>
 
 namespace quelt {
-
-namespace {
-
-QPointer<TfrmAddStandAloneMachine> &liveForm()
-{
-    static QPointer<TfrmAddStandAloneMachine> form;
-    return form;
-}
-
-} // namespace
 
 TfrmAddStandAloneMachine::TfrmAddStandAloneMachine(db::TdmADOQuelt &dm, db::PendingRow &machine, MessageSink &messages,
                                                    QWidget *parent)
@@ -143,16 +134,11 @@ void TfrmAddStandAloneMachine::done(int result)
     QDialog::done(result);
 }
 
-TfrmAddStandAloneMachine *TfrmAddStandAloneMachine::frmAddStandAloneMachine()
-{
-    return liveForm();
-}
-
 void TfrmAddStandAloneMachine::mnuAddStandAloneMachineClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
 {
     MessageSink &messages = *services.messages;
     db::PendingRow machine([&dm](QSqlRecord &record) { dm.postMachine(record, true); });
-    DialogInstance<TfrmAddStandAloneMachine> dialog(liveForm(), dm, machine, messages, parent);
+    DialogInstance<TfrmAddStandAloneMachine> dialog(services.liveForms->frmAddStandAloneMachine, dm, machine, messages, parent);
 
     DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);
     db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -35,7 +34,6 @@ public:
 
     // The main window's command "Add Stand Alone Machine".
     static void mnuAddStandAloneMachineClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
-    static TfrmAddStandAloneMachine *frmAddStandAloneMachine();
 
     static constexpr int MachineCodeWidth = 12;
 

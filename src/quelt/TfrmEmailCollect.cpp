@@ -1,5 +1,7 @@
 #include "TfrmEmailCollect.h"
 
+#include "DialogInstance.h"
+#include "LiveForms.h"
 #include "QueltServices.h"
 #include "core/common/BusyGuard.h"
 #include "core/common/Clock.h"
@@ -16,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -30,12 +31,6 @@ namespace quelt {
 namespace {
 
 constexpr int MessageColumns = 5; // sender, subject, attachment, saved copy, status
-
-QPointer<TfrmEmailCollect> &liveForm()
-{
-    static QPointer<TfrmEmailCollect> form;
-    return form;
-}
 
 QString logFileName(const ProgramValues &values)
 {
@@ -160,14 +155,10 @@ TfrmEmailCollect::TfrmEmailCollect(db::TdmADOQuelt &dm, QueltServices &services,
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, ClientSize, screen->availableGeometry()));
 
     FormCreate();
-
-    liveForm() = this;
 }
 
 TfrmEmailCollect::~TfrmEmailCollect()
 {
-    if (liveForm() == this)
-        liveForm() = nullptr;
     while (m_busyDepth > 0)
         setBusy(false);
 }
@@ -181,11 +172,6 @@ void TfrmEmailCollect::FormCreate()
     ebNumberOfMessages->clear();
     lblCompletion->clear();
     CollectAll = false;
-}
-
-TfrmEmailCollect *TfrmEmailCollect::frmEmailCollect()
-{
-    return liveForm();
 }
 
 bool TfrmEmailCollect::ConnectToServer()
@@ -322,14 +308,14 @@ void TfrmEmailCollect::btnCollectEmailsClick(db::TdmADOQuelt &dm, QueltServices 
     BusyGuard guard;
     if (!guard.acquired())
         return;
-    TfrmEmailCollect form(dm, services, parent);
-    form.ConnectToServer();
+    DialogInstance<TfrmEmailCollect> form(services.liveForms->frmEmailCollect, dm, services, parent);
+    form->ConnectToServer();
     // No connection counts as no message.
-    if (form.messageCount() < 1)
+    if (form->messageCount() < 1)
         services.messages->information(tx(112));
     else
-        form.exec();
-    form.DisconnectFromServer();
+        form->exec();
+    form->DisconnectFromServer();
 }
 
 void TfrmEmailCollect::btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
@@ -338,9 +324,9 @@ void TfrmEmailCollect::btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QueltServic
     if (!guard.acquired())
         return;
     // The collection itself returns to the department that is current now.
-    TfrmEmailCollect form(dm, services, parent);
-    form.CollectAll = true;
-    form.exec();
+    DialogInstance<TfrmEmailCollect> form(services.liveForms->frmEmailCollect, dm, services, parent);
+    form->CollectAll = true;
+    form->exec();
 }
 
 } // namespace quelt

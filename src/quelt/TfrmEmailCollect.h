@@ -63,13 +63,11 @@ public:
 
     // The main window's commands "Email Data Collection..." and "Collect Emails For All
     // Departments" (btnCollectEmailsClick, btnCollectAllEmailsClick): create the dialog, collect,
-    // free it. The current department's collection shows text 112 instead of the dialog when its
-    // mailbox holds no message or could not be opened.
+    // free it; the dialog is services.liveForms->frmEmailCollect meanwhile. The current
+    // department's collection shows text 112 instead of the dialog when its mailbox holds no
+    // message or could not be opened.
     static void btnCollectEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
     static void btnCollectAllEmailsClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
-
-    // The dialog while one exists (the program's frmEmailCollect), else nullptr.
-    static TfrmEmailCollect *frmEmailCollect();
 
     static constexpr std::array<int, 6> ColumnWidths = {35, 302, 313, 183, 198, 61};
     static constexpr int RowHeight = 17;

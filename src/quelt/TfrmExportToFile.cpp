@@ -1,5 +1,7 @@
 #include "TfrmExportToFile.h"
 
+#include "DialogInstance.h"
+#include "LiveForms.h"
 #include "TfrmExtractor.h"
 #include "core/common/ExceptionText.h"
 #include "core/common/FailureText.h"
@@ -24,13 +26,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <QScopeGuard>
 
 namespace quelt {
@@ -45,12 +45,6 @@ constexpr int ConfirmDelete = 284;
 constexpr int NoSetsToProcess = 283;
 constexpr int NoOutputFile = 263;
 constexpr int NoRowsSelected = 261;
-
-QPointer<TfrmExportToFile> &liveForm()
-{
-    static QPointer<TfrmExportToFile> form;
-    return form;
-}
 
 } // namespace
 
@@ -280,16 +274,11 @@ void TfrmExportToFile::reportWritten(const exchange::ExportRun &run)
         m_messages.message(written + QStringLiteral("\n\n") + run.unwritable().message(), MsgDlgType::mtWarning, mbOK);
 }
 
-void TfrmExportToFile::mnuExportDataClick(QSqlDatabase db, MessageSink &messages, const QString &appPath, QWidget *parent)
+void TfrmExportToFile::mnuExportDataClick(QSqlDatabase db, MessageSink &messages, const QString &appPath,
+                                          LiveForms &live, QWidget *parent)
 {
-    std::unique_ptr<TfrmExportToFile> dialog(new TfrmExportToFile(std::move(db), messages, appPath, parent));
-    liveForm() = dialog.get();
+    DialogInstance<TfrmExportToFile> dialog(live.frmExportToFile, std::move(db), messages, appPath, parent);
     dialog->exec();
-}
-
-TfrmExportToFile *TfrmExportToFile::frmExportToFile()
-{
-    return liveForm();
 }
 
 } // namespace quelt

@@ -22,6 +22,7 @@ namespace exchange {
 class ExportRun;
 }
 
+struct LiveForms;
 class MessageSink;
 class TfrmExtractor;
 
@@ -44,10 +45,10 @@ public:
     // The separator of the chosen entry: the entry text's first character.
     QChar separator() const;
 
-    // The main window's command: creates the dialog, shows it modally, frees it.
-    static void mnuExportDataClick(QSqlDatabase db, MessageSink &messages, const QString &appPath, QWidget *parent);
-    // The dialog while one exists (the program's frmExportToFile), else nullptr.
-    static TfrmExportToFile *frmExportToFile();
+    // The main window's command: creates the dialog (live.frmExportToFile), shows it modally,
+    // frees it.
+    static void mnuExportDataClick(QSqlDatabase db, MessageSink &messages, const QString &appPath, LiveForms &live,
+                                   QWidget *parent);
 
     QFrame *pnlTop = nullptr;
     QLabel *lblExportSet = nullptr;

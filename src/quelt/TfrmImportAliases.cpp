@@ -1,5 +1,7 @@
 #include "TfrmImportAliases.h"
 
+#include "DialogInstance.h"
+#include "LiveForms.h"
 #include "core/common/BusyGuard.h"
 #include "core/common/MessageSink.h"
 #include "core/db/TdmADOQuelt.h"
@@ -20,13 +22,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <QScopeGuard>
 
 namespace quelt {
@@ -36,12 +36,6 @@ namespace {
 // Texts of the messages.
 constexpr int NoFileChosen = 263;
 constexpr int FileDoesNotExist = 267;
-
-QPointer<TfrmImportAliases> &liveForm()
-{
-    static QPointer<TfrmImportAliases> form;
-    return form;
-}
 
 // The hourglass while the import runs; the cursor before it comes back on every way out.
 class HourglassCursor
@@ -213,16 +207,11 @@ void TfrmImportAliases::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void TfrmImportAliases::mnuImportAliasesClick(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath, QWidget *parent)
+void TfrmImportAliases::mnuImportAliasesClick(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath,
+                                             LiveForms &live, QWidget *parent)
 {
-    std::unique_ptr<TfrmImportAliases> dialog(new TfrmImportAliases(dm, messages, appPath, parent));
-    liveForm() = dialog.get();
+    DialogInstance<TfrmImportAliases> dialog(live.frmImportAliases, dm, messages, appPath, parent);
     dialog->exec();
-}
-
-TfrmImportAliases *TfrmImportAliases::frmImportAliases()
-{
-    return liveForm();
 }
 
 } // namespace quelt

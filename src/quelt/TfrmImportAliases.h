@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace quelt {
 
+struct LiveForms;
 class MessageSink;
 
 namespace db {
@@ -31,10 +32,10 @@ public:
 
     bool running() const { return m_running; }
 
-    // The main window's command: creates the dialog, shows it modally, frees it.
-    static void mnuImportAliasesClick(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath, QWidget *parent);
-    // The dialog while one exists (the program's frmImportAliases), else nullptr.
-    static TfrmImportAliases *frmImportAliases();
+    // The main window's command: creates the dialog (live.frmImportAliases), shows it modally,
+    // frees it.
+    static void mnuImportAliasesClick(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath,
+                                      LiveForms &live, QWidget *parent);
 
     QFrame *Panel1 = nullptr;
     QLabel *lblFileName = nullptr;

@@ -1,6 +1,7 @@
 #include "TfrmMachines.h"
 
 #include "DialogInstance.h"
+#include "LiveForms.h"
 #include "QueltServices.h"
 #include "core/common/MessageSink.h"
 #include "core/db/MachinesTableModel.h"
@@ -18,12 +19,6 @@
 namespace quelt {
 
 namespace {
-
-QPointer<TfrmMachines> &liveForm()
-{
-    static QPointer<TfrmMachines> form;
-    return form;
-}
 
 // Titles of the editable columns are red, of the read-only ones blue.
 const QColor Editable(Qt::red);
@@ -132,15 +127,10 @@ bool TfrmMachines::mayDelete(int row)
     return !unbilled;
 }
 
-TfrmMachines *TfrmMachines::frmMachines()
-{
-    return liveForm();
-}
-
 void TfrmMachines::mnuEditMachinesClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
 {
-    DialogInstance<TfrmMachines> dialog(liveForm(), dm.database(), dm.currentDepartmentId(), *services.messages,
-                                          services.platformConfirm, parent);
+    DialogInstance<TfrmMachines> dialog(services.liveForms->frmMachines, dm.database(), dm.currentDepartmentId(),
+                                        *services.messages, services.platformConfirm, parent);
     runEditingCommand(dm, services, *dialog, dm.atblMachines);
 }
 

@@ -2,8 +2,6 @@
 
 #include "TableEditorDialog.h"
 
-#include <QPointer>
-
 class QCheckBox;
 
 namespace quelt {
@@ -32,7 +30,6 @@ public:
 
     // The main window's command "Edit Machines".
     static void mnuEditMachinesClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent);
-    static TfrmMachines *frmMachines();
 
 public Q_SLOTS:
     void DBCheckBox1Click(bool checked);

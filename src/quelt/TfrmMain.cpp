@@ -4,6 +4,8 @@
 #include "TfrmAddGroup.h"
 #include "TfrmEditGroup.h"
 #include "CustomReports.h"
+#include "DialogInstance.h"
+#include "LiveForms.h"
 #include "TfrmAccountCodes.h"
 #include "TfrmAddDepartment.h"
 #include "TfrmAddStandAloneMachine.h"
@@ -65,7 +67,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <stdexcept>
 
 namespace quelt {
@@ -494,16 +495,13 @@ void TfrmMain::mnuPrintClick()
 
 void TfrmMain::mnuPreviewClick()
 {
-    std::unique_ptr<TfrmPreview> preview(new TfrmPreview(this));
-    frmPreview = preview.get();
+    DialogInstance<TfrmPreview> preview(live().frmPreview, this);
     // The picture goes through the clipboard, which keeps it afterwards.
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setPixmap(clientAreaPicture());
     preview->setPicture(clipboard->pixmap());
-    connect(preview.get(), &TfrmPreview::ToolButton1Click, this, [this] { GuardedCommand::run([this] { mnuPrintClick(); }); });
+    connect(&*preview, &TfrmPreview::ToolButton1Click, this, [this] { GuardedCommand::run([this] { mnuPrintClick(); }); });
     preview->exec();
-    preview.reset();
-    frmPreview = nullptr;
 }
 
 void TfrmMain::mnuRefreshDataClick()
@@ -517,8 +515,8 @@ void TfrmMain::mnuRefreshDataClick()
 void TfrmMain::mnuExportDataClick()
 {
     if (m_dm)
-        TfrmExportToFile::mnuExportDataClick(m_dm->database(), *m_services.messages,
-                                             m_services.values.appPath, this);
+        TfrmExportToFile::mnuExportDataClick(m_dm->database(), *m_services.messages, m_services.values.appPath,
+                                             live(), this);
 }
 
 void TfrmMain::mnuImportAliasesClick()
@@ -526,7 +524,7 @@ void TfrmMain::mnuImportAliasesClick()
     if (!m_dm)
         return;
     const bool connected = m_dm->isConnected();
-    TfrmImportAliases::mnuImportAliasesClick(*m_dm, *m_services.messages, m_services.values.appPath, this);
+    TfrmImportAliases::mnuImportAliasesClick(*m_dm, *m_services.messages, m_services.values.appPath, live(), this);
     // The import ends with a reconnect; a failed connection has been shown and ends the program.
     if (connected && !m_dm->isConnected())
         close();
@@ -568,12 +566,9 @@ void TfrmMain::showHelp(const QString &topic)
 
 void TfrmMain::mnuAboutClick()
 {
-    std::unique_ptr<TfrmAbout> about(new TfrmAbout(m_services.values, this));
-    frmAbout = about.get();
-    WindowPlacement::centreOnScreen(about.get());
+    DialogInstance<TfrmAbout> about(live().frmAbout, m_services.values, this);
+    WindowPlacement::centreOnScreen(&*about);
     about->exec();
-    about.reset();
-    frmAbout = nullptr;
 }
 
 void TfrmMain::btnUpdateStandAloneClick()
@@ -589,23 +584,14 @@ void TfrmMain::btnUpdateStandAloneClick()
             QApplication::restoreOverrideCursor();
     });
     command.run([this, &services](manualentry::ManualEntry &entry) {
-        std::unique_ptr<TfrmUpdateStandAlone> form(new TfrmUpdateStandAlone(entry, services.platformConfirm, this));
-        frmUpdateStandAlone = form.get();
-        const int result = form->exec();
-        form.reset();
-        frmUpdateStandAlone = nullptr;
-        return result;
+        DialogInstance<TfrmUpdateStandAlone> form(live().frmUpdateStandAlone, entry, services.platformConfirm, this);
+        return form->exec();
     });
-}
-
-void TfrmMain::setGroupDialogs(TfrmAddGroup *addGroup, TfrmEditGroup *editGroup)
-{
-    frmAddGroup = addGroup;
-    frmEditGroup = editGroup;
 }
 
 void TfrmMain::mnuAddGroupClick()
 {
+    TfrmAddGroup *frmAddGroup = live().frmAddGroup;
     if (!frmAddGroup || !m_dm || frmAddGroup->exec() != mrOk)
         return;
     // A failed insert is shown by the command guard and leaves nothing behind. The name may have
@@ -616,7 +602,7 @@ void TfrmMain::mnuAddGroupClick()
 
 void TfrmMain::mnuEditGroupClick()
 {
-    if (frmEditGroup)
+    if (TfrmEditGroup *frmEditGroup = live().frmEditGroup)
         frmEditGroup->exec();
 }
 
@@ -627,14 +613,14 @@ void TfrmMain::mnuReportTypeClick()
 
 void TfrmMain::mnuMachineReportsClick()
 {
-    if (frmDeviceReports)
+    if (TfrmDeviceReports *frmDeviceReports = live().frmDeviceReports)
         frmDeviceReports->exec();
 }
 
 void TfrmMain::mnuSelectDepartmentClick()
 {
     if (m_dm)
-        TfrmSelectCustomer::mnuSelectDepartmentClick(*m_dm, this);
+        TfrmSelectCustomer::mnuSelectDepartmentClick(*m_dm, live(), this);
 }
 
 void TfrmMain::mnuEditDepartmentClick()
@@ -682,6 +668,11 @@ void TfrmMain::mnuMarkAsBilledClick()
     processing.run().RefreshMasters();
     if (m_dm->aqryBillingHistory->isOpen())
         m_dm->aqryBillingHistory->refresh();
+}
+
+LiveForms &TfrmMain::live() const
+{
+    return *m_services.liveForms;
 }
 
 void TfrmMain::connectionFailed(const QString &message)

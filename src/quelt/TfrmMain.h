@@ -4,7 +4,6 @@
 #include "core/log/LogWriter.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
 
@@ -24,14 +23,9 @@ class BillingHistoryGrid;
 class CustomReports;
 class DbEdit;
 class DbGrid;
+struct LiveForms;
 class MachineDetailsTab;
 struct QueltServices;
-class TfrmAbout;
-class TfrmAddGroup;
-class TfrmEditGroup;
-class TfrmDeviceReports;
-class TfrmPreview;
-class TfrmUpdateStandAlone;
 class TotalsPanel;
 
 namespace db {
@@ -138,16 +132,6 @@ public:
 
     // The print dialog's printer, kept between prints like the form's print dialog.
     QPrinter *PrintDialog1 = nullptr;
-    // The dialogs of this window's commands while they are shown.
-    QPointer<TfrmAbout> frmAbout;
-    QPointer<TfrmPreview> frmPreview;
-    QPointer<TfrmUpdateStandAlone> frmUpdateStandAlone;
-    // The group dialogs, created once at start and only shown by their commands.
-    QPointer<TfrmAddGroup> frmAddGroup;
-    QPointer<TfrmEditGroup> frmEditGroup;
-    void setGroupDialogs(TfrmAddGroup *addGroup, TfrmEditGroup *editGroup);
-    // The device-report dialog, created once at start (QueltStartup).
-    QPointer<TfrmDeviceReports> frmDeviceReports;
 
 public Q_SLOTS:
     void mnuPrintClick();
@@ -192,6 +176,9 @@ private:
     void showHelp(const QString &topic);
     // The picture of the window's client area (tool bar, department bar and pages).
     QPixmap clientAreaPicture();
+    // The program's dialogs: those of this window's commands while they show, and the group and
+    // device-report dialogs the start-up made.
+    LiveForms &live() const;
 
     QueltServices &m_services;
     db::TdmADOQuelt *m_dm = nullptr;

@@ -2,6 +2,7 @@
 
 #include "DbGrid.h"
 #include "DialogInstance.h"
+#include "LiveForms.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -17,12 +18,6 @@ namespace quelt {
 namespace {
 
 constexpr int NameColumnWidth = 260;
-
-QPointer<TfrmSelectCustomer> &liveForm()
-{
-    static QPointer<TfrmSelectCustomer> form;
-    return form;
-}
 
 } // namespace
 
@@ -80,14 +75,9 @@ void TfrmSelectCustomer::dbgCustomersDblClick()
     reject();
 }
 
-TfrmSelectCustomer *TfrmSelectCustomer::frmSelectCustomer()
+void TfrmSelectCustomer::mnuSelectDepartmentClick(db::TdmADOQuelt &dm, LiveForms &live, QWidget *parent)
 {
-    return liveForm();
-}
-
-void TfrmSelectCustomer::mnuSelectDepartmentClick(db::TdmADOQuelt &dm, QWidget *parent)
-{
-    DialogInstance<TfrmSelectCustomer> chooser(liveForm(), dm, parent);
+    DialogInstance<TfrmSelectCustomer> chooser(live.frmSelectCustomer, dm, parent);
     chooser->exec();
 }
 

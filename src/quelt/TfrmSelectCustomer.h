@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 class QFrame;
 class QPushButton;
@@ -9,6 +8,7 @@ class QPushButton;
 namespace quelt {
 
 class DbGrid;
+struct LiveForms;
 
 namespace db {
 class TdmADOQuelt;
@@ -24,10 +24,9 @@ class TfrmSelectCustomer : public QDialog
 public:
     explicit TfrmSelectCustomer(db::TdmADOQuelt &dm, QWidget *parent = nullptr);
 
-    // The main window's command "Select Department".
-    static void mnuSelectDepartmentClick(db::TdmADOQuelt &dm, QWidget *parent);
-    // The chooser while one exists (the program's frmSelectCustomer), else nullptr.
-    static TfrmSelectCustomer *frmSelectCustomer();
+    // The main window's command "Select Department" (the chooser is live.frmSelectCustomer while
+    // it runs).
+    static void mnuSelectDepartmentClick(db::TdmADOQuelt &dm, LiveForms &live, QWidget *parent);
 
     QFrame *pnlTop = nullptr;
     DbGrid *dbgCustomers = nullptr;

@@ -1,3 +1,4 @@
+#include "LiveForms.h"
 #include "QueltServices.h"
 #include "QueltStartup.h"
 
@@ -7,6 +8,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     quelt::QueltServices services = quelt::QueltServices::real();
+    // The references to the program's dialogs, for as long as it runs.
+    quelt::LiveForms liveForms;
+    services.liveForms = &liveForms;
     quelt::QueltStartup startup(services);
     // A failed database connection has been shown; the program ends without its event loop.
     if (!startup.start())

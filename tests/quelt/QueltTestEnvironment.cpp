@@ -33,6 +33,7 @@ QueltTestEnvironment::QueltTestEnvironment()
     services.messages = &messages;
     services.clock = &clock;
     services.serialNumberMatched = &serialNumberMatched;
+    services.liveForms = &liveForms;
     services.platformError = [this](const QString &text) { platformErrors << text; };
     services.platformConfirm = [this](const QString &question) {
         platformQuestions << question;

@@ -3,6 +3,7 @@
 #include "core/common/Clock.h"
 #include "core/common/MessageSink.h"
 #include "core/meter/SerialNumberMatched.h"
+#include "quelt/LiveForms.h"
 #include "quelt/QueltServices.h"
 #include "report/engine/PreparedReport.h"
 
@@ -75,6 +76,8 @@ public:
     RecordingMessages messages;
     FixedClock clock;
     meter::SerialNumberMatched serialNumberMatched;
+    // The test's references to the program's dialogs.
+    LiveForms liveForms;
     // What the windows of the test are given: the recorders above, the network's mailboxes.
     QueltServices services = QueltServices::real();
     QStringList platformErrors;

@@ -452,7 +452,7 @@ private Q_SLOTS:
         onNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmAddDepartment *>(modal);
             QVERIFY(dialog);
-            QCOMPARE(TfrmAddDepartment::frmAddDepartment(), dialog);
+            QCOMPARE(p.env.liveForms.frmAddDepartment.data(), dialog);
             caption = dialog->windowTitle();
             shownValues << dialog->dbeDName->text() << dialog->dbeDDefaultCharge->text() << dialog->DBEdit1->text()
                         << dialog->DBEdPopport->text() << QString::number(dialog->mailTypeIndex())
@@ -469,7 +469,7 @@ private Q_SLOTS:
 
         QCOMPARE(caption, tx(52));
         QCOMPARE(shownValues, (QStringList{"", "0.01", "0.01", "110", "0", "SSL", "archive", AppPath::get() + "Archive"}));
-        QVERIFY(!TfrmAddDepartment::frmAddDepartment());
+        QVERIFY(!p.env.liveForms.frmAddDepartment);
         const int after = MainWindowFixture::count(p.tdb->db(), "Departments");
         if (outcome == "ok") {
             QCOMPARE(after, before + 1);
@@ -567,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(nameWhileOpen, QStringLiteral("Branch"));
         QCOMPARE(resultAfter, int(QDialog::Rejected));
         QCOMPARE(p.dm->currentDepartmentId(), p.fixture.branch);
-        QVERIFY(!TfrmSelectCustomer::frmSelectCustomer());
+        QVERIFY(!p.env.liveForms.frmSelectCustomer);
 
         onNextModal([&](QWidget *modal) {
             auto *chooser = qobject_cast<TfrmSelectCustomer *>(modal);

@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(p.env.messages.texts().join("|"), QString());
         QVERIFY2(QStringList({"1", "true"}).contains(machineValue(p, "StandAlone", "35054321")), qPrintable(machineValue(p, "StandAlone", "35054321")));
         QVERIFY(p.env.messages.shown.isEmpty());
-        QVERIFY(!TfrmMachines::frmMachines());
+        QVERIFY(!p.env.liveForms.frmMachines);
     }
 
     void deletion_data()

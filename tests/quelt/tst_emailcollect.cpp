@@ -9,6 +9,7 @@
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
 #include "quelt/DbEdit.h"
+#include "quelt/DialogInstance.h"
 #include "quelt/TfrmEmailCollect.h"
 #include "quelt/TfrmMain.h"
 #include "quelt/ProgramValues.h"
@@ -54,7 +55,8 @@ struct Seen
 class DialogWatcher : public QObject
 {
 public:
-    DialogWatcher()
+    explicit DialogWatcher(LiveForms &live)
+        : m_live(live)
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
@@ -67,7 +69,7 @@ public:
 private:
     void poll()
     {
-        TfrmEmailCollect *form = TfrmEmailCollect::frmEmailCollect();
+        TfrmEmailCollect *form = m_live.frmEmailCollect;
         if (!form || !form->isVisible() || !form->collectionDone()) {
             if (m_age.elapsed() > 60000 && form)
                 form->btnClose->click(); // never hang the suite
@@ -86,6 +88,7 @@ private:
         form->btnClose->click();
     }
 
+    LiveForms &m_live;
     QTimer m_timer;
     QElapsedTimer m_age;
 };
@@ -183,7 +186,9 @@ void tst_EmailCollect::dialogAsDesigned()
     if (!p.start(QStringLiteral("QSQLITE")))
         return;
     {
-        TfrmEmailCollect form(*p.dm, p.env.services, p.form);
+        // Made as the commands make it.
+        DialogInstance<TfrmEmailCollect> instance(p.env.liveForms.frmEmailCollect, *p.dm, p.env.services, p.form);
+        TfrmEmailCollect &form = *instance;
         QCOMPARE(form.objectName(), QStringLiteral("frmEmailCollect"));
         QCOMPARE(form.windowTitle(), tx(110));
         QCOMPARE(form.size(), QSize(712, 398));
@@ -202,8 +207,8 @@ void tst_EmailCollect::dialogAsDesigned()
         for (int column = 0; column < 5; ++column)
             QCOMPARE(form.sgEmailList->horizontalHeader()->sectionSize(column), widths[column]);
         QCOMPARE(form.sgEmailList->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-        // While it exists, the process run moves its progress bar.
-        QCOMPARE(TfrmEmailCollect::frmEmailCollect(), &form);
+        // While it exists it is the program's frmEmailCollect, and the process run moves its progress bar.
+        QCOMPARE(p.env.liveForms.frmEmailCollect.data(), &form);
         // A run of one step gives no busy bar; a position beyond the end shows it full.
         form.processProgress().setRange(0, 0);
         form.processProgress().setPosition(0);
@@ -213,7 +218,7 @@ void tst_EmailCollect::dialogAsDesigned()
         form.processProgress().setPosition(5);
         QCOMPARE(form.pbMailCountProgress->value(), 4);
     }
-    QCOMPARE(TfrmEmailCollect::frmEmailCollect(), nullptr);
+    QCOMPARE(p.env.liveForms.frmEmailCollect.data(), nullptr);
     QCOMPARE(p.form->processProgress(), nullptr);
 }
 
@@ -228,7 +233,7 @@ void tst_EmailCollect::collectCurrentDepartment()
     box.messages = {meterMail("SERW1", 1, "Meter 1"), meterMail("SERW2", 2, "Meter 2")};
     p.env.messages.answer = mrYes;
 
-    DialogWatcher watcher;
+    DialogWatcher watcher(p.env.liveForms);
     TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.env.services, p.form);
 
     QVERIFY(watcher.seen.shown);
@@ -253,7 +258,7 @@ void tst_EmailCollect::collectCurrentDepartment()
     QCOMPARE(MainWindowFixture::count(p.tdb->db(), QStringLiteral("MachineClicks")) > 0, true);
     QVERIFY(readFile(p.env.services.values.logFileName).contains(QLatin1String("Ending RefreshMasters ")));
     QCOMPARE(p.dm->currentDepartmentId(), p.fixture.warehouse);
-    QCOMPARE(TfrmEmailCollect::frmEmailCollect(), nullptr);
+    QCOMPARE(p.env.liveForms.frmEmailCollect.data(), nullptr);
 }
 
 void tst_EmailCollect::nothingToCollect_data()
@@ -277,7 +282,7 @@ void tst_EmailCollect::nothingToCollect()
     if (!reachable)
         box.openFailure = mail::MailError(mail::MailErrorKind::Timeout, QStringLiteral("no answer"));
 
-    DialogWatcher watcher;
+    DialogWatcher watcher(p.env.liveForms);
     TfrmEmailCollect::btnCollectEmailsClick(*p.dm, p.env.services, p.form);
 
     QVERIFY(!watcher.seen.shown);
@@ -295,9 +300,9 @@ void tst_EmailCollect::closeWaitsForTheRun()
     FakeMailbox &box = w.currentBox();
     box.messages = {meterMail("SERH1", 1, "Meter 1"), meterMail("SERH2", 2, "Meter 2"), meterMail("SERH3", 3, "Meter 3")};
     // Close is clicked while the first message is being read.
-    box.afterRetrieve = [](int number) {
+    box.afterRetrieve = [&p](int number) {
         if (number == 1)
-            TfrmEmailCollect::frmEmailCollect()->btnClose->click();
+            p.env.liveForms.frmEmailCollect->btnClose->click();
     };
     p.env.messages.answer = mrYes;
 
@@ -319,7 +324,7 @@ void tst_EmailCollect::collectAllDepartments()
     w.box(QStringLiteral("Head Office")).messages = {meterMail("SERH1", 1, "Head 1")};
     w.box(QStringLiteral("Branch")).messages = {meterMail("SERB1", 2, "Branch 1"), meterMail("SERB2", 3, "Branch 2")};
 
-    DialogWatcher watcher;
+    DialogWatcher watcher(p.env.liveForms);
     TfrmEmailCollect::btnCollectAllEmailsClick(*p.dm, p.env.services, p.form);
 
     QVERIFY(watcher.seen.shown);
@@ -358,7 +363,7 @@ void tst_EmailCollect::departmentBarFollowsCollectAll()
         };
     }
 
-    DialogWatcher watcher;
+    DialogWatcher watcher(p.env.liveForms);
     p.form->btnCollectAllEmails->click();
 
     QVERIFY(watcher.seen.shown);
@@ -384,7 +389,7 @@ void tst_EmailCollect::mainWindowButtons()
     QCOMPARE(w.box(QStringLiteral("Head Office")).openedWith.size(), 0);
 
     // "Collect Emails For All Departments".
-    DialogWatcher watcher;
+    DialogWatcher watcher(p.env.liveForms);
     p.form->btnCollectAllEmails->click();
     QVERIFY(watcher.seen.shown);
     QCOMPARE(w.box(QStringLiteral("Head Office")).messages.size(), 0);

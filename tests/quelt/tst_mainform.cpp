@@ -366,7 +366,7 @@ private Q_SLOTS:
         form.mnuAbout->trigger();
         const ProgramValues &values = env.services.values;
         QCOMPARE(shownVersion, TfrmAbout::versionLine(values.versionText, values.buildText));
-        QVERIFY(form.frmAbout.isNull());
+        QVERIFY(env.liveForms.frmAbout.isNull());
     }
 
     void printPreviewShowsAndKeepsAPictureOfTheWindow()
@@ -384,7 +384,7 @@ private Q_SLOTS:
         const QSize client = form.centralWidget()->size() * form.devicePixelRatio();
         QCOMPARE(shown, client);
         QCOMPARE(QGuiApplication::clipboard()->pixmap().size(), client);
-        QVERIFY(form.frmPreview.isNull());
+        QVERIFY(env.liveForms.frmPreview.isNull());
     }
 };
 

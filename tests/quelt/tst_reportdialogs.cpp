@@ -429,7 +429,7 @@ void tst_ReportDialogs::menuCommands()
 
     // Device Reports...: the dialog made at start, with its choices kept.
     TfrmDeviceReports *devices = program.p.startup->frmDeviceReports();
-    QCOMPARE(main.frmDeviceReports.data(), devices);
+    QCOMPARE(program.p.env.liveForms.frmDeviceReports.data(), devices);
     for (int time = 0; time < 2; ++time) {
         QWidget *shown = nullptr;
         QTimer::singleShot(0, [&shown, time] {

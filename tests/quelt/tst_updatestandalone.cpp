@@ -269,7 +269,7 @@ private Q_SLOTS:
             auto *form = qobject_cast<TfrmUpdateStandAlone *>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            shown = r.form->frmUpdateStandAlone == form;
+            shown = r.env.liveForms.frmUpdateStandAlone == form;
             QApplication::setActiveWindow(form);
             form->dblcbSerialNumber->setCurrentIndex(0);
             form->btnEnterData->click();
@@ -282,7 +282,7 @@ private Q_SLOTS:
         r.form->btnUpdateStandAlone->click();
 
         QVERIFY(shown);
-        QVERIFY(r.form->frmUpdateStandAlone.isNull());
+        QVERIFY(r.env.liveForms.frmUpdateStandAlone.isNull());
         QCOMPARE(r.env.messages.texts(), QStringList());
         QSqlQuery q(r.tdb->db());
         QVERIFY(q.exec(QStringLiteral("SELECT AccountCode, CumulativeTotalBW, CumulativeTotalColour FROM Clicks "
