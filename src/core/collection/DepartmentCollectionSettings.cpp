@@ -11,7 +11,7 @@ DepartmentCollectionSettings DepartmentCollectionSettings::fromRecord(const QSql
 {
     const QVariant id = department.value(column::DepartmentID);
     if (department.isEmpty() || id.isNull())
-        throw DepartmentSettingsError("There is no current department.");
+        throw DepartmentSettingsError(QStringLiteral("There is no current department."));
 
     const auto text = [&](const char *field) { return department.value(QLatin1String(field)).toString(); };
     const auto number = [&](const char *field) { return department.value(QLatin1String(field)).toInt(); };

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "core/common/QueltError.h"
 #include "core/mail/MailboxSettings.h"
 
 #include <QSqlRecord>
 #include <QString>
 
-#include <stdexcept>
-
 namespace quelt::collection {
 
 // A department's row cannot be used for a collection (there is no current department).
-class DepartmentSettingsError : public std::runtime_error
+class DepartmentSettingsError : public QueltError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using QueltError::QueltError;
 };
 
 // What a collection takes from a department's Departments row: the mailbox (MailType 0 is POP3,

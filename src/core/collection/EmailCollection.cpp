@@ -284,7 +284,7 @@ bool EmailCollection::readMessage(CollectedMessage &message, const DepartmentCol
                 try {
                     decoder.readTextAttachment(attachment.fileName, details);
                 } catch (const meter::MeterError &e) {
-                    m_s.messages.error(tx(124) + e.text());
+                    m_s.messages.error(tx(124) + e.message());
                     message.keepReason = QStringLiteral("the text attachment could not be read");
                 }
             }

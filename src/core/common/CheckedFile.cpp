@@ -70,7 +70,7 @@ QString randomSuffix()
 } // namespace
 
 FileWriteError::FileWriteError(const QString &path, const QString &reason)
-    : std::runtime_error(tx(CannotWrite).arg(QDir::toNativeSeparators(path), reason).toStdString())
+    : QueltError(tx(CannotWrite).arg(QDir::toNativeSeparators(path), reason))
     , m_path(path)
     , m_reason(reason)
 {

@@ -6,23 +6,23 @@
 // cancel or a kill leaves the old file as it was. A target that is a symbolic link keeps its
 // link: the file it points to is replaced.
 
+#include "QueltError.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 namespace quelt {
 
 // A file that could not be written: one message naming the file once, with the reason.
-class FileWriteError : public std::runtime_error
+class FileWriteError : public QueltError
 {
 public:
     FileWriteError(const QString &path, const QString &reason);
     const QString &path() const { return m_path; }
     const QString &reason() const { return m_reason; }
-    QString message() const { return QString::fromUtf8(what()); }
 
 private:
     QString m_path;

@@ -14,7 +14,7 @@ namespace quelt {
 using namespace quelt::db;
 
 BillingHistoryTable::RowNotFound::RowNotFound()
-    : std::runtime_error("The billing history row is no longer in the table.")
+    : QueltError(QStringLiteral("The billing history row is no longer in the table."))
 {
 }
 

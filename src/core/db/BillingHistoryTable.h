@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/common/QueltError.h"
+
 #include <QSqlDatabase>
 #include <QVariantMap>
-
-#include <stdexcept>
 
 namespace quelt {
 
@@ -17,7 +17,7 @@ class BillingHistoryTable
 {
 public:
     // The row in the grid is no longer in the table (changed or deleted meanwhile).
-    class RowNotFound : public std::runtime_error
+    class RowNotFound : public QueltError
     {
     public:
         RowNotFound();

@@ -40,13 +40,13 @@ QString lockWaitRanOutText()
 }
 
 DbError::DbError(const QString &message, Refusal refusal)
-    : std::runtime_error(message.toStdString())
+    : QueltError(message)
     , m_refusal(refusal)
 {
 }
 
 DbError::DbError(const QString &context, const QSqlError &error)
-    : std::runtime_error(describe(context, error).toStdString())
+    : QueltError(describe(context, error))
     , m_refusal(refusalOf(error))
 {
 }

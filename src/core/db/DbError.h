@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/common/QueltError.h"
+
 #include <QSqlError>
 #include <QString>
-
-#include <stdexcept>
 
 class QSqlQuery;
 
@@ -12,7 +12,7 @@ namespace quelt::db {
 // A failed database operation. what() is the server's or driver's own message (UTF-8), which the
 // callers show in their "Error in ..." boxes. The common refusals are told apart by the engines'
 // error codes, never by their texts, so that they can be said in words (DbErrorText).
-class DbError : public std::runtime_error
+class DbError : public QueltError
 {
 public:
     enum class Refusal {
@@ -25,7 +25,6 @@ public:
     explicit DbError(const QString &message, Refusal refusal = Refusal::None);
     DbError(const QString &context, const QSqlError &error);
 
-    QString message() const { return QString::fromUtf8(what()); }
     Refusal refusal() const { return m_refusal; }
 
     // The refusal that an engine's native error code stands for.

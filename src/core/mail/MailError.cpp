@@ -3,9 +3,8 @@
 namespace quelt::mail {
 
 MailError::MailError(MailErrorKind kind, const QString &message)
-    : std::runtime_error(message.toStdString())
+    : QueltError(message)
     , m_kind(kind)
-    , m_message(message)
 {
 }
 

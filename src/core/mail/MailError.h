@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "core/common/QueltError.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace quelt::mail {
 
@@ -22,20 +22,18 @@ enum class MailErrorKind {
     TooLarge,           // a message too large to keep was read past and left on the server; the session goes on
 };
 
-class MailError : public std::runtime_error
+class MailError : public QueltError
 {
 public:
     MailError(MailErrorKind kind, const QString &message);
 
     MailErrorKind kind() const { return m_kind; }
-    QString message() const { return m_message; }
 
     // A short English name of the kind, for logs and test output.
     static QString kindName(MailErrorKind kind);
 
 private:
     MailErrorKind m_kind;
-    QString m_message;
 };
 
 } // namespace quelt::mail

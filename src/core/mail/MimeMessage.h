@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/common/QueltError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
-
-#include <stdexcept>
 
 namespace quelt::mail {
 
@@ -25,18 +25,10 @@ struct ParsedMessage
     QList<SavedAttachment> attachments; // in the order of the message's parts
 };
 
-class MimeError : public std::runtime_error
+class MimeError : public QueltError
 {
 public:
-    explicit MimeError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using QueltError::QueltError;
 };
 
 // Reads a raw message: sender, subject, and every part that has a file name, decoded

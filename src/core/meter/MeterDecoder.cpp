@@ -5,6 +5,7 @@
 #include "ReportLayouts.h"
 #include "TextAttachment.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/common/SafeFileName.h"
 
 #include <algorithm>
@@ -240,10 +241,8 @@ void MeterDecoder::Run::decode(ReportType type, const QString &fileName)
         throw;
     } catch (const ReadingDateError &) {
         failure = {ReportOutcome::Kind::ConversionFailure, type, {}, {}, {}};
-    } catch (const MeterError &e) {
-        failure.errorText = e.text();
     } catch (const std::exception &e) {
-        failure.errorText = QString::fromLocal8Bit(e.what());
+        failure.errorText = exceptionText(e);
     }
     deliver(failure);
 }
@@ -258,7 +257,7 @@ void MeterDecoder::Run::deliverDecoded(ReportType type, const QString &attachmen
     try {
         copy = m_d.m_folder.saveCopy(wanted, bytes);
     } catch (const MeterError &e) {
-        failure = e.text();
+        failure = e.message();
     }
     deliver({ReportOutcome::Kind::Decoded, type, attachmentName, copy, {}});
     if (!failure.isEmpty())

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <exception>
+#include "core/common/QueltError.h"
 
 namespace quelt::meter {
 
 // A report (or the text attachment) could not be read, copied or staged; the text says why.
-class MeterError : public std::exception
+class MeterError : public QueltError
 {
 public:
-    explicit MeterError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
-    const QString &text() const { return m_text; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_text;
-    QByteArray m_utf8;
+    using QueltError::QueltError;
 };
 
 // A report's reading date is no valid date and time.

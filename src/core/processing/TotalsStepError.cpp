@@ -4,7 +4,7 @@ namespace quelt {
 
 TotalsStepError::TotalsStepError(const QString &message, QString serialNumber, QString accountCode, QString step,
                                  QString notedColumn)
-    : std::runtime_error(message.toStdString())
+    : QueltError(message)
     , m_serialNumber(std::move(serialNumber))
     , m_accountCode(std::move(accountCode))
     , m_step(std::move(step))

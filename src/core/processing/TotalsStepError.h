@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "core/common/QueltError.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace quelt {
 
@@ -10,12 +10,11 @@ namespace quelt {
 // text names: the row's serial number and account code, the step name ("Step1" to "Step5") and
 // the last column noted during the run. All four are empty when the step failed before its
 // first row.
-class TotalsStepError : public std::runtime_error
+class TotalsStepError : public QueltError
 {
 public:
     TotalsStepError(const QString &message, QString serialNumber, QString accountCode, QString step, QString notedColumn);
 
-    QString message() const { return QString::fromUtf8(what()); }
     const QString &serialNumber() const { return m_serialNumber; }
     const QString &accountCode() const { return m_accountCode; }
     const QString &step() const { return m_step; }

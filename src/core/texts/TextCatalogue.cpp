@@ -12,7 +12,7 @@
 namespace quelt {
 
 TextFileError::TextFileError(const QString &file, int line, const QString &what)
-    : std::runtime_error(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(what).toStdString())
+    : QueltError(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(what))
     , m_line(line)
 {
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "core/common/QueltError.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <stdexcept>
 
 class QIODevice;
 
 namespace quelt {
 
 // A language file that cannot be read as "number<TAB>text" lines.
-class TextFileError : public std::runtime_error
+class TextFileError : public QueltError
 {
 public:
     TextFileError(const QString &file, int line, const QString &what);

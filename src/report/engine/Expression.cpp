@@ -236,7 +236,7 @@ private:
 } // namespace
 
 ExpressionError::ExpressionError(const QString &message)
-    : std::runtime_error(message.toStdString())
+    : QueltError(message)
 {
 }
 

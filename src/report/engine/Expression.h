@@ -2,6 +2,7 @@
 
 #include "ExpressionCode.h"
 #include "ReportValue.h"
+#include "core/common/QueltError.h"
 
 #include <QSet>
 #include <QStringList>
@@ -13,11 +14,10 @@
 namespace quelt::report {
 
 // An expression that cannot be read, or that names a field, variable or function nobody knows.
-class ExpressionError : public std::runtime_error
+class ExpressionError : public QueltError
 {
 public:
     explicit ExpressionError(const QString &message);
-    QString message() const { return QString::fromStdString(what()); }
 };
 
 class Expression;

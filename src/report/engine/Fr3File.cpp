@@ -595,7 +595,7 @@ private:
 } // namespace
 
 TemplateFileError::TemplateFileError(const QString &message)
-    : std::runtime_error(message.toUtf8().toStdString())
+    : QueltError(message)
 {
 }
 

@@ -17,6 +17,7 @@
 
 #include "ReportProgress.h"
 #include "ReportTemplate.h"
+#include "core/common/QueltError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,11 +27,10 @@
 
 namespace quelt::report {
 
-class TemplateFileError : public std::runtime_error
+class TemplateFileError : public QueltError
 {
 public:
     explicit TemplateFileError(const QString &message);
-    QString message() const { return QString::fromUtf8(what()); }
 };
 
 class Fr3File
