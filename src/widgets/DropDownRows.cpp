@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -28,13 +27,16 @@ public:
     }
 };
 
+// One for the application, its child: it lives as long as the application and is found again by
+// its name.
 QStyle *listPopupStyle()
 {
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new ListPopupStyle;
-        style->setParent(qApp); // lives as long as the application
-    }
+    const QString name = QStringLiteral("quelt-list-popup-style");
+    if (auto *style = qApp->findChild<QStyle *>(name, Qt::FindDirectChildrenOnly))
+        return style;
+    auto *style = new ListPopupStyle;
+    style->setObjectName(name);
+    style->setParent(qApp);
     return style;
 }
 
