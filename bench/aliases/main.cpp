@@ -107,9 +107,9 @@ DialogTimes dialogPath(QSqlDatabase db, const QString &file, const QStringList &
     ProgressBarSink progress(&bar, ProgressBarSink::LetEventsRun);
     const exchange::AliasList aliases = exchange::AliasFile::read(file, accountCodes);
     const double reading = double(watch.nsecsElapsed()) / 1e6;
-    exchange::AliasImport import(db, progress);
-    import.run(1, accountCodes, aliases, [] { return true; });
-    if (import.written() != accountCodes.size())
+    exchange::AliasImport aliasImport(db, progress);
+    aliasImport.run(1, accountCodes, aliases, [] { return true; });
+    if (aliasImport.written() != accountCodes.size())
         throw std::runtime_error("the import stored fewer names than the file gives");
     return {double(watch.nsecsElapsed()) / 1e6, reading};
 }

@@ -149,10 +149,10 @@ private Q_SLOTS:
         const AliasList aliases = AliasList::fromLines({"a1,Adams", "B2,", "X9,Nobody", "D4,Dee", "C3," + longName});
 
         RecordingProgress progress;
-        AliasImport import(tdb.db(), progress);
-        import.run(first, {"A1", "B2", "C3", "d4", "E5"}, aliases, [] { return true; });
-        QCOMPARE(import.handled(), 5);
-        QCOMPARE(import.written(), 3);
+        AliasImport aliasImport(tdb.db(), progress);
+        aliasImport.run(first, {"A1", "B2", "C3", "d4", "E5"}, aliases, [] { return true; });
+        QCOMPARE(aliasImport.handled(), 5);
+        QCOMPARE(aliasImport.written(), 3);
 
         QStringList names;
         for (const QVariantMap &row : rows.select("SELECT DepartmentID, AccountCode, UserName FROM AccountCodes "
@@ -191,14 +191,14 @@ private Q_SLOTS:
         QList<int> seen;
         int asked = 0;
         RecordingProgress progress;
-        AliasImport import(tdb.db(), progress);
-        import.run(department, codes, AliasList::fromLines(lines), [&] {
+        AliasImport aliasImport(tdb.db(), progress);
+        aliasImport.run(department, codes, AliasList::fromLines(lines), [&] {
             if (asked == 500 || asked == 1000)
                 seen << seenByOther();
             return ++asked <= 1050;
         });
         QCOMPARE(seen, QList<int>({500, 1000}));
-        QCOMPARE(import.handled(), 1050);
+        QCOMPARE(aliasImport.handled(), 1050);
         QCOMPARE(seenByOther(), 1050); // a stop commits the batch so far
     }
 
@@ -217,10 +217,10 @@ private Q_SLOTS:
             rows.insert("AccountCodes", {{"DepartmentID", department}, {"AccountCode", codes.last()}, {"UserName", "old"}});
         }
         RecordingProgress progress;
-        AliasImport import(tdb.db(), progress);
-        QVERIFY_THROWS_EXCEPTION(db::DbError, import.run(department, codes, AliasList::fromLines(lines), [] { return true; }));
+        AliasImport aliasImport(tdb.db(), progress);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, aliasImport.run(department, codes, AliasList::fromLines(lines), [] { return true; }));
         QCOMPARE(rows.select("SELECT COUNT(*) AS n FROM AccountCodes WHERE UserName = 'Name'").first().value("n").toInt(), 650);
-        QCOMPARE(import.written(), 650);
+        QCOMPARE(aliasImport.written(), 650);
         QVERIFY(!db::Transaction::isOpen(tdb.db()));
     }
 
@@ -246,12 +246,12 @@ private Q_SLOTS:
         for (int i = 0; i < codes; ++i)
             accountCodes << QString::number(1000 + i);
         RecordingProgress progress;
-        AliasImport import(tdb.db(), progress);
+        AliasImport aliasImport(tdb.db(), progress);
         int asked = 0;
-        import.run(1, accountCodes, AliasList(), [&] { return stopAfter < 0 || asked++ < stopAfter; });
+        aliasImport.run(1, accountCodes, AliasList(), [&] { return stopAfter < 0 || asked++ < stopAfter; });
         QCOMPARE(progress.ranges.last(), qMakePair(0, range));
         QCOMPARE(progress.positions, positions);
-        QCOMPARE(import.handled(), stopAfter < 0 ? codes : stopAfter);
+        QCOMPARE(aliasImport.handled(), stopAfter < 0 ? codes : stopAfter);
     }
 };
 
