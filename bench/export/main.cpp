@@ -13,7 +13,7 @@
 #include "core/common/ProgressSink.h"
 #include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/Transaction.h"
@@ -100,7 +100,7 @@ void generate(QSqlDatabase db, int devices, int accounts)
             click.bindValue(3, int(random.bounded(100000)));
             click.bindValue(4, billed);
             click.bindValue(5, total - billed);
-            const QDateTime billedAt = db::naiveDateTime(QDate(2024, 1 + int(random.bounded(12)), 15), QTime(14, 5, 9));
+            const QDateTime billedAt = naiveDateTime(QDate(2024, 1 + int(random.bounded(12)), 15), QTime(14, 5, 9));
             click.bindValue(6, a % 10 == 0 ? QVariant(QMetaType::fromType<QString>()) : dialect.dateTimeValue(billedAt));
             db::exec(click);
         }

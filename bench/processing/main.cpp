@@ -21,7 +21,7 @@
 #include "core/common/MessageSink.h"
 #include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/Transaction.h"
@@ -115,8 +115,8 @@ void generate(const QString &path, int devices, int accounts)
                                    "VALUES (1, 'Bench', 0.01, 0.05)"));
         db::Transaction transaction(db);
         QRandomGenerator random(42);
-        const QDateTime before = db::naiveDateTime(QDate(2024, 1, 1), QTime(8, 0));
-        const QDateTime reading = db::naiveDateTime(QDate(2024, 2, 1), QTime(8, 0));
+        const QDateTime before = naiveDateTime(QDate(2024, 1, 1), QTime(8, 0));
+        const QDateTime reading = naiveDateTime(QDate(2024, 2, 1), QTime(8, 0));
         const TotalsLayout &layout = TotalsLayout::clicks();
 
         QSqlQuery machine(db);

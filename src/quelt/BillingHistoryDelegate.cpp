@@ -1,7 +1,7 @@
 #include "BillingHistoryDelegate.h"
 
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 
 #include <QAbstractProxyModel>
@@ -45,7 +45,7 @@ QVariant BillingHistoryDelegate::amountValue(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QVariant();
-    const std::optional<db::Money> money = db::Money::parse(trimmed);
+    const std::optional<Money> money = Money::parse(trimmed);
     return money ? money->toVariant() : QVariant();
 }
 
@@ -75,7 +75,7 @@ void BillingHistoryDelegate::setEditorData(QWidget *editor, const QModelIndex &i
     const QString field = fieldOf(index);
     const QVariant value = index.data(Qt::EditRole);
     if (auto *dateEdit = qobject_cast<QDateTimeEdit *>(editor)) {
-        const QDateTime when = db::readDateTime(value);
+        const QDateTime when = readDateTime(value);
         dateEdit->setDateTime(when.isValid() ? QDateTime(when.date(), when.time()) : QDateTime::currentDateTime());
         return;
     }
@@ -83,7 +83,7 @@ void BillingHistoryDelegate::setEditorData(QWidget *editor, const QModelIndex &i
     if (!line)
         return;
     if (isAmount(field)) {
-        const std::optional<db::Money> money = db::Money::fromVariant(value);
+        const std::optional<Money> money = Money::fromVariant(value);
         line->setText(money ? money->toString() : QString());
     } else {
         line->setText(value.toString());
@@ -95,7 +95,7 @@ void BillingHistoryDelegate::setModelData(QWidget *editor, QAbstractItemModel *m
     const QString field = fieldOf(index);
     if (auto *dateEdit = qobject_cast<QDateTimeEdit *>(editor)) {
         const QDateTime when = dateEdit->dateTime();
-        model->setData(index, db::naiveDateTime(when.date(), when.time()));
+        model->setData(index, naiveDateTime(when.date(), when.time()));
         return;
     }
     auto *line = qobject_cast<QLineEdit *>(editor);

@@ -1,6 +1,6 @@
 #include "KeyFilterValidator.h"
 
-#include "core/db/Money.h"
+#include "core/common/Money.h"
 
 namespace quelt {
 
@@ -64,7 +64,7 @@ QValidator::State KeyFilterValidator::typeState(const QString &text) const
     }
     if (isNumberStart(text))
         return Intermediate;
-    return db::Money::parse(text) ? Acceptable : Invalid;
+    return Money::parse(text) ? Acceptable : Invalid;
 }
 
 } // namespace quelt

@@ -1,6 +1,6 @@
 #include "RowBinding.h"
 
-#include "core/db/Money.h"
+#include "core/common/Money.h"
 #include "core/db/PendingRow.h"
 
 #include <QCheckBox>
@@ -20,7 +20,7 @@ QString RowBinding::displayText(const QVariant &value, Kind kind)
         return QString();
     if (kind != Kind::Money)
         return value.toString();
-    const auto money = db::Money::fromVariant(value);
+    const auto money = Money::fromVariant(value);
     if (!money)
         return value.toString();
     return money->toShortString();
@@ -37,7 +37,7 @@ QVariant RowBinding::storedValue(const QString &text, Kind kind)
         return ok ? QVariant(number) : QVariant(QMetaType::fromType<int>());
     }
     case Kind::Money:
-        if (const auto money = db::Money::parse(text))
+        if (const auto money = Money::parse(text))
             return money->toString();
         return QVariant(QMetaType::fromType<QString>());
     }

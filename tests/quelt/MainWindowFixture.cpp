@@ -2,7 +2,7 @@
 
 #include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/SqlDialect.h"
 
 #include <QSqlError>
@@ -14,7 +14,7 @@ namespace {
 
 QVariant when(int year, int month, int day, int hour, int minute)
 {
-    return db::naiveDateTime(QDate(year, month, day), QTime(hour, minute));
+    return naiveDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
 } // namespace

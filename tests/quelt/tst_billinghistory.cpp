@@ -8,8 +8,8 @@
 #include "quelt/QueltStartup.h"
 #include "support/TestDatabase.h"
 #include "core/db/DbError.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 QVariant when(int year, int month, int day)
 {
-    return db::naiveDateTime(QDate(year, month, day), QTime(8, 0));
+    return naiveDateTime(QDate(year, month, day), QTime(8, 0));
 }
 
 // The rows of BillingHistory as "serial|BW|colour|total|date", sorted; amounts as exact text.
@@ -43,10 +43,10 @@ QStringList rows(QSqlDatabase db, const QString &accountCode = QString(), int de
         QStringList parts;
         parts << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
         for (int i = 1; i <= 3; ++i) {
-            const auto money = db::Money::fromVariant(q.value(i));
+            const auto money = Money::fromVariant(q.value(i));
             parts << (money ? money->toString() : QStringLiteral("NULL"));
         }
-        const QDateTime date = db::readDateTime(q.value(4));
+        const QDateTime date = readDateTime(q.value(4));
         parts << (date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("NULL"));
         list << parts.join(QLatin1Char('|'));
     }

@@ -4,7 +4,7 @@
 
 #include "core/db/DepartmentTableModel.h"
 #include "core/db/MachinesTableModel.h"
-#include "core/db/Money.h"
+#include "core/common/Money.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
@@ -38,7 +38,7 @@ QString machineValue(ProgramOnDatabase &p, const QString &column, const QString 
 
 QString money(const QString &stored)
 {
-    const auto m = db::Money::fromVariant(stored);
+    const auto m = Money::fromVariant(stored);
     return m ? m->toString() : stored;
 }
 

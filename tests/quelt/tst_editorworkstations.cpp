@@ -6,7 +6,7 @@
 #include "core/db/DbError.h"
 #include "core/db/DepartmentLock.h"
 #include "core/db/MachinesTableModel.h"
-#include "core/db/Money.h"
+#include "core/common/Money.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/db/Transaction.h"
 #include "core/texts/TextCatalogue.h"
@@ -53,7 +53,7 @@ private:
 
 QString money(const QString &stored)
 {
-    const auto m = db::Money::fromVariant(stored);
+    const auto m = Money::fromVariant(stored);
     return m ? m->toString() : stored;
 }
 

@@ -7,7 +7,7 @@
 #include "quelt/TfrmMain.h"
 #include "quelt/TfrmUpdateStandAlone.h"
 #include "core/db/DataSet.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/manualentry/ManualEntry.h"
 #include "core/texts/TextCatalogue.h"
@@ -60,7 +60,7 @@ QStringList storedRows(QSqlDatabase db)
         return {QStringLiteral("<error>")};
     while (q.next())
         rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                            q.value(4).toString(), db::readDateTime(q.value(5)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}
+                            q.value(4).toString(), readDateTime(q.value(5)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}
                     .join(QLatin1Char('|'));
     return rows;
 }

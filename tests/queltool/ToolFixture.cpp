@@ -2,7 +2,7 @@
 
 #include "core/common/ExceptionText.h"
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/settings/AppPath.h"
@@ -94,8 +94,8 @@ void ToolFixture::setTotals(const QString &table, const QString &condition, cons
     }
     assignments.append(QStringLiteral("DateLastCollected = :collected"));
     assignments.append(QStringLiteral("BillingAmountDate = :billed"));
-    bound.insert(QStringLiteral(":collected"), db::naiveDateTime(QDate(2024, 3, 1), QTime(10, 0)));
-    bound.insert(QStringLiteral(":billed"), db::naiveDateTime(QDate(2024, 2, 1), QTime(9, 0)));
+    bound.insert(QStringLiteral(":collected"), naiveDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    bound.insert(QStringLiteral(":billed"), naiveDateTime(QDate(2024, 2, 1), QTime(9, 0)));
     exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), condition), bound);
 }
 
@@ -119,7 +119,7 @@ void ToolFixture::seed()
     const auto machine = [this](int dept, const char *serial, const char *model) {
         insert(schema::Machines, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)},
                                   {QStringLiteral("ModelName"), QLatin1String(model)},
-                                  {QStringLiteral("DateLastCollected"), db::naiveDateTime(QDate(2024, 3, 1), QTime(10, 0))}});
+                                  {QStringLiteral("DateLastCollected"), naiveDateTime(QDate(2024, 3, 1), QTime(10, 0))}});
         insert(schema::MachineClicks, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)}});
         setTotals(schema::MachineClicks, QStringLiteral("DepartmentID = :d AND SerialNumber = :s"),
                   {{QStringLiteral(":d"), dept}, {QStringLiteral(":s"), QLatin1String(serial)}}, 100 * dept);

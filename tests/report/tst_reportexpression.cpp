@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace quelt::report;
-using quelt::db::Money;
+using quelt::Money;
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "BillingHistoryTable.h"
 #include "DataSet.h"
-#include "Money.h"
-#include "NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "Schema.h"
 
 #include <QLocale>
@@ -100,7 +100,7 @@ QVariant BillingHistoryModel::data(const QModelIndex &index, int role) const
 
 QString BillingHistoryModel::amountText(const QVariant &value)
 {
-    const std::optional<db::Money> money = db::Money::fromVariant(value);
+    const std::optional<Money> money = Money::fromVariant(value);
     if (!money)
         return value.toString();
     // "12.3400" shows as 12.34; the places that hold more than cents stay.
@@ -153,9 +153,9 @@ bool BillingHistoryModel::sameValue(const QString &field, const QVariant &a, con
         return a.isNull() == b.isNull();
     switch (db::schema::kindOfColumn(field).value_or(db::schema::ColumnKind::Text)) {
     case db::schema::ColumnKind::Money:
-        return db::Money::fromVariant(a) == db::Money::fromVariant(b);
+        return Money::fromVariant(a) == Money::fromVariant(b);
     case db::schema::ColumnKind::DateTime:
-        return db::readDateTime(a) == db::readDateTime(b);
+        return readDateTime(a) == readDateTime(b);
     case db::schema::ColumnKind::Integer:
         return a.toLongLong() == b.toLongLong();
     default:

@@ -1,8 +1,8 @@
 #include "BillingHistoryTable.h"
 
 #include "core/db/DbError.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/Transaction.h"

@@ -1,7 +1,7 @@
 #include "ColumnValue.h"
 
-#include "Money.h"
-#include "NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "Schema.h"
 
 namespace quelt::db {

@@ -1,8 +1,8 @@
 #include "MachinesTableModel.h"
 
 #include "DbError.h"
-#include "Money.h"
-#include "NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "TdmADOQuelt.h"

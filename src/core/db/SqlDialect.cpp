@@ -1,7 +1,7 @@
 #include "SqlDialect.h"
 
 #include "DbError.h"
-#include "NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "Schema.h"
 
 #include <QHash>

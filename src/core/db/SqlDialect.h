@@ -47,7 +47,7 @@ public:
                                    const QStringList &keyColumns) const;
 
     // Binds a value, converting what the drivers treat differently: a QDateTime is bound as a
-    // naive value (see NaiveDateTime.h), a bool as the engine's flag.
+    // naive value (see core/common/NaiveDateTime.h), a bool as the engine's flag.
     void bind(QSqlQuery &query, const QString &placeholder, const QVariant &value) const;
     // The value to bind for a naive date-time (a null QDateTime binds NULL).
     QVariant dateTimeValue(const QDateTime &dateTime) const;

@@ -5,7 +5,7 @@
 #include "DatabaseConnection.h"
 #include "DbError.h"
 #include "ExportClicksView.h"
-#include "Money.h"
+#include "core/common/Money.h"
 #include "RecordWriter.h"
 #include "ReportQueryLines.h"
 #include "Schema.h"

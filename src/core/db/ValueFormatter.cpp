@@ -1,6 +1,6 @@
 #include "ValueFormatter.h"
 
-#include "NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 
 namespace quelt::db {
 

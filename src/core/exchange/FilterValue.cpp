@@ -3,8 +3,8 @@
 #include "ExchangeError.h"
 #include "ExchangeTexts.h"
 
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/ValueFormatter.h"
 #include "core/texts/TextCatalogue.h"
@@ -30,7 +30,7 @@ std::optional<qlonglong> wholeNumber(const QString &text)
     return ok ? std::optional<qlonglong>(number) : std::nullopt;
 }
 
-std::optional<db::Money> amount(const QString &text, const QLocale &locale)
+std::optional<Money> amount(const QString &text, const QLocale &locale)
 {
     const QString point = locale.decimalPoint();
     static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
@@ -39,7 +39,7 @@ std::optional<db::Money> amount(const QString &text, const QLocale &locale)
         plain.replace(point, QStringLiteral("."));
     if (!form.match(plain).hasMatch())
         return std::nullopt;
-    return db::Money::parse(plain);
+    return Money::parse(plain);
 }
 
 // The short date format with four-digit years: the century of a two-digit year is guessed, and
@@ -57,11 +57,11 @@ QDate shortDate(const QString &text, const QLocale &locale)
 std::optional<FilterValue> dateTime(const QString &text, const QLocale &locale)
 {
     const auto day = [](QDate date) {
-        const QDateTime start = db::naiveDateTime(date, QTime(0, 0));
+        const QDateTime start = naiveDateTime(date, QTime(0, 0));
         return FilterValue{start, start.addDays(1)};
     };
     const auto second = [](QDate date, QTime time) {
-        const QDateTime at = db::naiveDateTime(date, QTime(time.hour(), time.minute(), time.second()));
+        const QDateTime at = naiveDateTime(date, QTime(time.hour(), time.minute(), time.second()));
         return FilterValue{at, at.addSecs(1)};
     };
     if (const QDate iso = QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); iso.isValid())
@@ -88,10 +88,10 @@ std::optional<FilterValue> dateTime(const QString &text, const QLocale &locale)
 
 // Amounts that round to the value at four places: SQLite keeps money and the products of the views
 // as binary fractions (0.01 * 3 is not 0.03 there), which an equality would miss.
-FilterValue aroundAmount(db::Money money)
+FilterValue aroundAmount(Money money)
 {
-    const double value = double(money.units()) / db::Money::Scale;
-    const double half = 0.5 / db::Money::Scale;
+    const double value = double(money.units()) / Money::Scale;
+    const double half = 0.5 / Money::Scale;
     return {value - half, value + half};
 }
 

@@ -7,7 +7,7 @@
 #include "core/db/DataSet.h"
 #include "core/db/DbErrorText.h"
 #include "core/db/EditSaver.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/RecordWriter.h"
 #include "core/db/Schema.h"
 #include "core/db/TdmADOQuelt.h"
@@ -164,7 +164,7 @@ void ManualEntry::writeCollectionDate(QSqlDatabase db)
 {
     QSqlRecord values;
     QSqlField field(column::DateLastCollected);
-    field.setValue(db::toNaive(m_clock.now()));
+    field.setValue(toNaive(m_clock.now()));
     values.append(field);
     // A device without a MachineClicks row changes nothing.
     db::RecordWriter::update(db, db::schema::MachineClicks, values, totalsKey(m_header.serialNumber));

@@ -1,6 +1,6 @@
 #include "StandAloneHeader.h"
 
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 
 namespace quelt::manualentry {
 
@@ -8,7 +8,7 @@ QDateTime StandAloneHeader::readingDateTime() const
 {
     // Composed from the parts, never through locale text: fractions of a second are dropped.
     const QTime time(readingTime.hour(), readingTime.minute(), readingTime.second());
-    return db::naiveDateTime(readingDate, time);
+    return naiveDateTime(readingDate, time);
 }
 
 } // namespace quelt::manualentry

@@ -9,8 +9,8 @@
 #include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
 #include "core/db/DepartmentLock.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/Transaction.h"
@@ -65,8 +65,8 @@ struct UnbilledRow
     QVariant serialNumber;
     QVariant cumulativeTotal, cumulativeTotalBW, cumulativeTotalColour;
     bool hasDevice = false;
-    std::optional<db::Money> amountBW;     // nothing when the charge or the page count is NULL
-    std::optional<db::Money> amountColour;
+    std::optional<Money> amountBW;     // nothing when the charge or the page count is NULL
+    std::optional<Money> amountColour;
 };
 
 // Reads a page count; NULL gives nothing, as it does in SQL arithmetic.
@@ -81,24 +81,24 @@ std::optional<qint64> pages(const QVariant &value, const char *column)
     return count;
 }
 
-std::optional<db::Money> charge(const QVariant &value, const char *column)
+std::optional<Money> charge(const QVariant &value, const char *column)
 {
     if (value.isNull())
         return std::nullopt;
-    const std::optional<db::Money> money = db::Money::fromVariant(value);
+    const std::optional<Money> money = Money::fromVariant(value);
     if (!money)
         throw db::DbError(QStringLiteral("%1 does not hold an amount").arg(QLatin1String(column)));
     return money;
 }
 
-std::optional<db::Money> amount(const std::optional<db::Money> &price, const std::optional<qint64> &count)
+std::optional<Money> amount(const std::optional<Money> &price, const std::optional<qint64> &count)
 {
     if (!price || !count)
         return std::nullopt;
     return price->times(*count); // throws std::overflow_error when it does not fit
 }
 
-QVariant bindable(const std::optional<db::Money> &money)
+QVariant bindable(const std::optional<Money> &money)
 {
     return money ? money->toVariant() : QVariant(QMetaType(QMetaType::QString));
 }
@@ -166,7 +166,7 @@ void BillingRun::markDepartment(int departmentId)
         QSqlQuery query(m_db);
         db::exec(query, QStringLiteral("SELECT ") + dialect.currentDateTime());
         if (query.next())
-            billingDate = db::readDateTime(query.value(0));
+            billingDate = readDateTime(query.value(0));
         while (query.next()) {
         }
         if (!billingDate.isValid())
@@ -178,7 +178,7 @@ void BillingRun::markDepartment(int departmentId)
     db::prepare(update, aqryMarkAsBilled);
     for (const UnbilledRow &row : rows) {
         if (row.hasDevice) {
-            std::optional<db::Money> total;
+            std::optional<Money> total;
             if (row.amountBW && row.amountColour)
                 total = *row.amountBW + *row.amountColour;
             insert.bindValue(0, row.accountCode);

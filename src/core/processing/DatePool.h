@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,10 +25,10 @@ public:
             if (m_lastId != NoLast && text == m_lastText)
                 return m_lastId;
             m_lastText = text;
-            m_lastId = add(db::readDateTime(value));
+            m_lastId = add(readDateTime(value));
             return m_lastId;
         }
-        return add(db::readDateTime(value));
+        return add(readDateTime(value));
     }
     const QDateTime &dateTime(int id) const { return m_dates[size_t(id)]; }
     qint64 msecs(int id) const { return m_msecs[size_t(id)]; }

@@ -14,7 +14,7 @@
 #include "core/common/ProgressSink.h"
 #include "core/db/DataModuleName.h"
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/StagingTables.h"
@@ -285,7 +285,7 @@ void ProcessingRun::CopyToInputData()
             QVariantList row;
             for (int i = 0; i < StandAloneColumns.size(); ++i)
                 row << query.value(i);
-            row[ReadingDateColumn] = dialect.dateTimeValue(db::readDateTime(row[ReadingDateColumn]));
+            row[ReadingDateColumn] = dialect.dateTimeValue(readDateTime(row[ReadingDateColumn]));
             rows.push_back(std::move(row));
         }
     } catch (const std::exception &e) {

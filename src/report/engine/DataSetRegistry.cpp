@@ -1,7 +1,7 @@
 #include "DataSetRegistry.h"
 
 #include "core/db/DbError.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 
 #include <QSqlError>
@@ -20,7 +20,7 @@ ReportValue typed(const QString &field, QMetaType::Type driverType, const QVaria
         return {};
     switch (db::schema::kindOfColumn(field).value_or(db::schema::ColumnKind::Text)) {
     case db::schema::ColumnKind::DateTime: {
-        const QDateTime dt = db::readDateTime(value);
+        const QDateTime dt = readDateTime(value);
         return dt.isValid() ? ReportValue(dt) : ReportValue();
     }
     case db::schema::ColumnKind::Flag:
@@ -29,7 +29,7 @@ ReportValue typed(const QString &field, QMetaType::Type driverType, const QVaria
                 || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return value.toBool();
     case db::schema::ColumnKind::Money:
-        if (const auto money = db::Money::fromVariant(value))
+        if (const auto money = Money::fromVariant(value))
             return *money;
         return ReportValue::fromVariant(value);
     case db::schema::ColumnKind::Counter:
@@ -44,7 +44,7 @@ ReportValue typed(const QString &field, QMetaType::Type driverType, const QVaria
     }
     // Computed numeric columns arrive as exact text under the high-precision policy.
     if (driverType == QMetaType::Double && value.typeId() == QMetaType::QString) {
-        if (const auto money = db::Money::parse(value.toString()))
+        if (const auto money = Money::parse(value.toString()))
             return *money;
         bool ok = false;
         const double d = value.toString().toDouble(&ok);

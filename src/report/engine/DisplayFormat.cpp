@@ -15,7 +15,7 @@ double roundedAmount(const ReportValue &value, int places)
     places = qBound(0, places, 4);
     if (value.type() == ReportValue::Type::Money || value.type() == ReportValue::Type::Integer) {
         const qint64 units = value.type() == ReportValue::Type::Money ? value.toMoney().units()
-                                                                      : value.toInteger() * db::Money::Scale;
+                                                                      : value.toInteger() * Money::Scale;
         qint64 step = 1;
         for (int i = places; i < 4; ++i)
             step *= 10;

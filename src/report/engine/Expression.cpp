@@ -34,14 +34,14 @@ qint64 checked(Overflows overflows, qint64 p, qint64 q)
     return r;
 }
 
-db::Money asMoney(const ReportValue &v)
+Money asMoney(const ReportValue &v)
 {
     if (v.type() == Type::Money)
         return v.toMoney();
     qint64 units = 0;
-    if (qMulOverflow(v.toInteger(), db::Money::Scale, &units))
+    if (qMulOverflow(v.toInteger(), Money::Scale, &units))
         fail(QStringLiteral("amount out of range"));
-    return db::Money::fromUnits(units);
+    return Money::fromUnits(units);
 }
 
 // + - * / div mod.

@@ -3,7 +3,7 @@
 #include "MemoText.h"
 #include "ReportTexts.h"
 
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/texts/TextCatalogue.h"
 
 #include <QHash>
@@ -773,9 +773,9 @@ ReportValue Pass::variable(const QString &name)
     if (lower == QLatin1String("totalpages#") || lower == QLatin1String("totalpages"))
         return qint64(m_totalPages);
     if (lower == QLatin1String("date"))
-        return db::naiveDateTime(m_now.date(), QTime(0, 0));
+        return naiveDateTime(m_now.date(), QTime(0, 0));
     if (lower == QLatin1String("time"))
-        return db::naiveDateTime(QDate(1899, 12, 30), m_now.time());
+        return naiveDateTime(QDate(1899, 12, 30), m_now.time());
     if (lower == QLatin1String("line"))
         return m_line;
     if (lower == QLatin1String("line#"))

@@ -1,6 +1,6 @@
 #include "ReportValue.h"
 
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 
 #include <QLocale>
 
@@ -17,7 +17,7 @@ int compareNumbers(const ReportValue &a, const ReportValue &b)
     if (a.type() != T::Double && b.type() != T::Double) {
         auto units = [](const ReportValue &v) -> long double {
             return v.type() == T::Money ? (long double)v.toMoney().units()
-                                        : (long double)v.toInteger() * db::Money::Scale;
+                                        : (long double)v.toInteger() * Money::Scale;
         };
         const long double x = units(a), y = units(b);
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -71,15 +71,15 @@ ReportValue ReportValue::fromVariant(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        const double scaled = d * db::Money::Scale;
-        if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e15 && double(std::llround(scaled)) / db::Money::Scale == d)
-            return db::Money::fromUnits(std::llround(scaled));
+        const double scaled = d * Money::Scale;
+        if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e15 && double(std::llround(scaled)) / Money::Scale == d)
+            return Money::fromUnits(std::llround(scaled));
         return d;
     }
     case QMetaType::QDate:
-        return db::naiveDateTime(value.toDate(), QTime(0, 0));
+        return naiveDateTime(value.toDate(), QTime(0, 0));
     case QMetaType::QDateTime:
-        return db::toNaive(value.toDateTime());
+        return toNaive(value.toDateTime());
     case QMetaType::QString:
         return value.toString();
     default:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/Money.h"
+#include "core/common/Money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +21,7 @@ public:
     ReportValue() = default;
     ReportValue(qint64 value) : m_value(value) {}
     ReportValue(int value) : m_value(qint64(value)) {}
-    ReportValue(db::Money value) : m_value(value) {}
+    ReportValue(Money value) : m_value(value) {}
     ReportValue(double value) : m_value(value) {}
     ReportValue(const QString &value) : m_value(value) {}
     ReportValue(const char *value) : m_value(QString::fromUtf8(value)) {}
@@ -39,7 +39,7 @@ public:
     bool isNumeric() const { return type() == Type::Integer || type() == Type::Money || type() == Type::Double; }
 
     qint64 toInteger() const { return std::get<qint64>(m_value); }
-    db::Money toMoney() const { return std::get<db::Money>(m_value); }
+    Money toMoney() const { return std::get<Money>(m_value); }
     QString toText() const { return std::get<QString>(m_value); }
     QDateTime toDateTime() const { return std::get<QDateTime>(m_value); }
     bool toBoolean() const { return std::get<bool>(m_value); }
@@ -64,7 +64,7 @@ public:
     bool operator==(const ReportValue &other) const;
 
 private:
-    std::variant<std::monostate, qint64, db::Money, double, QString, QDateTime, bool> m_value;
+    std::variant<std::monostate, qint64, Money, double, QString, QDateTime, bool> m_value;
 };
 
 } // namespace quelt::report

@@ -3,8 +3,8 @@
 #include "core/common/ProgressSink.h"
 #include "core/db/DataModuleObserver.h"
 #include "core/db/DbError.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/SqlDialect.h"
 #include "core/db/TdmADOQuelt.h"
 #include "core/texts/TextCatalogue.h"
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace quelt;
 using namespace quelt::db;
 using quelt::test::execSql;
 using quelt::test::TestDatabase;

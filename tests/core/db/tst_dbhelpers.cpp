@@ -3,8 +3,8 @@
 #include "core/db/BatchUpdate.h"
 #include "core/db/DatabaseConnection.h"
 #include "core/db/DbError.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/PgCopy.h"
 #include "core/db/SchemaInstaller.h"
 #include "core/db/SqlDialect.h"
@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace quelt;
 using namespace quelt::db;
 using quelt::test::TestDatabase;
 

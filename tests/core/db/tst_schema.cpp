@@ -1,6 +1,6 @@
 // The schema scripts of db/ on each engine: columns, defaults, keys, widths and views.
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "core/db/SqlDialect.h"
 #include "support/TestDatabase.h"
@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
+using namespace quelt;
 using namespace quelt::db;
 using quelt::test::execSql;
 using quelt::test::TestDatabase;

@@ -1,10 +1,11 @@
 // Database values as users read them, under pinned locales.
 
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/ValueFormatter.h"
 
 #include <QTest>
 
+using namespace quelt;
 using namespace quelt::db;
 using Kind = schema::ColumnKind;
 

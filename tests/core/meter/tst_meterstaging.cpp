@@ -3,7 +3,7 @@
 #include "DecoderHarness.h"
 #include "MeterFixtures.h"
 
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Transaction.h"
 #include "core/meter/MeterError.h"
 #include "core/meter/SqlStagingWriter.h"
@@ -24,7 +24,7 @@ StagedRow sampleRow(const QString &code = QStringLiteral("00123"))
     r.departmentId = 3;
     r.serialNumber = QStringLiteral("SER$1");
     // A wall-clock time inside the spring-forward gap of Europe/Berlin.
-    r.readingDate = quelt::db::naiveDateTime(QDate(2009, 3, 29), QTime(2, 30, 15));
+    r.readingDate = quelt::naiveDateTime(QDate(2009, 3, 29), QTime(2, 30, 15));
     r.modelName = QStringLiteral("MX-2600N");
     r.deviceName = QString::fromUtf8("Kopierer Süd");
     r.machineCode = QStringLiteral("MC-1");
@@ -85,7 +85,7 @@ private Q_SLOTS:
         const QVariantMap &m = stored.first();
         QCOMPARE(m.value("DepartmentID").toInt(), 3);
         QCOMPARE(m.value("SerialNumber").toString(), QStringLiteral("SER$1"));
-        QCOMPARE(quelt::db::readDateTime(m.value("ReadingDate")), row.readingDate);
+        QCOMPARE(quelt::readDateTime(m.value("ReadingDate")), row.readingDate);
         QCOMPARE(m.value("ModelName").toString(), row.modelName);
         QCOMPARE(m.value("DeviceName").toString(), row.deviceName);
         QCOMPARE(m.value("MachineCode").toString(), row.machineCode);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(stored[1].value("FaxPrint").toInt(), 17);
         QCOMPARE(stored[1].value("OtherPrintsBW").toInt(), 0);
         QCOMPARE(stored[1].value("CurrentReadingBW").toInt(), 0);
-        QCOMPARE(quelt::db::readDateTime(stored[1].value("ReadingDate")), a.readingDate);
+        QCOMPARE(quelt::readDateTime(stored[1].value("ReadingDate")), a.readingDate);
     }
 
     // The update finds the first row with the same department, serial number and account code,
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         StagedRow update = sampleRow(QStringLiteral("A1"));
         update.location = QStringLiteral("moved");
-        update.readingDate = quelt::db::naiveDateTime(QDate(2010, 1, 1), QTime(0, 0, 1));
+        update.readingDate = quelt::naiveDateTime(QDate(2010, 1, 1), QTime(0, 0, 1));
         update.set(Counter::PrintsBW, 100);
         writer.updateOrInsertInputData(update);
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(stored[0].value("PrintsBW").toInt(), 100);
         QCOMPARE(stored[0].value("FilingPrintsBW").toInt(), 600);
         QCOMPARE(stored[0].value("Location").toString(), QStringLiteral("moved"));
-        QCOMPARE(quelt::db::readDateTime(stored[0].value("ReadingDate")), update.readingDate);
+        QCOMPARE(quelt::readDateTime(stored[0].value("ReadingDate")), update.readingDate);
         QCOMPARE(stored[1].value("PrintsBW").toInt(), 2); // only the first of the two
         QCOMPARE(stored[2].value("AccountCode").toString(), QStringLiteral("a1"));
         QCOMPARE(stored[3].value("DepartmentID").toInt(), 4);

@@ -1,8 +1,8 @@
 #include "ProcessingFixture.h"
 
 #include "core/db/DbError.h"
-#include "core/db/Money.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/Money.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/Schema.h"
 #include "support/TestDatabase.h"
 
@@ -64,7 +64,7 @@ QDateTime at(const QString &text)
     if (!parsed.date().isValid())
         parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // date() and time() keep the wall clock even inside a daylight-saving gap.
-    return db::naiveDateTime(parsed.date(), parsed.time());
+    return naiveDateTime(parsed.date(), parsed.time());
 }
 
 Rows::Rows(QSqlDatabase db)
@@ -137,9 +137,9 @@ QList<QVariantMap> Rows::select(const QString &sql, const QVariantMap &bindings)
                 const bool isMoney = name.startsWith(QLatin1String("AmountBilled")) || name.startsWith(QLatin1String("ClickCharge"))
                     || name.startsWith(QLatin1String("DefaultCharge"));
                 if (isDate)
-                    value = db::readDateTime(value);
+                    value = readDateTime(value);
                 else if (isMoney)
-                    value = db::Money::fromVariant(value)->toString();
+                    value = Money::fromVariant(value)->toString();
                 else if (value.typeId() != QMetaType::QString)
                     value = value.toLongLong();
             }

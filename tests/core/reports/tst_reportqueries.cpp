@@ -1,7 +1,7 @@
 // The report queries: the lines each choice writes, and the rows each report then reads on every
 // engine.
 #include "core/db/DataSet.h"
-#include "core/db/NaiveDateTime.h"
+#include "core/common/NaiveDateTime.h"
 #include "core/db/ReportQuery.h"
 #include "core/db/ReportQueryLines.h"
 #include "core/db/SqlDialect.h"
@@ -11,6 +11,7 @@
 
 #include <QTest>
 
+using namespace quelt;
 using namespace quelt::db;
 using namespace quelt::reports;
 using quelt::test::execSql;

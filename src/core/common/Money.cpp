@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace quelt::db {
+namespace quelt {
 
 std::optional<Money> Money::parse(const QString &input)
 {
@@ -121,4 +121,4 @@ Money Money::times(qint64 count) const
     return Money(result);
 }
 
-} // namespace quelt::db
+} // namespace quelt

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QVariant>
 
-namespace quelt::db {
+namespace quelt {
 
 // Every date-time in the database is a naive wall-clock value: no time zone, never converted.
 // In the program it is a QDateTime whose spec is Qt::UTC and whose date() and time() are the wall
@@ -21,4 +21,4 @@ QDateTime readDateTime(const QVariant &value);
 // The text form SQLite stores: "yyyy-MM-ddTHH:mm:ss.zzz" (the form QSQLITE itself writes).
 QString sqliteText(const QDateTime &dateTime);
 
-} // namespace quelt::db
+} // namespace quelt

@@ -6,7 +6,7 @@
 #include <compare>
 #include <optional>
 
-namespace quelt::db {
+namespace quelt {
 
 // An exact amount of money with four decimal places (the columns are DECIMAL(19,4)), held as a
 // whole number of ten-thousandths. Arithmetic that would overflow throws std::overflow_error.
@@ -52,4 +52,4 @@ private:
     qint64 m_units = 0;
 };
 
-} // namespace quelt::db
+} // namespace quelt

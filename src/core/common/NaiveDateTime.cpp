@@ -1,6 +1,6 @@
 #include "NaiveDateTime.h"
 
-namespace quelt::db {
+namespace quelt {
 
 QDateTime naiveDateTime(QDate date, QTime time)
 {
@@ -50,4 +50,4 @@ QString sqliteText(const QDateTime &dateTime)
         + dateTime.time().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-} // namespace quelt::db
+} // namespace quelt
