@@ -78,9 +78,11 @@ void addRows(Report &report, int rows, int sections)
                        QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(0, 0), Qt::UTC)});
     }
     report.dataSets().addRows(QStringLiteral("Accounts"),
-                              {QStringLiteral("Name"), QStringLiteral("AccountCode"), QStringLiteral("DeviceName"),
-                               QStringLiteral("CumulativeTotalBW"), QStringLiteral("TotalCost"), QStringLiteral("BillingAmountDate")},
-                              values);
+                              {{QStringLiteral("Name"), QStringLiteral("AccountCode"), QStringLiteral("DeviceName"),
+                                QStringLiteral("CumulativeTotalBW"), QStringLiteral("TotalCost"), QStringLiteral("BillingAmountDate")},
+                               {FieldKind::AsRead, FieldKind::AsRead, FieldKind::AsRead, FieldKind::Integer, FieldKind::Money,
+                                FieldKind::DateTime},
+                               values});
 }
 
 // The template of the tests, from the source tree the benchmark was built in.

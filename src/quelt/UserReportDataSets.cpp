@@ -1,9 +1,9 @@
 #include "UserReportDataSets.h"
 
+#include "ReportRows.h"
+
 #include "core/db/TdmADOQuelt.h"
 #include "report/engine/DataSetRegistry.h"
-
-#include <QSqlRecord>
 
 namespace quelt {
 
@@ -91,19 +91,7 @@ void UserReportDataSets::bind(report::DataSetRegistry &registry) const
             db::DataSet *ds = source(name);
             if (!ds->isOpen())
                 ds->open();
-            report::DataSetRegistry::Rows rows;
-            rows.fields = shownFields(name, *ds);
-            const int count = ds->count();
-            rows.rows.reserve(count);
-            for (int i = 0; i < count; ++i) {
-                const QSqlRecord record = ds->recordAt(i);
-                QVariantList values;
-                values.reserve(rows.fields.size());
-                for (const QString &field : std::as_const(rows.fields))
-                    values << record.value(field);
-                rows.rows << values;
-            }
-            return rows;
+            return ReportRows::of(*ds, shownFields(name, *ds));
         });
     }
 }

@@ -7,12 +7,12 @@
 #include "report/engine/ReportTemplate.h"
 
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace quelt::report;
 using namespace quelt::test;
+
+Q_DECLARE_METATYPE(quelt::report::FieldKind)
 
 namespace {
 
@@ -518,31 +518,63 @@ private Q_SLOTS:
         }
     }
 
-    void queriesAreReadOnce()
+    // Each field kind turns the caller's value into the report language's value.
+    void fieldKindsTypeTheValues_data()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("readonce"));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(db.open());
-        QSqlQuery setup(db);
-        QVERIFY(setup.exec("CREATE TABLE t (Name TEXT, AccountCode TEXT, DeviceName TEXT, CumulativeTotalBW INTEGER, "
-                           "TotalCost NUMERIC, BillingAmountDate TEXT)"));
-        QVERIFY(setup.exec("INSERT INTO t VALUES ('Sales', 'A1', 'Printer', 7, 1.25, '2024-02-09T00:00:00.000')"));
-        {
-            Report report(m_clock);
-            report.loadFromFile(reportFixture("accounts.fr3"));
-            report.reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
-            QSqlQuery query(db);
-            query.prepare("SELECT Name, AccountCode AS accountcode, DeviceName, CumulativeTotalBW, TotalCost, BillingAmountDate FROM t");
-            report.dataSets().bind("accounts", std::move(query));
-            QCOMPARE(textsOf(report.prepare().pages.at(0), "mmBilled"), QStringList({"09 Feb 2024"}));
-            QVERIFY(setup.exec("DROP TABLE t"));
-            // A drill-down click prepares again from the rows already read.
-            const PreparedReport &again = report.toggleSection(report.prepared().pages.at(0).hotSpots.at(0).section);
-            QCOMPARE(textsOf(again.pages.at(0), "mmSumCost"), QStringList({"$1.25"}));
-            QCOMPARE(textsOf(again.pages.at(0), "mmAccountCode"), QStringList({"A1"}));
-        }
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("readonce"));
+        QTest::addColumn<FieldKind>("kind");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        const auto T = [](ReportValue::Type t) { return int(t); };
+        QTest::newRow("as read: text stays text") << FieldKind::AsRead << QVariant("12") << T(ReportValue::Type::Text) << "12";
+        QTest::newRow("as read: null") << FieldKind::AsRead << QVariant() << T(ReportValue::Type::Null) << "";
+        QTest::newRow("integer from text") << FieldKind::Integer << QVariant("12") << T(ReportValue::Type::Integer) << "12";
+        QTest::newRow("integer that is none") << FieldKind::Integer << QVariant("x") << T(ReportValue::Type::Text) << "x";
+        QTest::newRow("money from exact text") << FieldKind::Money << QVariant("1.2500") << T(ReportValue::Type::Money) << "1.25";
+        QTest::newRow("money from a double") << FieldKind::Money << QVariant(2.675) << T(ReportValue::Type::Money) << "2.675";
+        QTest::newRow("number: four decimals") << FieldKind::Number << QVariant("12.3456") << T(ReportValue::Type::Money) << "12.3456";
+        QTest::newRow("number: more decimals") << FieldKind::Number << QVariant("0.123456") << T(ReportValue::Type::Double) << "0.123456";
+        QTest::newRow("number: no number") << FieldKind::Number << QVariant("n/a") << T(ReportValue::Type::Text) << "n/a";
+        QTest::newRow("number: not text") << FieldKind::Number << QVariant(qint64(7)) << T(ReportValue::Type::Integer) << "7";
+        QTest::newRow("date-time from SQLite text") << FieldKind::DateTime << QVariant("2024-02-09T00:00:00.000")
+                                                    << T(ReportValue::Type::DateTime) << "2024-02-09T00:00:00";
+        QTest::newRow("date-time that is none") << FieldKind::DateTime << QVariant("soon") << T(ReportValue::Type::Null) << "";
+        QTest::newRow("flag: text 1") << FieldKind::Flag << QVariant(" 1 ") << T(ReportValue::Type::Boolean) << "true";
+        QTest::newRow("flag: text TRUE") << FieldKind::Flag << QVariant("TRUE") << T(ReportValue::Type::Boolean) << "true";
+        QTest::newRow("flag: text 0") << FieldKind::Flag << QVariant("0") << T(ReportValue::Type::Boolean) << "false";
+        QTest::newRow("flag: integer") << FieldKind::Flag << QVariant(2) << T(ReportValue::Type::Boolean) << "true";
+    }
+    void fieldKindsTypeTheValues()
+    {
+        QFETCH(FieldKind, kind);
+        QFETCH(QVariant, value);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        DataSetRegistry registry;
+        registry.addRows("Rows", {{"F", "Unkinded"}, {kind}, {{value, value}}});
+        const ReportDataSet *rows = registry.dataSet("rows");
+        QVERIFY(rows);
+        const ReportValue typed = rows->row(0).at(0);
+        QCOMPARE(int(typed.type()), type);
+        const QVariant shown = typed.toVariant();
+        QCOMPARE(shown.typeId() == QMetaType::QDateTime ? shown.toDateTime().toString("yyyy-MM-dd'T'HH:mm:ss") : shown.toString(), text);
+        // A field without a kind reads as the caller typed it.
+        QCOMPARE(rows->row(0).at(1), ReportValue::fromVariant(value));
+    }
+
+    // A bound reader is called when a report first uses its name, once.
+    void readersAreCalledOnce()
+    {
+        DataSetRegistry registry;
+        int calls = 0;
+        registry.bindReader("Rows", [&calls] {
+            ++calls;
+            return DataRows{{"N"}, {FieldKind::Integer}, {{1}, {2}}};
+        });
+        QCOMPARE(calls, 0);
+        QCOMPARE(registry.dataSet("ROWS")->rowCount(), 2);
+        QCOMPARE(registry.dataSet("rows")->rowCount(), 2);
+        QCOMPARE(calls, 1);
     }
 };
 

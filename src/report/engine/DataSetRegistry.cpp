@@ -1,54 +1,51 @@
 #include "DataSetRegistry.h"
 
-#include "core/db/DbError.h"
 #include "core/common/NaiveDateTime.h"
-#include "core/db/Schema.h"
-
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace quelt::report {
 
 namespace {
 
-// One value as the report language sees it. Columns the schema knows are typed by their kind, the
-// way the data module reads them (dates naive, flags Boolean, money exact); others by the driver's type.
-ReportValue typed(const QString &field, QMetaType::Type driverType, const QVariant &value)
+// A computed figure that arrived as exact text: an amount when it has at most four decimals.
+ReportValue figure(const QString &text)
+{
+    if (const auto money = Money::parse(text))
+        return *money;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? ReportValue(d) : ReportValue(text);
+}
+
+// One value as the report language sees it, by the kind of its field.
+ReportValue typed(FieldKind kind, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    switch (db::schema::kindOfColumn(field).value_or(db::schema::ColumnKind::Text)) {
-    case db::schema::ColumnKind::DateTime: {
+    switch (kind) {
+    case FieldKind::DateTime: {
         const QDateTime dt = readDateTime(value);
         return dt.isValid() ? ReportValue(dt) : ReportValue();
     }
-    case db::schema::ColumnKind::Flag:
+    case FieldKind::Flag:
         if (value.typeId() == QMetaType::QString)
             return value.toString().trimmed() == QLatin1String("1")
                 || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return value.toBool();
-    case db::schema::ColumnKind::Money:
+    case FieldKind::Money:
         if (const auto money = Money::fromVariant(value))
             return *money;
-        return ReportValue::fromVariant(value);
-    case db::schema::ColumnKind::Counter:
-    case db::schema::ColumnKind::Integer:
-    case db::schema::ColumnKind::Generated: {
+        break;
+    case FieldKind::Integer: {
         bool ok = false;
         const qint64 n = value.toLongLong(&ok);
         return ok ? ReportValue(n) : ReportValue::fromVariant(value);
     }
-    case db::schema::ColumnKind::Text:
+    case FieldKind::Number:
+        if (value.typeId() == QMetaType::QString)
+            return figure(value.toString());
         break;
-    }
-    // Computed numeric columns arrive as exact text under the high-precision policy.
-    if (driverType == QMetaType::Double && value.typeId() == QMetaType::QString) {
-        if (const auto money = Money::parse(value.toString()))
-            return *money;
-        bool ok = false;
-        const double d = value.toString().toDouble(&ok);
-        return ok ? ReportValue(d) : ReportValue(value.toString());
+    case FieldKind::AsRead:
+        break;
     }
     return ReportValue::fromVariant(value);
 }
@@ -74,38 +71,31 @@ void ReportDataSet::appendRow(QList<ReportValue> row)
     m_rows.append(std::move(row));
 }
 
-std::unique_ptr<ReportDataSet> DataSetRegistry::typedRows(const QString &name, const QStringList &fields,
-                                                         const QList<QVariantList> &rows)
+std::unique_ptr<ReportDataSet> DataSetRegistry::typedRows(const QString &name, const DataRows &rows)
 {
+    const QStringList &fields = rows.fields;
     auto set = std::make_unique<ReportDataSet>(name, fields);
-    for (const QVariantList &row : rows) {
+    for (const QVariantList &row : rows.rows) {
         QList<ReportValue> values;
         values.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i) {
-            const QVariant v = row.value(i);
-            values.append(typed(fields.at(i), QMetaType::Type(v.typeId()), v));
-        }
+        for (int i = 0; i < fields.size(); ++i)
+            values.append(typed(rows.kinds.value(i, FieldKind::AsRead), row.value(i)));
         set->appendRow(std::move(values));
     }
     return set;
 }
 
-void DataSetRegistry::addRows(const QString &name, const QStringList &fields, const QList<QVariantList> &rows)
+void DataSetRegistry::addRows(const QString &name, const DataRows &rows)
 {
     Entry &entry = m_entries[name.toLower()];
     entry.name = name;
-    entry.rows = typedRows(name, fields, rows);
-    entry.query.reset();
+    entry.rows = typedRows(name, rows);
     entry.reader = nullptr;
 }
 
-void DataSetRegistry::bind(const QString &name, QSqlQuery query)
+void DataSetRegistry::addRows(const QString &name, const QStringList &fields, const QList<QVariantList> &rows)
 {
-    Entry &entry = m_entries[name.toLower()];
-    entry.name = name;
-    entry.rows.reset();
-    entry.query = std::move(query);
-    entry.reader = nullptr;
+    addRows(name, DataRows{fields, {}, rows});
 }
 
 void DataSetRegistry::bindReader(const QString &name, Reader reader)
@@ -113,7 +103,6 @@ void DataSetRegistry::bindReader(const QString &name, Reader reader)
     Entry &entry = m_entries[name.toLower()];
     entry.name = name;
     entry.rows.reset();
-    entry.query.reset();
     entry.reader = std::move(reader);
 }
 
@@ -146,40 +135,11 @@ const ReportDataSet *DataSetRegistry::dataSet(const QString &name)
     if (it == m_entries.end())
         return nullptr;
     Entry &entry = it->second;
-    if (!entry.rows && entry.query) {
-        entry.rows = read(entry.name, *entry.query);
-        entry.query.reset();
-    } else if (!entry.rows && entry.reader) {
-        const Rows read = entry.reader();
-        entry.rows = typedRows(entry.name, read.fields, read.rows);
+    if (!entry.rows && entry.reader) {
+        entry.rows = typedRows(entry.name, entry.reader());
         entry.reader = nullptr;
     }
     return entry.rows.get();
-}
-
-std::unique_ptr<ReportDataSet> DataSetRegistry::read(const QString &name, QSqlQuery &query)
-{
-    if (!query.isActive() && !query.exec())
-        throw db::DbError(QStringLiteral("data set ") + name, query.lastError());
-    const QSqlRecord record = query.record();
-    QStringList fields;
-    QList<QMetaType::Type> types;
-    for (int i = 0; i < record.count(); ++i) {
-        fields.append(record.fieldName(i));
-        types.append(QMetaType::Type(record.field(i).metaType().id()));
-    }
-    auto set = std::make_unique<ReportDataSet>(name, fields);
-    while (query.next()) {
-        QList<ReportValue> row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row.append(typed(fields.at(i), types.at(i), query.value(i)));
-        set->appendRow(std::move(row));
-    }
-    if (query.lastError().isValid())
-        throw db::DbError(QStringLiteral("data set ") + name, query.lastError());
-    query.finish();
-    return set;
 }
 
 } // namespace quelt::report

@@ -1,14 +1,15 @@
 #pragma once
 
-// The data sets a report reads, by the names templates give them. Rows are read once (all of
-// them, then the query is finished) and kept, so preparing the report again after a drill-down
-// click does not touch the database.
+// The data sets a report reads, by the names templates give them. The caller hands over rows with
+// the kind of each field (DataRows), or a reader that supplies them when a report first uses the
+// name; either way they are typed once and kept, so preparing the report again after a drill-down
+// click reads nothing again.
 
+#include "DataRows.h"
 #include "ReportValue.h"
 
 #include <QHash>
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 namespace quelt::report {
 
@@ -46,19 +46,12 @@ private:
 class DataSetRegistry
 {
 public:
-    // Rows that a reader hands over: the field names and each row in their order.
-    struct Rows
-    {
-        QStringList fields;
-        QList<QVariantList> rows;
-    };
-    using Reader = std::function<Rows()>;
+    using Reader = std::function<DataRows()>;
 
-    // A data set of rows the caller has read (each row in the order of `fields`).
+    // A data set of rows the caller has read.
+    void addRows(const QString &name, const DataRows &rows);
+    // The same, every field read as the caller typed it (FieldKind::AsRead).
     void addRows(const QString &name, const QStringList &fields, const QList<QVariantList> &rows);
-    // A query that is read when a report first uses the name: executed when it is not active yet,
-    // every row read, then finished. Throws db::DbError when the query fails.
-    void bind(const QString &name, QSqlQuery query);
     // Rows that the reader supplies when a report first uses the name; the reader may throw.
     void bindReader(const QString &name, Reader reader);
     void remove(const QString &name);
@@ -67,7 +60,7 @@ public:
     bool contains(const QString &name) const;
     QStringList names() const;
     // The rows of a data set (read now when bound and not yet read), or nullptr for an unknown name.
-    // Names match without regard to letter case. Throws db::DbError when a bound query fails.
+    // Names match without regard to letter case. Lets through what the reader throws.
     const ReportDataSet *dataSet(const QString &name);
 
 private:
@@ -75,12 +68,9 @@ private:
     {
         QString name;
         std::unique_ptr<ReportDataSet> rows;
-        std::optional<QSqlQuery> query;
         Reader reader;
     };
-    static std::unique_ptr<ReportDataSet> typedRows(const QString &name, const QStringList &fields,
-                                                    const QList<QVariantList> &rows);
-    static std::unique_ptr<ReportDataSet> read(const QString &name, QSqlQuery &query);
+    static std::unique_ptr<ReportDataSet> typedRows(const QString &name, const DataRows &rows);
 
     std::map<QString, Entry> m_entries; // by lower-case name
 };

@@ -39,9 +39,9 @@ public:
     void setVariable(const QString &name, const QString &expression);
     void setTextVariable(const QString &name, const QString &text);
 
-    // Prepares the pages (forgetting the drill-down clicks when `resetDrill`). Throws db::DbError, and
-    // ReportCancelled when `progress` says the user stopped: the pages and the drill-down clicks
-    // are then as they were.
+    // Prepares the pages (forgetting the drill-down clicks when `resetDrill`). Lets through what a
+    // data set's reader throws, and throws ReportCancelled when `progress` says the user stopped:
+    // the pages and the drill-down clicks are then as they were.
     const PreparedReport &prepare(bool resetDrill = true, ReportProgress *progress = nullptr);
     // Opens or closes a drill-down section and prepares again (from the data already read); a
     // cancelled preparation leaves the section as it was.

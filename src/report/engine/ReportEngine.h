@@ -46,8 +46,8 @@ public:
     // the bar, the pass that evaluates and places the views the rest.
     void setProgress(ReportProgress *progress) { m_progress = progress; }
 
-    // Throws db::DbError when a bound data set cannot be read, ReportCancelled when the progress
-    // says the user stopped. Expressions that fail print the error marker and are listed in the
+    // Lets through what a data set's reader throws; throws ReportCancelled when the progress says
+    // the user stopped. Expressions that fail print the error marker and are listed in the
     // result's warnings.
     PreparedReport prepare();
 
