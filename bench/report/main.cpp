@@ -20,6 +20,7 @@
 //   bench_report [--help] [--rows N] [--sections N] [--rounds N] [--tabular [--formats csv,html,..] [--keep FOLDER]]
 //                [--tiff [--tiff-pages N]]
 
+#include "report/AccountsDataSet.h"
 #include "report/engine/Report.h"
 #include "report/export/ReportGrid.h"
 #include "report/export/TiffExport.h"
@@ -77,12 +78,7 @@ void addRows(Report &report, int rows, int sections)
                        (i % 4000) * 0.0125 + 0.5,
                        QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(0, 0), Qt::UTC)});
     }
-    report.dataSets().addRows(QStringLiteral("Accounts"),
-                              {{QStringLiteral("Name"), QStringLiteral("AccountCode"), QStringLiteral("DeviceName"),
-                                QStringLiteral("CumulativeTotalBW"), QStringLiteral("TotalCost"), QStringLiteral("BillingAmountDate")},
-                               {FieldKind::AsRead, FieldKind::AsRead, FieldKind::AsRead, FieldKind::Integer, FieldKind::Money,
-                                FieldKind::DateTime},
-                               values});
+    report.dataSets().addRows(QStringLiteral("Accounts"), quelt::test::accountsDataSet(std::move(values)));
 }
 
 // The template of the tests, from the source tree the benchmark was built in.

@@ -16,13 +16,7 @@ void addAccounts(report::Report &report, const QList<AccountRow> &rows)
     QList<QVariantList> values;
     for (const AccountRow &r : rows)
         values.append({r.department, r.account, r.device, r.pages, r.cost, r.billed.isValid() ? QVariant(r.billed) : QVariant()});
-    using report::FieldKind;
-    report.dataSets().addRows(QStringLiteral("Accounts"),
-                              {{QStringLiteral("Name"), QStringLiteral("AccountCode"), QStringLiteral("DeviceName"),
-                                QStringLiteral("CumulativeTotalBW"), QStringLiteral("TotalCost"), QStringLiteral("BillingAmountDate")},
-                               {FieldKind::AsRead, FieldKind::AsRead, FieldKind::AsRead, FieldKind::Integer, FieldKind::Money,
-                                FieldKind::DateTime},
-                               values});
+    report.dataSets().addRows(QStringLiteral("Accounts"), accountsDataSet(std::move(values)));
 }
 
 QStringList pageTexts(const report::PreparedPage &page)

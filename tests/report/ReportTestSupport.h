@@ -2,6 +2,7 @@
 
 #include "report/engine/PreparedReport.h"
 #include "report/engine/Report.h"
+#include "AccountsDataSet.h"
 #include "ScriptedProgress.h"
 
 #include "core/common/Clock.h"
