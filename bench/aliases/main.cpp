@@ -56,7 +56,8 @@ void generate(QSqlDatabase db, int codes)
     db::exec(q, QStringLiteral("INSERT INTO Departments (DepartmentID, Name) VALUES (1, 'Bench')"));
     db::Transaction transaction(db);
     QSqlQuery account(db);
-    db::prepare(account, QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, ?, 'old')"));
+    db::prepare(account,
+                QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, ?, 'old')"));
     for (int i = 0; i < codes; ++i) {
         account.bindValue(0, code(i));
         db::exec(account);
@@ -81,8 +82,9 @@ double baseline(QSqlDatabase db, int round, int codes)
     watch.start();
     db::Transaction transaction(db, db::Transaction::Intent::Writes);
     QSqlQuery update(db);
-    db::prepare(update, QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
-                                       "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));
+    db::prepare(update,
+                QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
+                               "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));
     for (int i = 0; i < codes; ++i) {
         update.bindValue(QStringLiteral(":UserName"), name(round, i));
         update.bindValue(QStringLiteral(":DepartmentID"), 1);
@@ -133,9 +135,10 @@ void measure(const QString &engine, QSqlDatabase db, const QTemporaryDir &dir, i
     }
     out << engine << ": " << codes << " codes\n"
         << "  baseline:    " << QString::number(bestBaseline, 'f', 0) << " ms (one transaction, one prepared UPDATE)\n"
-        << "  dialog path: " << QString::number(bestDialog.total, 'f', 0) << " ms (of it " << QString::number(bestDialog.reading, 'f', 0)
-        << " ms reading the file twice; batches of 500, progress)\n"
-        << "  ratio:       " << QString::number(bestDialog.total / std::max(bestBaseline, 1.0), 'f', 2) << " (target at most 1.50)\n";
+        << "  dialog path: " << QString::number(bestDialog.total, 'f', 0) << " ms (of it "
+        << QString::number(bestDialog.reading, 'f', 0) << " ms reading the file twice; batches of 500, progress)\n"
+        << "  ratio:       " << QString::number(bestDialog.total / std::max(bestBaseline, 1.0), 'f', 2)
+        << " (target at most 1.50)\n";
     out.flush();
 }
 
@@ -148,8 +151,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("codes"), QStringLiteral("Account codes."), QStringLiteral("N"), QStringLiteral("20000")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds of each."), QStringLiteral("N"), QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("codes"), QStringLiteral("Account codes."), QStringLiteral("N"), QStringLiteral("20000")});
+    parser.addOption(
+        {QStringLiteral("rounds"), QStringLiteral("Rounds of each."), QStringLiteral("N"), QStringLiteral("3")});
     parser.process(app);
     const int codes = parser.value(QStringLiteral("codes")).toInt();
     const int rounds = parser.value(QStringLiteral("rounds")).toInt();

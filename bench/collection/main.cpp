@@ -101,8 +101,8 @@ private:
 QByteArray meterEmail(int i)
 {
     const QByteArray n = QByteArray::number(i);
-    return fx::meterEmail(fx::meterMessage(fx::DeviceKind(i % 3), "B" + n, 20, i), "Copier " + n + " <copier@example.com>",
-                          "Meter report " + n);
+    return fx::meterEmail(fx::meterMessage(fx::DeviceKind(i % 3), "B" + n, 20, i),
+                          "Copier " + n + " <copier@example.com>", "Meter report " + n);
 }
 
 // Puts the messages into the INBOX at once: written as one mbox file, imported with doveadm.
@@ -111,9 +111,9 @@ qint64 fillMailbox(int count, const QString &scratch)
     // doveadm reads (and locks) the file as the mail user.
     const QString folder = QDir(scratch).filePath(QStringLiteral("mbox"));
     QDir().mkpath(folder);
-    const auto everybody = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-        | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-        | QFileDevice::ExeOther;
+    const auto everybody = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QFile::setPermissions(scratch, everybody);
     QFile::setPermissions(folder, everybody);
     QFile mbox(QDir(folder).filePath(QStringLiteral("inbox")));
@@ -133,8 +133,9 @@ qint64 fillMailbox(int count, const QString &scratch)
     QProcess doveadm;
     doveadm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     doveadm.start(QStringLiteral("doveadm"),
-                  {QStringLiteral("-c"), env("QUELT_TEST_DOVEADM_CONF"), QStringLiteral("import"), QStringLiteral("-u"), User,
-                   QStringLiteral("mbox:%1:INBOX=%2").arg(folder, mbox.fileName()), QString(), QStringLiteral("all")});
+                  {QStringLiteral("-c"), env("QUELT_TEST_DOVEADM_CONF"), QStringLiteral("import"), QStringLiteral("-u"),
+                   User, QStringLiteral("mbox:%1:INBOX=%2").arg(folder, mbox.fileName()), QString(),
+                   QStringLiteral("all")});
     if (!doveadm.waitForFinished(600000) || doveadm.exitStatus() != QProcess::NormalExit || doveadm.exitCode() != 0)
         throw std::runtime_error("doveadm import failed");
     return bytes;
@@ -155,7 +156,7 @@ public:
 struct Timing
 {
     double wall = 1e9; // seconds
-    double cpu = 1e9;  // seconds of this process's processor time
+    double cpu = 1e9; // seconds of this process's processor time
     void keepBest(const Timing &t)
     {
         wall = std::min(wall, t.wall);
@@ -181,8 +182,9 @@ private:
 // The department's mailbox as the collection reaches it: IMAP with UseSSL on the IMAPS port.
 mail::MailboxSettings mailbox()
 {
-    return mail::MailboxSettings::forDepartment(1, env("QUELT_TEST_MAIL_HOST"), User, env("QUELT_TEST_MAIL_PASSWORD"), 110,
-                                                env("QUELT_TEST_IMAPS_PORT").toInt(), QStringLiteral("INBOX"), true, false);
+    return mail::MailboxSettings::forDepartment(1, env("QUELT_TEST_MAIL_HOST"), User, env("QUELT_TEST_MAIL_PASSWORD"),
+                                                110, env("QUELT_TEST_IMAPS_PORT").toInt(), QStringLiteral("INBOX"),
+                                                true, false);
 }
 
 // The raw fetch, with the collection's read-ahead (or without, readAhead 0).
@@ -218,7 +220,8 @@ int main(int argc, char **argv)
         std::printf("%.1f MB in the mailbox\n", bytes / 1e6);
 
         // The program's database (SQLite) and a department on the mailbox.
-        QTemporaryDir program(qEnvironmentVariable("QUELT_BENCH_TEMP", QDir::tempPath()) + QStringLiteral("/bench_collection-XXXXXX"));
+        QTemporaryDir program(qEnvironmentVariable("QUELT_BENCH_TEMP", QDir::tempPath())
+                              + QStringLiteral("/bench_collection-XXXXXX"));
         if (!program.isValid())
             throw std::runtime_error("cannot make the program folder");
         const QString temporary = program.filePath(QStringLiteral("Temporary"));
@@ -226,7 +229,8 @@ int main(int argc, char **argv)
         QFile ini(program.filePath(QStringLiteral("QueltDB.ini")));
         if (!ini.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write QueltDB.ini");
-        ini.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=" + program.filePath(QStringLiteral("quelt.db")).toUtf8() + "\r\n");
+        ini.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName="
+                  + program.filePath(QStringLiteral("quelt.db")).toUtf8() + "\r\n");
         ini.close();
         db::SchemaInstaller::installForSettings(ini.fileName());
         db::TdmADOQuelt dm(nullptr, QStringLiteral("bench"));
@@ -287,7 +291,8 @@ int main(int argc, char **argv)
         std::printf("fetch with BODY.PEEK[], one message at a time       %8.3f %8.3f\n", oneByOne.wall, oneByOne.cpu);
         std::printf("baseline: fetch with BODY.PEEK[] over IMAP/TLS,      %8.3f %8.3f\n", baseline.wall, baseline.cpu);
         std::printf("  %d messages asked for ahead as the collection does\n", collection::EmailCollection::ReadAhead);
-        std::printf("collection: fetch, parse, decode, list and stage     %8.3f %8.3f\n", collected.wall, collected.cpu);
+        std::printf("collection: fetch, parse, decode, list and stage     %8.3f %8.3f\n", collected.wall,
+                    collected.cpu);
         std::printf("ratio (target: within 2x)                            %8.2f\n", collected.wall / baseline.wall);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_collection: %s\n", e.what());

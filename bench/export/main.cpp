@@ -75,12 +75,16 @@ void generate(QSqlDatabase db, int devices, int accounts)
     db::Transaction transaction(db);
     QRandomGenerator random(42);
     QSqlQuery machine(db), account(db), click(db);
-    db::prepare(machine, QStringLiteral("INSERT INTO Machines (SerialNumber, DepartmentID, ModelName, ClickChargeBW, ClickChargeColour) "
-                                        "VALUES (?, 1, 'BENCH-MODEL', ?, 0.05)"));
-    db::prepare(account, QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, ?, ?)"));
-    db::prepare(click, QStringLiteral("INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, "
-                                      "CumulativeTotalColour, TotalBilledForBW, BillingAmountBW, BillingAmountDate) "
-                                      "VALUES (1, ?, ?, ?, ?, ?, ?, ?)"));
+    db::prepare(
+        machine,
+        QStringLiteral("INSERT INTO Machines (SerialNumber, DepartmentID, ModelName, ClickChargeBW, ClickChargeColour) "
+                       "VALUES (?, 1, 'BENCH-MODEL', ?, 0.05)"));
+    db::prepare(account,
+                QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, ?, ?)"));
+    db::prepare(click,
+                QStringLiteral("INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, "
+                               "CumulativeTotalColour, TotalBilledForBW, BillingAmountBW, BillingAmountDate) "
+                               "VALUES (1, ?, ?, ?, ?, ?, ?, ?)"));
     for (int a = 0; a < accounts; ++a) {
         account.bindValue(0, QString::number(1000 + a));
         account.bindValue(1, QStringLiteral("User %1 Lefèvre").arg(a));
@@ -101,7 +105,8 @@ void generate(QSqlDatabase db, int devices, int accounts)
             click.bindValue(4, billed);
             click.bindValue(5, total - billed);
             const QDateTime billedAt = naiveDateTime(QDate(2024, 1 + int(random.bounded(12)), 15), QTime(14, 5, 9));
-            click.bindValue(6, a % 10 == 0 ? QVariant(QMetaType::fromType<QString>()) : dialect.dateTimeValue(billedAt));
+            click.bindValue(6,
+                            a % 10 == 0 ? QVariant(QMetaType::fromType<QString>()) : dialect.dateTimeValue(billedAt));
             db::exec(click);
         }
     }
@@ -113,8 +118,8 @@ qint64 baseline(QSqlDatabase db, const QString &setPath, const QString &outputPa
 {
     const QStringList lines = exchange::ExportSetFile::readLines(setPath);
     const exchange::ExportStatement statement = exchange::ExportStatement::build(
-        exchange::ExportSetFile::parse(lines), exchange::sourceColumns(db, exchange::ExportSource::Accounts), *db.driver(),
-        QLocale::system());
+        exchange::ExportSetFile::parse(lines), exchange::sourceColumns(db, exchange::ExportSource::Accounts),
+        *db.driver(), QLocale::system());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     db::prepare(query, statement.sql);
@@ -147,9 +152,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("devices"), QStringLiteral("Devices."), QStringLiteral("N"), QStringLiteral("200")});
-    parser.addOption({QStringLiteral("accounts"), QStringLiteral("Account codes per device."), QStringLiteral("N"), QStringLiteral("500")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds of each."), QStringLiteral("N"), QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("devices"), QStringLiteral("Devices."), QStringLiteral("N"), QStringLiteral("200")});
+    parser.addOption({QStringLiteral("accounts"), QStringLiteral("Account codes per device."), QStringLiteral("N"),
+                      QStringLiteral("500")});
+    parser.addOption(
+        {QStringLiteral("rounds"), QStringLiteral("Rounds of each."), QStringLiteral("N"), QStringLiteral("3")});
     parser.process(app);
 
     try {
@@ -181,10 +189,11 @@ int main(int argc, char *argv[])
         }
         const auto ratio = [](double a, double b) { return QString::number(a / std::max(b, 1.0), 'f', 2); };
         out << "rows:        " << rows << "\n"
-            << "baseline:    " << baselineTime.wall << " ms wall, " << baselineTime.cpu << " ms processor (same SELECT, plain QFile loop)\n"
+            << "baseline:    " << baselineTime.wall << " ms wall, " << baselineTime.cpu
+            << " ms processor (same SELECT, plain QFile loop)\n"
             << "export run:  " << runTime.wall << " ms wall, " << runTime.cpu << " ms processor\n"
-            << "ratio:       " << ratio(runTime.wall, baselineTime.wall) << " wall, " << ratio(runTime.cpu, baselineTime.cpu)
-            << " processor (target at most 1.30)\n";
+            << "ratio:       " << ratio(runTime.wall, baselineTime.wall) << " wall, "
+            << ratio(runTime.cpu, baselineTime.cpu) << " processor (target at most 1.30)\n";
     } catch (const std::exception &e) {
         out << "failed: " << e.what() << "\n";
         return 1;

@@ -53,9 +53,10 @@ QByteArray meterEmail(int i)
 // Empties the benchmark's INBOX and appends the messages over one plain connection (LITERAL+).
 qint64 fillMailbox(int count)
 {
-    QProcess::execute(QStringLiteral("doveadm"), {QStringLiteral("-c"), env("QUELT_TEST_DOVEADM_CONF"),
-                                                 QStringLiteral("expunge"), QStringLiteral("-u"), user,
-                                                 QStringLiteral("mailbox"), QStringLiteral("INBOX"), QStringLiteral("all")});
+    QProcess::execute(QStringLiteral("doveadm"),
+                      {QStringLiteral("-c"), env("QUELT_TEST_DOVEADM_CONF"), QStringLiteral("expunge"),
+                       QStringLiteral("-u"), user, QStringLiteral("mailbox"), QStringLiteral("INBOX"),
+                       QStringLiteral("all")});
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), quint16(env("QUELT_TEST_IMAP_PORT").toInt()));
     if (!s.waitForConnected(10000))
@@ -104,7 +105,7 @@ MailboxSettings settings()
 struct Timing
 {
     double wall = 1e9; // seconds
-    double cpu = 1e9;  // seconds of this process's processor time
+    double cpu = 1e9; // seconds of this process's processor time
     void keepBest(const Timing &t)
     {
         wall = std::min(wall, t.wall);
@@ -151,7 +152,8 @@ int main(int argc, char **argv)
         for (int round = 0; round < 2; ++round) { // best of two, alternating
             baseline.keepBest(fetchAll(factory, count, QString()));
             // An empty folder each time, as a collection finds it after the purge of the one before.
-            QTemporaryDir temporary(qEnvironmentVariable("QUELT_BENCH_TEMP", QDir::tempPath()) + QStringLiteral("/bench_mail-XXXXXX"));
+            QTemporaryDir temporary(qEnvironmentVariable("QUELT_BENCH_TEMP", QDir::tempPath())
+                                    + QStringLiteral("/bench_mail-XXXXXX"));
             parsed.keepBest(fetchAll(factory, count, temporary.path()));
         }
         std::printf("                                                 wall s    cpu s\n");

@@ -37,10 +37,10 @@ namespace fx = quelt::test::meter;
 
 namespace {
 
-const QStringList TextColumns = {QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"),
-                                 QStringLiteral("ReadingDate"), QStringLiteral("ModelName"),
-                                 QStringLiteral("DeviceName"), QStringLiteral("MachineCode"),
-                                 QStringLiteral("Location")};
+const QStringList TextColumns
+    = {QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"), QStringLiteral("ReadingDate"),
+       QStringLiteral("ModelName"),    QStringLiteral("DeviceName"),   QStringLiteral("MachineCode"),
+       QStringLiteral("Location")};
 
 void check(bool ok, const QSqlQuery &q)
 {
@@ -183,7 +183,6 @@ int count(QSqlDatabase db, const QString &table)
     return q.value(0).toInt();
 }
 
-
 // The rows the messages stage, found in memory; the baseline inserts them.
 void referenceRows(int messages, int accounts, MemoryStagingWriter &memory)
 {
@@ -298,7 +297,8 @@ int main(int argc, char **argv)
         qint64 baselineNs = std::numeric_limits<qint64>::max();
         int reportCount = 0;
         for (int round = 0; round < rounds; ++round) {
-            baselineNs = std::min(baselineNs, baselineRun(dir.path(), QStringLiteral("baseline%1").arg(round), rows, dialect));
+            baselineNs
+                = std::min(baselineNs, baselineRun(dir.path(), QStringLiteral("baseline%1").arg(round), rows, dialect));
             const Timing t = decoderRun(dir.path(), QStringLiteral("decoder%1").arg(round), messages, accounts, rows);
             decoderNs = std::min(decoderNs, t.ns);
             reportCount = t.reports;

@@ -111,8 +111,9 @@ void generate(const QString &path, int devices, int accounts)
         db::SchemaInstaller::install(db);
         const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
         QSqlQuery q(db);
-        db::exec(q, QStringLiteral("INSERT INTO Departments (DepartmentID, Name, DefaultChargeBW, DefaultChargeColour) "
-                                   "VALUES (1, 'Bench', 0.01, 0.05)"));
+        db::exec(q,
+                 QStringLiteral("INSERT INTO Departments (DepartmentID, Name, DefaultChargeBW, DefaultChargeColour) "
+                                "VALUES (1, 'Bench', 0.01, 0.05)"));
         db::Transaction transaction(db);
         QRandomGenerator random(42);
         const QDateTime before = naiveDateTime(QDate(2024, 1, 1), QTime(8, 0));
@@ -120,12 +121,15 @@ void generate(const QString &path, int devices, int accounts)
         const TotalsLayout &layout = TotalsLayout::clicks();
 
         QSqlQuery machine(db);
-        db::prepare(machine, QStringLiteral("INSERT INTO Machines (SerialNumber, DepartmentID, ModelName) VALUES (?, 1, 'BENCH')"));
-        QStringList totalColumns{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"), QStringLiteral("AccountCode"),
-                                 QStringLiteral("DateLastCollected"), QStringLiteral("TotalBilledForBW"),
-                                 QStringLiteral("TotalBilledForColour")};
-        QStringList stagedColumns{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"), QStringLiteral("AccountCode"),
-                                  QStringLiteral("ReadingDate"), QStringLiteral("DeviceName"), QStringLiteral("RunKey")};
+        db::prepare(
+            machine,
+            QStringLiteral("INSERT INTO Machines (SerialNumber, DepartmentID, ModelName) VALUES (?, 1, 'BENCH')"));
+        QStringList totalColumns{QStringLiteral("DepartmentID"),     QStringLiteral("SerialNumber"),
+                                 QStringLiteral("AccountCode"),      QStringLiteral("DateLastCollected"),
+                                 QStringLiteral("TotalBilledForBW"), QStringLiteral("TotalBilledForColour")};
+        QStringList stagedColumns{QStringLiteral("DepartmentID"), QStringLiteral("SerialNumber"),
+                                  QStringLiteral("AccountCode"),  QStringLiteral("ReadingDate"),
+                                  QStringLiteral("DeviceName"),   QStringLiteral("RunKey")};
         for (const Meter &m : layout.meters) {
             totalColumns << QString(m.last) << QString(m.cumulative);
             stagedColumns << QString(m.staged);
@@ -137,10 +141,12 @@ void generate(const QString &path, int devices, int accounts)
             return p.join(QLatin1String(", "));
         };
         QSqlQuery total(db), staged(db);
-        db::prepare(total, QStringLiteral("INSERT INTO Clicks (%1) VALUES (%2)")
-                               .arg(totalColumns.join(QLatin1String(", ")), placeholders(totalColumns.size())));
-        db::prepare(staged, QStringLiteral("INSERT INTO InputData (%1) VALUES (%2)")
-                                .arg(stagedColumns.join(QLatin1String(", ")), placeholders(stagedColumns.size())));
+        db::prepare(total,
+                    QStringLiteral("INSERT INTO Clicks (%1) VALUES (%2)")
+                        .arg(totalColumns.join(QLatin1String(", ")), placeholders(totalColumns.size())));
+        db::prepare(staged,
+                    QStringLiteral("INSERT INTO InputData (%1) VALUES (%2)")
+                        .arg(stagedColumns.join(QLatin1String(", ")), placeholders(stagedColumns.size())));
         for (int d = 0; d < devices; ++d) {
             const QString serial = QStringLiteral("SN%1").arg(d, 6, 10, QLatin1Char('0'));
             machine.bindValue(0, serial);
@@ -165,7 +171,9 @@ void generate(const QString &path, int devices, int accounts)
                     const int last = int(random.bounded(50000));
                     // Mostly increases, some meters reset, some unchanged.
                     const quint32 kind = random.bounded(10);
-                    const int current = kind == 0 ? int(random.bounded(100)) : kind == 1 ? last : last + int(random.bounded(5000));
+                    const int current = kind == 0 ? int(random.bounded(100))
+                        : kind == 1               ? last
+                                                  : last + int(random.bounded(5000));
                     total.bindValue(p++, last);
                     total.bindValue(p++, int(random.bounded(1000000)));
                     staged.bindValue(q2++, current);
@@ -201,10 +209,11 @@ QString setBasedUpdate()
     sets << QStringLiteral("BillingAmountBW = %1 - TotalBilledForBW").arg(bw);
     sets << QStringLiteral("BillingAmountColour = %1 - TotalBilledForColour").arg(colour);
     sets << QStringLiteral("DateLastCollected = I.ReadingDate");
-    return QStringLiteral("UPDATE Clicks SET %1 FROM InputData I "
-                          "WHERE I.RunKey = 1 AND I.DepartmentID = 1 AND Clicks.DepartmentID = 1 AND I.SerialNumber = Clicks.SerialNumber "
-                          "AND I.AccountCode = Clicks.AccountCode AND I.ReadingDate IS NOT NULL "
-                          "AND (Clicks.DateLastCollected IS NULL OR I.ReadingDate > Clicks.DateLastCollected)")
+    return QStringLiteral(
+               "UPDATE Clicks SET %1 FROM InputData I "
+               "WHERE I.RunKey = 1 AND I.DepartmentID = 1 AND Clicks.DepartmentID = 1 AND I.SerialNumber = Clicks.SerialNumber "
+               "AND I.AccountCode = Clicks.AccountCode AND I.ReadingDate IS NOT NULL "
+               "AND (Clicks.DateLastCollected IS NULL OR I.ReadingDate > Clicks.DateLastCollected)")
         .arg(sets.join(QLatin1String(", ")));
 }
 
@@ -229,7 +238,10 @@ public:
     }
     QString engine() const override { return QStringLiteral("SQLite"); }
     void make(const QString &name) override { QFile::copy(m_seed, path(name)); }
-    QSqlDatabase open(const QString &name, const QString &connection) override { return openDatabase(path(name), connection); }
+    QSqlDatabase open(const QString &name, const QString &connection) override
+    {
+        return openDatabase(path(name), connection);
+    }
     void drop(const QString &name) override { QFile::remove(path(name)); }
 
 private:
@@ -261,8 +273,9 @@ void copyTable(QSqlDatabase from, QSqlDatabase to, const QString &table)
             tuples << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
         }
         QSqlQuery insert(to);
-        db::prepare(insert, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                .arg(table, columns.join(QLatin1String(", ")), tuples.join(QLatin1String(", "))));
+        db::prepare(insert,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                        .arg(table, columns.join(QLatin1String(", ")), tuples.join(QLatin1String(", "))));
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < columns.size(); ++c)
                 insert.bindValue(QStringLiteral(":r%1c%2").arg(r).arg(c), rows[r][c]);
@@ -310,12 +323,24 @@ public:
         }
     }
     QString engine() const override { return QStringLiteral("PostgreSQL"); }
-    void make(const QString &name) override { onPostgresServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database(name), Seed)); }
-    QSqlDatabase open(const QString &name, const QString &connection) override { return openPostgres(database(name), connection); }
-    void drop(const QString &name) override { onPostgresServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database(name))); }
+    void make(const QString &name) override
+    {
+        onPostgresServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database(name), Seed));
+    }
+    QSqlDatabase open(const QString &name, const QString &connection) override
+    {
+        return openPostgres(database(name), connection);
+    }
+    void drop(const QString &name) override
+    {
+        onPostgresServer(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database(name)));
+    }
 
 private:
-    static QString database(const QString &name) { return QStringLiteral("quelt_bench_") + QString(name).replace(QLatin1Char('-'), QLatin1Char('_')); }
+    static QString database(const QString &name)
+    {
+        return QStringLiteral("quelt_bench_") + QString(name).replace(QLatin1Char('-'), QLatin1Char('_'));
+    }
     static inline const QString Seed = QStringLiteral("quelt_bench_seed");
 };
 
@@ -453,7 +478,8 @@ Result measure(Copies &copies, int rounds, bool qtStore)
             const QString qt = QStringLiteral("qt-%1").arg(round);
             copies.make(qt);
             const Timing t = runThroughQt(copies, qt);
-            out << r.engine << " round " << round << ": through Qt SQL alone " << t.wallMs << " ms (processor " << t.cpuMs << " ms)\n";
+            out << r.engine << " round " << round << ": through Qt SQL alone " << t.wallMs << " ms (processor "
+                << t.cpuMs << " ms)\n";
             out.flush();
             if (r.throughQt.wallMs < 0 || t.wallMs < r.throughQt.wallMs)
                 r.throughQt.wallMs = t.wallMs;
@@ -475,14 +501,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("UpdateTotals against a set-based UPDATE on SQLite and PostgreSQL"));
+    parser.setApplicationDescription(
+        QStringLiteral("UpdateTotals against a set-based UPDATE on SQLite and PostgreSQL"));
     parser.addHelpOption();
-    QCommandLineOption devicesOption(QStringLiteral("devices"), QStringLiteral("Devices (200)."), QStringLiteral("n"), QStringLiteral("200"));
-    QCommandLineOption accountsOption(QStringLiteral("accounts"), QStringLiteral("Account codes per device (500)."), QStringLiteral("n"),
-                                      QStringLiteral("500"));
-    QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Rounds; the best time of each counts (3)."),
-                                    QStringLiteral("n"), QStringLiteral("3"));
-    QCommandLineOption qtStoreOption(QStringLiteral("qt-store"), QStringLiteral("Also fold through Qt SQL alone, without the engine's fast path."));
+    QCommandLineOption devicesOption(QStringLiteral("devices"), QStringLiteral("Devices (200)."), QStringLiteral("n"),
+                                     QStringLiteral("200"));
+    QCommandLineOption accountsOption(QStringLiteral("accounts"), QStringLiteral("Account codes per device (500)."),
+                                      QStringLiteral("n"), QStringLiteral("500"));
+    QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                    QStringLiteral("Rounds; the best time of each counts (3)."), QStringLiteral("n"),
+                                    QStringLiteral("3"));
+    QCommandLineOption qtStoreOption(QStringLiteral("qt-store"),
+                                     QStringLiteral("Also fold through Qt SQL alone, without the engine's fast path."));
     QCommandLineOption keepOption(QStringLiteral("keep"), QStringLiteral("Keep a copy of the generated database."),
                                   QStringLiteral("file"));
     parser.addOptions({devicesOption, accountsOption, roundsOption, qtStoreOption, keepOption});
@@ -526,13 +556,16 @@ int main(int argc, char **argv)
         out << "\nstaged readings: " << devices * accounts << ", best of " << rounds << " rounds\n";
         bool same = true;
         for (const Result &r : results) {
-            out << r.engine << ": set-based baseline " << r.baseline << " ms, UpdateTotals " << r.program << " ms (processor " << r.programCpu << " ms), added peak memory "
-                << r.peakKb / 1024 << " MB (" << (r.peakKb * 1024) / std::max(1, devices * accounts)
-                << " bytes per staged reading, target at most 600), results identical: " << (r.same ? "yes" : "NO") << "\n";
+            out << r.engine << ": set-based baseline " << r.baseline << " ms, UpdateTotals " << r.program
+                << " ms (processor " << r.programCpu << " ms), added peak memory " << r.peakKb / 1024 << " MB ("
+                << (r.peakKb * 1024) / std::max(1, devices * accounts)
+                << " bytes per staged reading, target at most 600), results identical: " << (r.same ? "yes" : "NO")
+                << "\n";
             same = same && r.same;
             if (r.throughQt.wallMs >= 0) {
-                out << r.engine << ": through Qt SQL alone " << r.throughQt.wallMs << " ms (processor " << r.throughQt.cpuMs
-                    << " ms), results identical: " << (r.qtSame ? "yes" : "NO") << "; the fast path takes "
+                out << r.engine << ": through Qt SQL alone " << r.throughQt.wallMs << " ms (processor "
+                    << r.throughQt.cpuMs << " ms), results identical: " << (r.qtSame ? "yes" : "NO")
+                    << "; the fast path takes "
                     << QString::number(double(r.program) / double(std::max<qint64>(1, r.throughQt.wallMs)), 'f', 2)
                     << "x of its time\n";
                 same = same && r.qtSame;

@@ -84,8 +84,8 @@ void addRows(Report &report, int rows, int sections)
 // The template of the tests, from the source tree the benchmark was built in.
 const QString FixturePath = QStringLiteral(QUELT_SOURCE_DIR "/tests/report/fixtures/accounts.fr3");
 
-const QString MissingFixture =
-    QStringLiteral("the file is missing (it is read from the source tree the benchmark was built in)");
+const QString MissingFixture
+    = QStringLiteral("the file is missing (it is read from the source tree the benchmark was built in)");
 
 // Ends the run with a message on standard error when the template cannot be read or is not the
 // account template.
@@ -261,7 +261,8 @@ void runTabular(int rows, int sections, int rounds, const QStringList &formats, 
             worst = id;
         }
     }
-    out << QStringLiteral("worst tabular ratio: %1 (%2), target at most 3.00").arg(worstRatio, 0, 'f', 2).arg(worst) << Qt::endl;
+    out << QStringLiteral("worst tabular ratio: %1 (%2), target at most 3.00").arg(worstRatio, 0, 'f', 2).arg(worst)
+        << Qt::endl;
 }
 
 // The pages painted as the TIFF export paints them, kept nowhere.
@@ -296,8 +297,9 @@ void runTiff(int rows, int sections, int rounds, int pages)
     const qint64 drawing = bestCpuMs(rounds, [&] { drawPages(prepared, 200); });
     const qint64 writing = bestCpuMs(rounds, [&] { tiff.write(prepared, path); });
     const double ratio = double(writing) / std::max<qint64>(1, drawing);
-    out << QStringLiteral("tiff (%1 pages, 200 dpi colour): %2 ms processor, %3 KB; drawing the pages into images: %4 ms; "
-                          "ratio %5 (target at most 1.50)")
+    out << QStringLiteral(
+               "tiff (%1 pages, 200 dpi colour): %2 ms processor, %3 KB; drawing the pages into images: %4 ms; "
+               "ratio %5 (target at most 1.50)")
                .arg(prepared.pages.size())
                .arg(writing)
                .arg(QFileInfo(path).size() / 1024)
@@ -319,15 +321,20 @@ int main(int argc, char **argv)
                        "against drawing the same texts straight onto a QPdfWriter; then the tabular exports\n"
                        "against plain CSV. Prints times and ratios."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("rows"), QStringLiteral("Rows of the report."), QStringLiteral("n"), QStringLiteral("20000")});
-    parser.addOption({QStringLiteral("sections"), QStringLiteral("Account sections."), QStringLiteral("n"), QStringLiteral("200")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds per side."), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("rows"), QStringLiteral("Rows of the report."), QStringLiteral("n"), QStringLiteral("20000")});
+    parser.addOption(
+        {QStringLiteral("sections"), QStringLiteral("Account sections."), QStringLiteral("n"), QStringLiteral("200")});
+    parser.addOption(
+        {QStringLiteral("rounds"), QStringLiteral("Rounds per side."), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("tabular"), QStringLiteral("Only the tabular exports.")});
     parser.addOption({QStringLiteral("formats"), QStringLiteral("The tabular exports to run."), QStringLiteral("ids"),
                       QStringLiteral("csv,html,xlsx,xml,rtf,ods,odt")});
-    parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the exported files into this folder."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the exported files into this folder."),
+                      QStringLiteral("folder")});
     parser.addOption({QStringLiteral("tiff"), QStringLiteral("Only the TIFF export.")});
-    parser.addOption({QStringLiteral("tiff-pages"), QStringLiteral("Pages of the TIFF."), QStringLiteral("n"), QStringLiteral("40")});
+    parser.addOption({QStringLiteral("tiff-pages"), QStringLiteral("Pages of the TIFF."), QStringLiteral("n"),
+                      QStringLiteral("40")});
     parser.addOption({QStringLiteral("mode"), QStringLiteral("One side, in a child process."), QStringLiteral("side")});
     parser.process(app);
     if (!QFile::exists(FixturePath))
@@ -339,8 +346,9 @@ int main(int argc, char **argv)
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
         int pages = 0;
-        const QString times = parser.value(QStringLiteral("mode")) == QLatin1String("baseline") ? runBaseline(pdf, rows, sections, &pages)
-                                                                                               : runProgram(pdf, rows, sections, &pages);
+        const QString times = parser.value(QStringLiteral("mode")) == QLatin1String("baseline")
+            ? runBaseline(pdf, rows, sections, &pages)
+            : runProgram(pdf, rows, sections, &pages);
         out << times << ' ' << peakMemoryKb() << ' ' << pages << Qt::endl;
         return 0;
     }
@@ -353,11 +361,13 @@ int main(int argc, char **argv)
 
     if (parser.isSet(QStringLiteral("tabular"))) {
         runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()),
-                   parser.value(QStringLiteral("formats")).split(QLatin1Char(',')), parser.value(QStringLiteral("keep")));
+                   parser.value(QStringLiteral("formats")).split(QLatin1Char(',')),
+                   parser.value(QStringLiteral("keep")));
         return 0;
     }
 
-    const QStringList arguments{QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--sections"), QString::number(sections)};
+    const QStringList arguments{QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--sections"),
+                                QString::number(sections)};
     Measure baseline, program;
     for (int round = 0; round < std::max(1, parser.value(QStringLiteral("rounds")).toInt()); ++round) {
         const Measure b = runChild(QStringLiteral("baseline"), arguments);
@@ -380,7 +390,7 @@ int main(int argc, char **argv)
     out << "ratio: " << ratio(program.cpu, baseline.cpu) << " processor, " << ratio(program.ms, baseline.ms)
         << " wall (target at most 2.00)" << Qt::endl;
     runTabular(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()),
-                   parser.value(QStringLiteral("formats")).split(QLatin1Char(',')), parser.value(QStringLiteral("keep")));
+               parser.value(QStringLiteral("formats")).split(QLatin1Char(',')), parser.value(QStringLiteral("keep")));
     runTiff(rows, sections, std::max(1, parser.value(QStringLiteral("rounds")).toInt()), tiffPages);
     return 0;
 }

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-
 using namespace quelt::report;
 using quelt::bench::cpuMs;
 using quelt::bench::peakMemoryKb;
@@ -39,8 +38,8 @@ QByteArray generate(int texts, int expressions)
            "TopMargin=\"10\" BottomMargin=\"10\">\n"
            "  <TfrxReportTitle Name=\"Title\" Height=\"944\" Top=\"0\">\n";
     for (int t = 0; t < texts; ++t) {
-        xml += "   <TfrxMemoView Name=\"Memo" + QByteArray::number(t) + "\" Left=\"" + QByteArray::number(t % 7 * 100) +
-               "\" Top=\"" + QByteArray::number(t / 7 % 900) + "\" Width=\"100\" Height=\"18\" Text=\"";
+        xml += "   <TfrxMemoView Name=\"Memo" + QByteArray::number(t) + "\" Left=\"" + QByteArray::number(t % 7 * 100)
+            + "\" Top=\"" + QByteArray::number(t / 7 % 900) + "\" Width=\"100\" Height=\"18\" Text=\"";
         for (int e = 0; e < expressions; ++e)
             xml += "[" + QByteArray::number(e) + "*2+" + QByteArray::number(t % 10) + "] ";
         xml += "\"/>\n";
@@ -57,16 +56,18 @@ int measure(const QString &path)
     qint64 cpu = cpuMs();
     Report report(quelt::SystemClock::instance());
     if (!report.loadFromFile(path)) {
-        QTextStream(stderr) << "bench_template: the template was not read: " << report.loadWarnings().join(' ') << Qt::endl;
+        QTextStream(stderr) << "bench_template: the template was not read: " << report.loadWarnings().join(' ')
+                            << Qt::endl;
         return 2;
     }
     const qint64 loadWall = wall.restart(), loadCpu = cpuMs() - cpu, loadPeak = peakMemoryKb();
     cpu = cpuMs();
     const PreparedReport &prepared = report.prepare();
     const qint64 prepareWall = wall.elapsed(), prepareCpu = cpuMs() - cpu;
-    out << "read:     " << loadWall << " ms (" << loadCpu << " ms processor), peak memory " << loadPeak / 1024 << " MB\n"
-        << "prepare:  " << prepareWall << " ms (" << prepareCpu << " ms processor), " << prepared.pages.size() << " page(s), "
-        << (prepared.pages.isEmpty() ? 0 : prepared.pages.first().items.size()) << " items\n"
+    out << "read:     " << loadWall << " ms (" << loadCpu << " ms processor), peak memory " << loadPeak / 1024
+        << " MB\n"
+        << "prepare:  " << prepareWall << " ms (" << prepareCpu << " ms processor), " << prepared.pages.size()
+        << " page(s), " << (prepared.pages.isEmpty() ? 0 : prepared.pages.first().items.size()) << " items\n"
         << "in all:   " << loadWall + prepareWall << " ms, peak memory " << peakMemoryKb() / 1024 << " MB" << Qt::endl;
     return 0;
 }
@@ -77,10 +78,11 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reads and prepares a generated template of 1.2 million expressions."));
+    parser.setApplicationDescription(
+        QStringLiteral("Reads and prepares a generated template of 1.2 million expressions."));
     parser.addHelpOption();
-    const QCommandLineOption textsOption(QStringLiteral("texts"), QStringLiteral("Texts in the template."), QStringLiteral("N"),
-                                         QStringLiteral("20000"));
+    const QCommandLineOption textsOption(QStringLiteral("texts"), QStringLiteral("Texts in the template."),
+                                         QStringLiteral("N"), QStringLiteral("20000"));
     const QCommandLineOption expressionsOption(QStringLiteral("expressions"), QStringLiteral("Expressions per text."),
                                                QStringLiteral("N"), QStringLiteral("60"));
     const QCommandLineOption measureOption(QStringLiteral("measure"), QStringLiteral("(internal) Measure this file."),

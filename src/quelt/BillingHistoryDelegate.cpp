@@ -49,7 +49,8 @@ QVariant BillingHistoryDelegate::amountValue(const QString &text)
     return money ? money->toVariant() : QVariant();
 }
 
-QWidget *BillingHistoryDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *BillingHistoryDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                              const QModelIndex &index) const
 {
     const QString field = fieldOf(index);
     if (isDateTime(field)) {
@@ -60,7 +61,8 @@ QWidget *BillingHistoryDelegate::createEditor(QWidget *parent, const QStyleOptio
     }
     auto *editor = new QLineEdit(parent);
     if (isAmount(field)) {
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d{0,15}([.,]\\d{0,4})?$")), editor));
+        editor->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("^-?\\d{0,15}([.,]\\d{0,4})?$")), editor));
         editor->setAlignment(Qt::AlignRight);
     } else {
         for (const db::schema::Column &column : db::schema::table(db::schema::BillingHistory).columns)

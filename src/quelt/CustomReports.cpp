@@ -27,7 +27,7 @@ struct VariableText
 
 // The texts that users' templates receive as variables.
 const VariableText Variables[] = {
-    {"ReportTitle", 322}, {"ModelName", 56}, {"SerialNumber", 55}, {"GroupName", 367},
+    {"ReportTitle", 322}, {"ModelName", 56}, {"SerialNumber", 55},  {"GroupName", 367},
     {"Of", 377},          {"Copies", 354},   {"Prints", 353},       {"Scans", 378},
     {"Faxes", 379},       {"Printed", 100},  {"DeviceTotal", 352},  {"TotalClicks", 95},
     {"BW", 370},          {"Colour", 236},   {"SingleColour", 308}, {"TwoColour", 309},

@@ -31,7 +31,8 @@ public:
     // Opens the designer on the report's template, saving to `fileName` unless the user chooses
     // another (an empty name for a new report); returns when the designer closes.
     virtual void design(report::Report &report, const report::DesignerDataSource &data, const QString &fileName,
-                        QWidget *parent) = 0;
+                        QWidget *parent)
+        = 0;
     // Follows the reading of the chosen template and may cancel it; one that shows nothing by default.
     virtual std::unique_ptr<report::ReportProgress> loadProgress(QWidget *parent)
     {

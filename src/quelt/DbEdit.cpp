@@ -6,7 +6,8 @@ namespace quelt {
 
 DbEdit::DbEdit(const QString &objectName, const QString &field, QWidget *parent)
     : QLineEdit(parent)
-    , m_link(new FieldLink(field, [this](const QString &text) { setText(text); }, this))
+    , m_link(new FieldLink(
+          field, [this](const QString &text) { setText(text); }, this))
 {
     setObjectName(objectName);
     setReadOnly(true);

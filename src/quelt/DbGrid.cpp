@@ -33,7 +33,8 @@ DbGrid::DbGrid(const QString &objectName, QList<GridColumn> columns, Options opt
     if (options & ReadOnly)
         setEditTriggers(QAbstractItemView::NoEditTriggers);
     else
-        setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                        | QAbstractItemView::AnyKeyPressed);
 
     if (options & MasterList) {
         setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -92,7 +93,8 @@ void DbGrid::cursorMoved(int row)
     }
     if (currentRow() == row)
         return;
-    const int column = currentIndex().isValid() ? currentIndex().column() : qMax(0, horizontalHeader()->logicalIndexAt(0));
+    const int column
+        = currentIndex().isValid() ? currentIndex().column() : qMax(0, horizontalHeader()->logicalIndexAt(0));
     setCurrentIndex(m_columns->index(row, column));
 }
 

@@ -7,7 +7,8 @@
 
 namespace quelt {
 
-DbLookupCombo::DbLookupCombo(const QString &objectName, const QString &keyField, const QString &listField, QWidget *parent)
+DbLookupCombo::DbLookupCombo(const QString &objectName, const QString &keyField, const QString &listField,
+                             QWidget *parent)
     : QComboBox(parent)
     , m_keyField(keyField)
     , m_listField(listField)
@@ -33,8 +34,8 @@ void DbLookupCombo::rowsRead()
 {
     if (!m_dataSet)
         return;
-    const int column = int(m_dataSet->fieldNames().indexOf(QRegularExpression(
-        QRegularExpression::escape(m_listField), QRegularExpression::CaseInsensitiveOption)));
+    const int column = int(m_dataSet->fieldNames().indexOf(
+        QRegularExpression(QRegularExpression::escape(m_listField), QRegularExpression::CaseInsensitiveOption)));
     if (column >= 0)
         setModelColumn(column);
     setKeyValue(m_pendingKey);

@@ -54,7 +54,8 @@ QString FieldLink::text() const
         column = sql->record().indexOf(m_field);
     } else {
         for (int i = 0; i < m_model->columnCount() && column < 0; ++i)
-            if (m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().compare(m_field, Qt::CaseInsensitive) == 0)
+            if (m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().compare(m_field, Qt::CaseInsensitive)
+                == 0)
                 column = i;
     }
     if (column < 0)

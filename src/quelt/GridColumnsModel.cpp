@@ -15,7 +15,8 @@ namespace {
 // The text form in which SQLite hands back a stored date-time.
 bool looksLikeStoredDateTime(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -59,35 +60,41 @@ void GridColumnsModel::setSourceModel(QAbstractItemModel *source)
     if (!source)
         return;
 
-    m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GridColumnsModel::sourceAboutToBeReset);
+    m_connections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
+                             &GridColumnsModel::sourceAboutToBeReset);
     m_connections << connect(source, &QAbstractItemModel::modelReset, this, &GridColumnsModel::sourceReset);
     m_connections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
                              [this](const QModelIndex &parent, int first, int last) {
                                  if (!parent.isValid())
                                      beginInsertRows({}, first, last);
                              });
-    m_connections << connect(source, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        if (parent.isValid())
-            return;
-        m_rows += last - first + 1;
-        endInsertRows();
-    });
+    m_connections << connect(source, &QAbstractItemModel::rowsInserted, this,
+                             [this](const QModelIndex &parent, int first, int last) {
+                                 if (parent.isValid())
+                                     return;
+                                 m_rows += last - first + 1;
+                                 endInsertRows();
+                             });
     m_connections << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                              [this](const QModelIndex &parent, int first, int last) {
                                  if (!parent.isValid())
                                      beginRemoveRows({}, first, last);
                              });
-    m_connections << connect(source, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parent, int first, int last) {
-        if (parent.isValid())
-            return;
-        m_rows -= last - first + 1;
-        endRemoveRows();
-    });
-    m_connections << connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-        if (!m_columns.isEmpty() && topLeft.isValid() && bottomRight.isValid())
-            Q_EMIT dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), int(m_columns.size()) - 1));
-    });
-    m_connections << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { Q_EMIT layoutAboutToBeChanged(); });
+    m_connections << connect(source, &QAbstractItemModel::rowsRemoved, this,
+                             [this](const QModelIndex &parent, int first, int last) {
+                                 if (parent.isValid())
+                                     return;
+                                 m_rows -= last - first + 1;
+                                 endRemoveRows();
+                             });
+    m_connections << connect(source, &QAbstractItemModel::dataChanged, this,
+                             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                                 if (!m_columns.isEmpty() && topLeft.isValid() && bottomRight.isValid())
+                                     Q_EMIT dataChanged(index(topLeft.row(), 0),
+                                                        index(bottomRight.row(), int(m_columns.size()) - 1));
+                             });
+    m_connections << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                             [this] { Q_EMIT layoutAboutToBeChanged(); });
     m_connections << connect(source, &QAbstractItemModel::layoutChanged, this, [this] {
         findSourceColumns();
         Q_EMIT layoutChanged();
@@ -116,7 +123,10 @@ void GridColumnsModel::findSourceColumns()
             found = sql->record().indexOf(c.field);
         } else if (source) {
             for (int i = 0; i < source->columnCount() && found < 0; ++i)
-                if (source->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().compare(c.field, Qt::CaseInsensitive) == 0)
+                if (source->headerData(i, Qt::Horizontal, Qt::DisplayRole)
+                        .toString()
+                        .compare(c.field, Qt::CaseInsensitive)
+                    == 0)
                     found = i;
         }
         m_sourceColumns << found;
@@ -203,7 +213,8 @@ QString GridColumnsModel::displayText(const QVariant &value)
         if (looksLikeStoredDateTime(text)) {
             QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
             if (!when.isValid())
-                when = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+                when = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')),
+                                             Qt::ISODateWithMs);
             if (when.isValid())
                 return dateTimeText(when);
         }
@@ -229,7 +240,8 @@ QVariant GridColumnsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole) {
         const QVariant v = source.data(Qt::DisplayRole);
         const int type = v.typeId();
-        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double || type == QMetaType::UInt)
+        if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double
+            || type == QMetaType::UInt)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }

@@ -42,7 +42,8 @@ bool GridKeys::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, m_grid, m_deleteRow);
         return true;
     }
-    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
+    const bool enter
+        = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier;
     if (!enter || m_enter != Enter::Edits)
         return false;
     if (watched == m_grid) {

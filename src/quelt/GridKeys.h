@@ -18,7 +18,10 @@ class GridKeys : public QObject
     Q_OBJECT
 
 public:
-    enum class Enter { PassOn, Edits };
+    enum class Enter {
+        PassOn,
+        Edits
+    };
 
     GridKeys(QAbstractItemView *grid, std::function<void()> deleteRow, Enter enter = Enter::PassOn);
 

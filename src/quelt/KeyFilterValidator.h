@@ -13,10 +13,14 @@ class KeyFilterValidator : public QValidator
 
 public:
     enum class Filter {
-        Name,   // the blank to "~" (codes 32 to 126)
+        Name, // the blank to "~" (codes 32 to 126)
         Strict, // "!" to "~" (codes 33 to 126): no blank
     };
-    enum class Type { Text, Integer, Money };
+    enum class Type {
+        Text,
+        Integer,
+        Money
+    };
 
     KeyFilterValidator(Filter filter, Type type, QObject *parent = nullptr);
 

@@ -21,7 +21,8 @@ QueltServices QueltServices::real()
     s.clock = &SystemClock::instance();
     s.serialNumberMatched = &serialNumberMatched;
     s.mailboxes = &network;
-    s.showReport = [](report::Report &report, QWidget *parent) { report::ReportPreviewDialog::showReport(report, parent); };
+    s.showReport
+        = [](report::Report &report, QWidget *parent) { report::ReportPreviewDialog::showReport(report, parent); };
     s.platformError = [](const QString &text) {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
         box.exec();

@@ -21,7 +21,11 @@ class RowBinding : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind { Text, Integer, Money };
+    enum class Kind {
+        Text,
+        Integer,
+        Money
+    };
 
     RowBinding(db::PendingRow &row, QObject *parent);
 

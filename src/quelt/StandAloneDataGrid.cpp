@@ -97,14 +97,16 @@ StandAloneDataGrid::StandAloneDataGrid(StandAloneReadings &readings, Confirm con
 void StandAloneDataGrid::setTitlesHighlighted(bool highlighted)
 {
     QPalette palette = horizontalHeader()->palette();
-    palette.setColor(QPalette::ButtonText, highlighted ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
+    palette.setColor(QPalette::ButtonText,
+                     highlighted ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
     horizontalHeader()->setPalette(palette);
 }
 
 bool StandAloneDataGrid::atLastCell() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() && current.row() == model()->rowCount() - 1 && current.column() == model()->columnCount() - 1;
+    return current.isValid() && current.row() == model()->rowCount() - 1
+        && current.column() == model()->columnCount() - 1;
 }
 
 bool StandAloneDataGrid::appendNewRow()

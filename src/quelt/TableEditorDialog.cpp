@@ -29,7 +29,8 @@
 
 namespace quelt {
 
-TableEditorDialog::TableEditorDialog(db::DepartmentTableModel *model, MessageSink &messages, Confirm confirm, QWidget *parent)
+TableEditorDialog::TableEditorDialog(db::DepartmentTableModel *model, MessageSink &messages, Confirm confirm,
+                                     QWidget *parent)
     : QDialog(parent)
     , m_messages(messages)
     , m_confirm(std::move(confirm))
@@ -53,14 +54,16 @@ TableEditorDialog::TableEditorDialog(db::DepartmentTableModel *model, MessageSin
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setTabKeyNavigation(true);
-    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The selection stays visible when the grid loses the focus.
     QPalette p = m_grid->palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     m_grid->setPalette(p);
-    new GridKeys(m_grid, [this] { deleteCurrentRow(); }, GridKeys::Enter::Edits);
+    new GridKeys(
+        m_grid, [this] { deleteCurrentRow(); }, GridKeys::Enter::Edits);
     layout->addWidget(m_grid, 1);
 
     layout->addLayout(FormParts::okCancelRow(this, m_btnOK, "btnOK", m_btnCancel));

@@ -21,7 +21,7 @@ namespace db {
 class DataSet;
 class DepartmentTableModel;
 class TdmADOQuelt;
-}
+} // namespace db
 
 // A dialog with a grid over a department's rows (the device and account-code editors): a top
 // panel in bold red, the grid, Cancel and OK. Changes and deletions stay in memory; closing with OK

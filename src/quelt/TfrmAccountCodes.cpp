@@ -12,7 +12,8 @@
 
 namespace quelt {
 
-TfrmAccountCodes::TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSink &messages, Confirm confirm, QWidget *parent)
+TfrmAccountCodes::TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSink &messages, Confirm confirm,
+                                   QWidget *parent)
     : TableEditorDialog(new db::AccountCodesTableModel(db), messages, std::move(confirm), parent)
 {
     setObjectName(QStringLiteral("frmAccountCodes"));

@@ -17,7 +17,8 @@ class TfrmAccountCodes : public TableEditorDialog
     Q_OBJECT
 
 public:
-    TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSink &messages, Confirm confirm, QWidget *parent = nullptr);
+    TfrmAccountCodes(QSqlDatabase db, int departmentId, MessageSink &messages, Confirm confirm,
+                     QWidget *parent = nullptr);
 
     QTableView *dbgAccountCodes() const { return grid(); }
 

@@ -189,10 +189,12 @@ QWidget *TfrmAddDepartment::buildEmailSettings()
     dbeDPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
 
     lblMailServer = label(QStringLiteral("lblMailServer"), gbEmailSettings, true);
-    dbeDMailServer = edit(QStringLiteral("dbeDMailServer"), gbEmailSettings, Filter::Strict, Type::Text, MailServerWidth);
+    dbeDMailServer
+        = edit(QStringLiteral("dbeDMailServer"), gbEmailSettings, Filter::Strict, Type::Text, MailServerWidth);
     lblIMAPFolder = label(QStringLiteral("lblIMAPFolder"), gbEmailSettings);
     lblIMAPFolder->setText(QStringLiteral("IMAP Folder"));
-    DBEdImapFolder = edit(QStringLiteral("DBEdImapFolder"), gbEmailSettings, Filter::Strict, Type::Text, ImapFolderWidth);
+    DBEdImapFolder
+        = edit(QStringLiteral("DBEdImapFolder"), gbEmailSettings, Filter::Strict, Type::Text, ImapFolderWidth);
     Label1 = label(QStringLiteral("Label1"), gbEmailSettings);
     Label1->setText(QStringLiteral("Port"));
     DBEdPopport = edit(QStringLiteral("DBEdPopport"), gbEmailSettings, Filter::Strict, Type::Integer);
@@ -240,21 +242,22 @@ QWidget *TfrmAddDepartment::buildDirectories()
     gbDirectories = new QGroupBox(this);
     gbDirectories->setObjectName(QStringLiteral("gbDirectories"));
     auto *grid = new QGridLayout(gbDirectories);
-    const auto folderRow = [&](int row, QLabel *&lbl, const QString &labelName, QLineEdit *&folder, const QString &editName,
-                               QPushButton *&button, const QString &buttonName, QCheckBox *&box, const QString &boxName) {
-        lbl = label(labelName, gbDirectories, true);
-        folder = new QLineEdit(gbDirectories);
-        folder->setObjectName(editName);
-        folder->setReadOnly(true);
-        button = new QPushButton(QStringLiteral("..."), gbDirectories);
-        button->setObjectName(buttonName);
-        button->setFixedWidth(30);
-        box = checkBox(boxName, gbDirectories);
-        grid->addWidget(lbl, row, 0, 1, 2);
-        grid->addWidget(folder, row + 1, 0);
-        grid->addWidget(button, row + 1, 1);
-        grid->addWidget(box, row + 2, 0, 1, 2);
-    };
+    const auto folderRow
+        = [&](int row, QLabel *&lbl, const QString &labelName, QLineEdit *&folder, const QString &editName,
+              QPushButton *&button, const QString &buttonName, QCheckBox *&box, const QString &boxName) {
+              lbl = label(labelName, gbDirectories, true);
+              folder = new QLineEdit(gbDirectories);
+              folder->setObjectName(editName);
+              folder->setReadOnly(true);
+              button = new QPushButton(QStringLiteral("..."), gbDirectories);
+              button->setObjectName(buttonName);
+              button->setFixedWidth(30);
+              box = checkBox(boxName, gbDirectories);
+              grid->addWidget(lbl, row, 0, 1, 2);
+              grid->addWidget(folder, row + 1, 0);
+              grid->addWidget(button, row + 1, 1);
+              grid->addWidget(box, row + 2, 0, 1, 2);
+          };
     folderRow(0, lblArchiveDirectory, QStringLiteral("lblArchiveDirectory"), dbeDArchiveDirectory,
               QStringLiteral("dbeDArchiveDirectory"), btnChooseArchiveDir, QStringLiteral("btnChooseArchiveDir"),
               dbcbDAutoArchive, QStringLiteral("dbcbDAutoArchive"));
@@ -412,8 +415,8 @@ void TfrmAddDepartment::chooseFolder(const QString &field)
 
 bool TfrmAddDepartment::FormCloseQuery()
 {
-    for (const QLineEdit *mandatory : {dbeDName, dbeDMailBoxID, dbeDPassword, dbeDMailServer, dbeDArchiveDirectory,
-                                       dbeDTemporaryDirectory}) {
+    for (const QLineEdit *mandatory :
+         {dbeDName, dbeDMailBoxID, dbeDPassword, dbeDMailServer, dbeDArchiveDirectory, dbeDTemporaryDirectory}) {
         if (mandatory->text().isEmpty()) {
             m_messages.error(tx(201));
             return false;
@@ -449,9 +452,11 @@ QVariantMap readDepartment(db::TdmADOQuelt &dm, int departmentId, QSqlRecord &re
         if (db::schema::hasColumn(db::schema::Departments, record.fieldName(i)) && record.fieldName(i) != DepartmentID)
             columns.append(record.fieldName(i));
     }
-    const std::optional<QVariantMap> now = db::RecordWriter::read(dm.database(), db::schema::Departments, {{DepartmentID, departmentId}}, columns);
+    const std::optional<QVariantMap> now
+        = db::RecordWriter::read(dm.database(), db::schema::Departments, {{DepartmentID, departmentId}}, columns);
     if (!now)
-        throw db::DbError(QStringLiteral("The department %1 no longer exists").arg(departmentId), db::DbError::Refusal::MissingRow);
+        throw db::DbError(QStringLiteral("The department %1 no longer exists").arg(departmentId),
+                          db::DbError::Refusal::MissingRow);
     for (auto it = now->begin(); it != now->end(); ++it)
         record.setValue(it.key(), it.value());
     return *now;
@@ -477,7 +482,8 @@ void runDepartmentCommand(db::TdmADOQuelt &dm, QueltServices &services, QWidget 
         db::EditSaver(dm.database(), db::EditSaver::askWith(messages)).save(rows);
         dm.atblDepartments->refresh();
     });
-    DialogInstance<TfrmAddDepartment> dialog(services.liveForms->frmAddDepartment, department, messages, *services.mailboxes, parent);
+    DialogInstance<TfrmAddDepartment> dialog(services.liveForms->frmAddDepartment, department, messages,
+                                             *services.mailboxes, parent);
     dialog->setDatabaseFile(db::DatabaseConnection::embeddedFile(dm.database()));
 
     DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);

@@ -21,7 +21,7 @@ class TFolderDialog;
 namespace db {
 class PendingRow;
 class TdmADOQuelt;
-}
+} // namespace db
 namespace mail {
 class MailboxClientFactory;
 }

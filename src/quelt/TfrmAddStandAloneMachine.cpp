@@ -57,7 +57,8 @@ TfrmAddStandAloneMachine::TfrmAddStandAloneMachine(db::TdmADOQuelt &dm, db::Pend
         if (width > 0)
             edit->setMaxLength(width);
         if (kind == RowBinding::Kind::Money)
-            edit->setValidator(new KeyFilterValidator(KeyFilterValidator::Filter::Name, KeyFilterValidator::Type::Money, edit));
+            edit->setValidator(
+                new KeyFilterValidator(KeyFilterValidator::Filter::Name, KeyFilterValidator::Type::Money, edit));
         grid->addWidget(lbl, row, 0);
         grid->addWidget(edit, row, 1);
         ++row;
@@ -121,7 +122,8 @@ bool TfrmAddStandAloneMachine::FormCloseQuery()
     try {
         db::StandAloneMachine::store(m_dm, m_machine);
     } catch (const std::exception &e) {
-        m_messages.error(db::DbErrorText::inWords(e, db::DbErrorText::deviceExists(m_machine.value(QStringLiteral("SerialNumber")).toString())));
+        m_messages.error(db::DbErrorText::inWords(
+            e, db::DbErrorText::deviceExists(m_machine.value(QStringLiteral("SerialNumber")).toString())));
         return false;
     }
     return true;
@@ -134,11 +136,13 @@ void TfrmAddStandAloneMachine::done(int result)
     QDialog::done(result);
 }
 
-void TfrmAddStandAloneMachine::mnuAddStandAloneMachineClick(db::TdmADOQuelt &dm, QueltServices &services, QWidget *parent)
+void TfrmAddStandAloneMachine::mnuAddStandAloneMachineClick(db::TdmADOQuelt &dm, QueltServices &services,
+                                                            QWidget *parent)
 {
     MessageSink &messages = *services.messages;
     db::PendingRow machine([&dm](QSqlRecord &record) { dm.postMachine(record, true); });
-    DialogInstance<TfrmAddStandAloneMachine> dialog(services.liveForms->frmAddStandAloneMachine, dm, machine, messages, parent);
+    DialogInstance<TfrmAddStandAloneMachine> dialog(services.liveForms->frmAddStandAloneMachine, dm, machine, messages,
+                                                    parent);
 
     DataModuleProcessing processing(dm, messages, *services.clock, *services.serialNumberMatched, nullptr);
     db::EditingCommand command(messages, [&processing] { processing.run().RefreshMasters(); });

@@ -16,7 +16,7 @@ class RowBinding;
 namespace db {
 class PendingRow;
 class TdmADOQuelt;
-}
+} // namespace db
 
 // The stand-alone device form (frmAddStandAloneMachine): one new device of the current
 // department, typed in by hand. OK checks the serial number, model name and black-and-white charge,
@@ -27,7 +27,8 @@ class TfrmAddStandAloneMachine : public QDialog
     Q_OBJECT
 
 public:
-    TfrmAddStandAloneMachine(db::TdmADOQuelt &dm, db::PendingRow &machine, MessageSink &messages, QWidget *parent = nullptr);
+    TfrmAddStandAloneMachine(db::TdmADOQuelt &dm, db::PendingRow &machine, MessageSink &messages,
+                             QWidget *parent = nullptr);
 
     // Whether the text holds a character above the blank.
     static bool HasNonBlankChar(const QString &text);

@@ -122,8 +122,8 @@ void TfrmDeviceReports::btnPreviewClick()
 {
     localiseReport();
     db::ReportQuery &query = m_dm.qryRptDevicetotals;
-    const QVariantMap parameters =
-        reports::DeviceReportQuery::replaceLines(query.sql(), allDepartments(), ordering(), m_dm.currentDepartmentId());
+    const QVariantMap parameters = reports::DeviceReportQuery::replaceLines(query.sql(), allDepartments(), ordering(),
+                                                                            m_dm.currentDepartmentId());
     const db::ReportQueryCloser closer(query);
     query.open(parameters);
     if (query.dataSet()->isEmpty())

@@ -195,8 +195,8 @@ QString TfrmEmailCollect::cell(int column, int row) const
         const QTableWidgetItem *title = column > 0 ? sgEmailList->horizontalHeaderItem(column - 1) : nullptr;
         return title ? title->text() : QString();
     }
-    const QTableWidgetItem *item = column == 0 ? sgEmailList->verticalHeaderItem(row - 1)
-                                               : sgEmailList->item(row - 1, column - 1);
+    const QTableWidgetItem *item
+        = column == 0 ? sgEmailList->verticalHeaderItem(row - 1) : sgEmailList->item(row - 1, column - 1);
     return item ? item->text() : QString();
 }
 

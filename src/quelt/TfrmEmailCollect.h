@@ -35,7 +35,9 @@ struct QueltServices;
 // (texts 117 to 121 over the message columns) and its vertical header the fixed first column
 // holding the message numbers, so both stay in view when the list scrolls. cell() reads it with
 // the grid's coordinates.
-class TfrmEmailCollect : public QDialog, private collection::CollectionObserver
+class TfrmEmailCollect
+    : public QDialog
+    , private collection::CollectionObserver
 {
     Q_OBJECT
 
@@ -94,7 +96,10 @@ private:
     class BarProgress : public ProgressSink
     {
     public:
-        explicit BarProgress(TfrmEmailCollect &form) : m_form(form) {}
+        explicit BarProgress(TfrmEmailCollect &form)
+            : m_form(form)
+        {
+        }
         void setRange(int minimum, int maximum) override;
         void setPosition(int position) override;
         void letEventsRun() override;
@@ -107,7 +112,10 @@ private:
     class Messages : public MessageSink
     {
     public:
-        explicit Messages(TfrmEmailCollect &form) : m_form(form) {}
+        explicit Messages(TfrmEmailCollect &form)
+            : m_form(form)
+        {
+        }
         int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override;
 
     private:

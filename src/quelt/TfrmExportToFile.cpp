@@ -250,12 +250,14 @@ void TfrmExportToFile::btnProcessSetClick()
     exchange::ExportRun run(m_db, progress);
     try {
         const QString setFile = exchange::ExportSetFolder(m_appPath).filePath(lbExportSet->currentItem()->text());
-        if (run.run(setFile, QDir::fromNativeSeparators(ebFileName->text()), options) == exchange::ExportRun::Outcome::NoRows) {
+        if (run.run(setFile, QDir::fromNativeSeparators(ebFileName->text()), options)
+            == exchange::ExportRun::Outcome::NoRows) {
             m_messages.information(tx(NoRowsSelected));
             return;
         }
     } catch (const std::exception &e) {
-        m_messages.error(failureText(QStringLiteral("frmExtractor"), QStringLiteral("btnProcessClick"), exceptionText(e)));
+        m_messages.error(
+            failureText(QStringLiteral("frmExtractor"), QStringLiteral("btnProcessClick"), exceptionText(e)));
         return;
     }
     reportWritten(run);

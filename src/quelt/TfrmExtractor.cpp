@@ -143,7 +143,8 @@ QWidget *TfrmExtractor::buildReadingSelection()
     readingLayout->addWidget(rbMachines);
     // Changing the source may fail, which the command guard shows. The source changes when the
     // other item is chosen (not when the chosen one is clicked again).
-    connect(rbMachines, &QRadioButton::toggled, this, [this] { GuardedCommand::run([this] { rgReadingSelectionClick(); }); });
+    connect(rbMachines, &QRadioButton::toggled, this,
+            [this] { GuardedCommand::run([this] { rgReadingSelectionClick(); }); });
     return rgReadingSelection;
 }
 
@@ -274,7 +275,7 @@ void TfrmExtractor::setReadingSelection(exchange::ExportSource source)
 void TfrmExtractor::fitFieldLists()
 {
     const int wanted = lbTableFields->sizeHintForColumn(0) + 2 * lbTableFields->frameWidth()
-                       + lbTableFields->verticalScrollBar()->sizeHint().width();
+        + lbTableFields->verticalScrollBar()->sizeHint().width();
     for (QListWidget *list : {lbTableFields, lbSelectedFields})
         if (wanted > list->width())
             list->setFixedWidth(wanted);

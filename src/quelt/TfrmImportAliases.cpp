@@ -49,7 +49,8 @@ public:
 
 } // namespace
 
-TfrmImportAliases::TfrmImportAliases(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath, QWidget *parent)
+TfrmImportAliases::TfrmImportAliases(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath,
+                                     QWidget *parent)
     : QDialog(parent)
     , m_dm(dm)
     , m_messages(messages)
@@ -208,7 +209,7 @@ void TfrmImportAliases::closeEvent(QCloseEvent *event)
 }
 
 void TfrmImportAliases::mnuImportAliasesClick(db::TdmADOQuelt &dm, MessageSink &messages, const QString &appPath,
-                                             LiveForms &live, QWidget *parent)
+                                              LiveForms &live, QWidget *parent)
 {
     DialogInstance<TfrmImportAliases> dialog(live.frmImportAliases, dm, messages, appPath, parent);
     dialog->exec();

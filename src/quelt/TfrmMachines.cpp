@@ -108,7 +108,8 @@ bool TfrmMachines::eventFilter(QObject *watched, QEvent *event)
             if (key->key() == Qt::Key_Space) {
                 DBCheckBox1->click(); // as the box does with a space typed on it
             } else {
-                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                               key->count());
                 QApplication::sendEvent(DBCheckBox1, &copy);
             }
             return true;
@@ -120,7 +121,9 @@ bool TfrmMachines::eventFilter(QObject *watched, QEvent *event)
 bool TfrmMachines::mayDelete(int row)
 {
     bool unbilled = false;
-    if (!GuardedCommand::run([&] { unbilled = db::MachinesTableModel::hasUnbilledPages(m_machines->database(), m_machines->keyOf(row)); }))
+    if (!GuardedCommand::run([&] {
+            unbilled = db::MachinesTableModel::hasUnbilledPages(m_machines->database(), m_machines->keyOf(row));
+        }))
         return false;
     if (unbilled)
         m_messages.error(tx(486));

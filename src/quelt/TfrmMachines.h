@@ -11,7 +11,7 @@ struct QueltServices;
 namespace db {
 class MachinesTableModel;
 class TdmADOQuelt;
-}
+} // namespace db
 
 // The device editor (frmMachines): the current department's devices, with their location, click
 // charges and stand-alone flag editable. The flag shows as a check box in its cell; on the cell

@@ -100,7 +100,8 @@ QWidget *pageWithGrid(const QString &objectName, DbGrid *grid)
 
 // A page of pcMaster: the list with its totals panel under it in a pane of the given width, a
 // splitter the user can drag, and the detail tabs filling the rest.
-QWidget *masterDetailPage(const QString &objectName, DbGrid *list, TotalsPanel *totals, QTabWidget *details, int paneWidth)
+QWidget *masterDetailPage(const QString &objectName, DbGrid *list, TotalsPanel *totals, QTabWidget *details,
+                          int paneWidth)
 {
     auto *page = new QWidget;
     page->setObjectName(objectName);
@@ -260,7 +261,8 @@ void TfrmMain::buildToolBar(QWidget *parent)
         if (m_dm)
             TfrmEmailCollect::btnCollectAllEmailsClick(*m_dm, m_services, this);
     });
-    connect(btnUpdateStandAlone, &QPushButton::clicked, this, [this] { GuardedCommand::run([this] { btnUpdateStandAloneClick(); }); });
+    connect(btnUpdateStandAlone, &QPushButton::clicked, this,
+            [this] { GuardedCommand::run([this] { btnUpdateStandAloneClick(); }); });
 }
 
 void TfrmMain::buildDepartmentBar(QWidget *parent)
@@ -302,12 +304,14 @@ void TfrmMain::buildMachinesPage()
     PageControl2 = new QTabWidget;
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     tsMachineDetails = new MachineDetailsTab(PageControl2);
-    dbgAccountsDetail = new DbGrid(QStringLiteral("dbgAccountsDetail"), MainGridColumns::accountsDetail(), DbGrid::ReadOnly);
+    dbgAccountsDetail
+        = new DbGrid(QStringLiteral("dbgAccountsDetail"), MainGridColumns::accountsDetail(), DbGrid::ReadOnly);
     tsMachineAccounts = pageWithGrid(QStringLiteral("tsMachineAccounts"), dbgAccountsDetail);
     PageControl2->addTab(tsMachineDetails, QString());
     PageControl2->addTab(tsMachineAccounts, QString());
 
-    tsMachines = masterDetailPage(QStringLiteral("tsMachines"), dbgMachinesMaster, Panel11, PageControl2, MachinesPaneWidth);
+    tsMachines
+        = masterDetailPage(QStringLiteral("tsMachines"), dbgMachinesMaster, Panel11, PageControl2, MachinesPaneWidth);
     splMachines = tsMachines->findChild<QSplitter *>();
     splMachines->setObjectName(QStringLiteral("Splitter1"));
     pcMaster->addTab(tsMachines, QString());
@@ -320,14 +324,16 @@ void TfrmMain::buildAccountsPage()
     Panel7 = new TotalsPanel(QStringLiteral("Panel7"), QStringLiteral("Accounts"), nullptr);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    dbgMachinesDetail = new DbGrid(QStringLiteral("dbgMachinesDetail"), MainGridColumns::machinesDetail(), DbGrid::ReadOnly);
+    dbgMachinesDetail
+        = new DbGrid(QStringLiteral("dbgMachinesDetail"), MainGridColumns::machinesDetail(), DbGrid::ReadOnly);
     tsReadingDetails = pageWithGrid(QStringLiteral("tsReadingDetails"), dbgMachinesDetail);
     dbgBillingHistory = new BillingHistoryGrid(m_services);
     tsBillingHistory = pageWithGrid(QStringLiteral("tsBillingHistory"), dbgBillingHistory);
     PageControl1->addTab(tsReadingDetails, QString());
     PageControl1->addTab(tsBillingHistory, QString());
 
-    tsAccounts = masterDetailPage(QStringLiteral("tsAccounts"), dbgAccountsMaster, Panel7, PageControl1, AccountsPaneWidth);
+    tsAccounts
+        = masterDetailPage(QStringLiteral("tsAccounts"), dbgAccountsMaster, Panel7, PageControl1, AccountsPaneWidth);
     splAccounts = tsAccounts->findChild<QSplitter *>();
     splAccounts->setObjectName(QStringLiteral("Splitter2"));
     pcMaster->addTab(tsAccounts, QString());
@@ -484,7 +490,8 @@ void TfrmMain::mnuPrintClick()
     PrintDialog1->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(PrintDialog1))
-        throw std::runtime_error(QStringLiteral("The printer %1 could not be started.").arg(PrintDialog1->printerName()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The printer %1 could not be started.").arg(PrintDialog1->printerName()).toStdString());
     QWidget *client = centralWidget();
     const QRect page = painter.viewport();
     const double scale = qMin(double(page.width()) / client->width(), double(page.height()) / client->height());
@@ -500,7 +507,8 @@ void TfrmMain::mnuPreviewClick()
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setPixmap(clientAreaPicture());
     preview->setPicture(clipboard->pixmap());
-    connect(&*preview, &TfrmPreview::ToolButton1Click, this, [this] { GuardedCommand::run([this] { mnuPrintClick(); }); });
+    connect(&*preview, &TfrmPreview::ToolButton1Click, this,
+            [this] { GuardedCommand::run([this] { mnuPrintClick(); }); });
     preview->exec();
 }
 
@@ -515,8 +523,8 @@ void TfrmMain::mnuRefreshDataClick()
 void TfrmMain::mnuExportDataClick()
 {
     if (m_dm)
-        TfrmExportToFile::mnuExportDataClick(m_dm->database(), *m_services.messages, m_services.values.appPath,
-                                             live(), this);
+        TfrmExportToFile::mnuExportDataClick(m_dm->database(), *m_services.messages, m_services.values.appPath, live(),
+                                             this);
 }
 
 void TfrmMain::mnuImportAliasesClick()
@@ -558,7 +566,7 @@ void TfrmMain::showHelp(const QString &topic)
     const HelpFile help(m_services.values.appPath, HelpFileName);
     if (!help.isPresent()) {
         m_services.messages->message(QDir::toNativeSeparators(help.path()) + QLatin1Char('\n') + tx(267),
-                                                    MsgDlgType::mtError, mbOK);
+                                     MsgDlgType::mtError, mbOK);
         return;
     }
     m_services.openHelp(help.path(), topic);

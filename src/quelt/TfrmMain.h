@@ -39,7 +39,10 @@ class TdmADOQuelt;
 //
 // It is the data module's observer: it writes the log lines of the process run and shows a failed
 // connection in the platform's message box.
-class TfrmMain : public QMainWindow, public LogWriter, public db::DataModuleObserver
+class TfrmMain
+    : public QMainWindow
+    , public LogWriter
+    , public db::DataModuleObserver
 {
     Q_OBJECT
 

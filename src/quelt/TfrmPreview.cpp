@@ -24,11 +24,11 @@ QIcon printerIcon()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(60, 60, 60), 1.2));
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(7, 2.5, 10, 7));      // paper in
+    p.drawRect(QRectF(7, 2.5, 10, 7)); // paper in
     p.setBrush(QColor(170, 175, 185));
     p.drawRoundedRect(QRectF(2.5, 9, 19, 9), 2, 2); // body
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(7, 14, 10, 7.5));     // paper out
+    p.drawRect(QRectF(7, 14, 10, 7.5)); // paper out
     return QIcon(pixmap);
 }
 

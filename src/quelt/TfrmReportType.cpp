@@ -116,7 +116,8 @@ QWidget *TfrmReportType::buildReportType()
                                          QStringLiteral("AccountCodeAndName"), gbReportType);
     dblcbMachine = new DbLookupCombo(QStringLiteral("dblcbMachine"), QStringLiteral("SerialNumber"),
                                      QStringLiteral("SerialNumberANdDeviceName"), gbReportType);
-    DBlcbGroups = new DbLookupCombo(QStringLiteral("DBlcbGroups"), QStringLiteral("GroupID"), QStringLiteral("Name"), gbReportType);
+    DBlcbGroups = new DbLookupCombo(QStringLiteral("DBlcbGroups"), QStringLiteral("GroupID"), QStringLiteral("Name"),
+                                    gbReportType);
     // The lookups list the current department's rows only.
     dblcbAccountCode->setDataSet(m_dm.atblAccountCodes);
     dblcbMachine->setDataSet(m_dm.atblMachines);
@@ -124,8 +125,10 @@ QWidget *TfrmReportType::buildReportType()
 
     // Each type's button with its lookup beside it and the lookup's caption above that.
     auto *typeLayout = new QGridLayout(gbReportType);
-    const QList<std::tuple<QRadioButton *, QLabel *, DbLookupCombo *>> types = {
-        {rbAccountCode, lblAccountCode, dblcbAccountCode}, {rbMachine, lblDeviceName, dblcbMachine}, {rbGroup, Label1, DBlcbGroups}};
+    const QList<std::tuple<QRadioButton *, QLabel *, DbLookupCombo *>> types
+        = {{rbAccountCode, lblAccountCode, dblcbAccountCode},
+           {rbMachine, lblDeviceName, dblcbMachine},
+           {rbGroup, Label1, DBlcbGroups}};
     for (int row = 0; row < types.size(); ++row) {
         const auto &[button, label, lookup] = types.at(row);
         typeLayout->addWidget(button, 2 * row + 1, 0);
@@ -135,9 +138,18 @@ QWidget *TfrmReportType::buildReportType()
     }
 
     // Selecting a type, by the user or by the program, runs its handler.
-    connect(rbAccountCode, &QRadioButton::toggled, this, [this](bool on) { if (on) rbAccountCodeClick(); });
-    connect(rbMachine, &QRadioButton::toggled, this, [this](bool on) { if (on) rbMachineClick(); });
-    connect(rbGroup, &QRadioButton::toggled, this, [this](bool on) { if (on) rbGroupClick(); });
+    connect(rbAccountCode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbAccountCodeClick();
+    });
+    connect(rbMachine, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbMachineClick();
+    });
+    connect(rbGroup, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbGroupClick();
+    });
     return gbReportType;
 }
 
@@ -186,7 +198,8 @@ void TfrmReportType::FormCreate()
 void TfrmReportType::LocaliseReports()
 {
     report::ReportLanguage::apply(m_services.values.language, AppPath::get());
-    for (const AccountReportType type : {AccountReportType::Group, AccountReportType::AccountCode, AccountReportType::Machine}) {
+    for (const AccountReportType type :
+         {AccountReportType::Group, AccountReportType::AccountCode, AccountReportType::Machine}) {
         for (const reports::ReportVariableTexts::Variable &variable : reports::ReportVariableTexts::account(type))
             reportOf(type).setTextVariable(QString::fromLatin1(variable.name), tx(variable.text));
     }
@@ -305,7 +318,8 @@ void TfrmReportType::btnPreviewClick()
     }
     db::ReportQuery &query = queryOf(c.type);
     try {
-        const QVariantMap parameters = reports::AccountReportQuery::replaceLines(query.sql(), c, m_dm.currentDepartmentId());
+        const QVariantMap parameters
+            = reports::AccountReportQuery::replaceLines(query.sql(), c, m_dm.currentDepartmentId());
         // A single report shows its sections open; a multi-report only when asked.
         const bool expandSections = c.singleReport || cbExpandAll->isChecked();
         const db::ReportQueryCloser closer(query);

@@ -182,8 +182,8 @@ void TfrmUpdateStandAlone::buildTotals(QWidget *parent)
     ebScans = totalEdit(parent, "ebScans");
     lblTotalFaxes = named<QLabel>(parent, "lblTotalFaxes");
     ebFaxes = totalEdit(parent, "ebFaxes");
-    const std::pair<QLabel *, QLineEdit *> totals[] = {
-        {lblTotalCopies, ebCopies}, {lblTotalPrints, ebPrints}, {lblTotalScans, ebScans}, {lblTotalFaxes, ebFaxes}};
+    const std::pair<QLabel *, QLineEdit *> totals[]
+        = {{lblTotalCopies, ebCopies}, {lblTotalPrints, ebPrints}, {lblTotalScans, ebScans}, {lblTotalFaxes, ebFaxes}};
     for (const auto &[label, line] : totals) {
         row->addWidget(label);
         row->addWidget(line);
@@ -255,7 +255,8 @@ QString TfrmUpdateStandAlone::chosenSerialNumber() const
 void TfrmUpdateStandAlone::dblcbSerialNumberCloseUp()
 {
     GuardedCommand::run([this] {
-        const std::optional<manualentry::ManualEntry::DeviceDetails> details = m_entry.deviceDetails(chosenSerialNumber());
+        const std::optional<manualentry::ManualEntry::DeviceDetails> details
+            = m_entry.deviceDetails(chosenSerialNumber());
         if (!details)
             return; // the edits keep what they hold
         ebLocation->setText(details->location);
@@ -277,10 +278,11 @@ void TfrmUpdateStandAlone::btnEnterDataClick()
         header.machineCode = ebMachineCode->text();
         if (!m_entry.enterData(header))
             return;
-        for (QLabel *label : {lblSerialNumber, lblReadingDate, lblReadingTime, lblLocation, lblDeviceName, lblMachineCode})
+        for (QLabel *label :
+             {lblSerialNumber, lblReadingDate, lblReadingTime, lblLocation, lblDeviceName, lblMachineCode})
             colour(label, Qt::black);
-        for (QWidget *locked : std::initializer_list<QWidget *>{dblcbSerialNumber, dtpReadingDate, dtpReadingTime, btnEnterData,
-                                                                 ebLocation, ebDeviceName, ebMachineCode})
+        for (QWidget *locked : std::initializer_list<QWidget *>{dblcbSerialNumber, dtpReadingDate, dtpReadingTime,
+                                                                btnEnterData, ebLocation, ebDeviceName, ebMachineCode})
             locked->setEnabled(false);
         dbgStandAloneData->setEnabled(true);
         dbgStandAloneData->setTitlesHighlighted(true);

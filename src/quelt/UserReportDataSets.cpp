@@ -29,7 +29,8 @@ const Link Links[] = {
 // The mailbox password stays out of every report, print and export a user designs.
 bool hidden(const QString &dataSet, const QString &field)
 {
-    return dataSet == QLatin1String("Departments") && field.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+    return dataSet == QLatin1String("Departments")
+        && field.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

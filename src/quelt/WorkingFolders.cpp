@@ -7,7 +7,8 @@ namespace quelt {
 
 QStringList WorkingFolders::names()
 {
-    return {QStringLiteral("Temporary"), QStringLiteral("Archive"), QStringLiteral("ExportSets"), QStringLiteral("Log")};
+    return {QStringLiteral("Temporary"), QStringLiteral("Archive"), QStringLiteral("ExportSets"),
+            QStringLiteral("Log")};
 }
 
 void WorkingFolders::createMissing(const QString &appPath)

@@ -51,7 +51,6 @@ TfrmChangePassword::TfrmChangePassword(MessageSink &messages, QWidget *parent)
     lblNewPassword->setBuddy(ebNewPassword);
     lblConfirmPassword->setBuddy(ebConfirmPassword);
 
-
     auto *grid = new QGridLayout;
     grid->addWidget(lblNewPassword, 0, 0);
     grid->addWidget(rangeLabel(this), 0, 1);

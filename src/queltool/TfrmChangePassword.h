@@ -29,7 +29,6 @@ private:
     void FormCreate();
     // Checks and stores the new password when the dialog closes with OK; false keeps it open.
     bool FormCloseQuery() override;
-
 };
 
 } // namespace quelt::tool

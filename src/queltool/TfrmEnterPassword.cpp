@@ -31,7 +31,6 @@ TfrmEnterPassword::TfrmEnterPassword(const AdminPassword &adminPassword, Message
     ebPassword->setUpperCase(true);
     lblPassword->setBuddy(ebPassword);
 
-
     QHBoxLayout *buttons = buttonRow(btnCancel, btnOK, "btnOK");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);

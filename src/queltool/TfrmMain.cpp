@@ -53,8 +53,9 @@ QWidget *listPanel(QWidget *parent, QPushButton *heading, QTableView *list)
 } // namespace
 
 TfrmMain::TfrmMain(TdmADOQuelt &dm, MessageSink &messages, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                      | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_dm(dm)
     , m_messages(messages)
 {
@@ -72,7 +73,8 @@ TfrmMain::TfrmMain(TdmADOQuelt &dm, MessageSink &messages, QWidget *parent)
 void TfrmMain::buildMenus()
 {
     mnuFile = addMenu(menuBar(), QStringLiteral("mnuFile"));
-    mnuChangePassword = addCommand(mnuFile, QStringLiteral("mnuChangePassword"), this, &TfrmMain::mnuChangePasswordClick);
+    mnuChangePassword
+        = addCommand(mnuFile, QStringLiteral("mnuChangePassword"), this, &TfrmMain::mnuChangePasswordClick);
     mnuFile->addSeparator();
     mnuRefreshData = addCommand(mnuFile, QStringLiteral("mnuRefreshData"), this, &TfrmMain::mnuRefreshDataClick);
     mnuRefreshData->setShortcut(QKeySequence(Qt::Key_F5));
@@ -80,22 +82,31 @@ void TfrmMain::buildMenus()
     mnuExit = addCommand(mnuFile, QStringLiteral("mnuExit"), this, &TfrmMain::mnuExitClick);
 
     mnuDatabase = addMenu(menuBar(), QStringLiteral("mnuDatabase"));
-    mnuDeleteDepartment = addCommand(mnuDatabase, QStringLiteral("mnuDeleteDepartment"), this, &TfrmMain::mnuDeleteDepartmentClick);
+    mnuDeleteDepartment
+        = addCommand(mnuDatabase, QStringLiteral("mnuDeleteDepartment"), this, &TfrmMain::mnuDeleteDepartmentClick);
     mnuDatabase->addSeparator();
-    mnuDeleteMachine = addCommand(mnuDatabase, QStringLiteral("mnuDeleteMachine"), this, &TfrmMain::mnuDeleteMachineClick);
-    mnuDeleteAllMachines = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllMachines"), this, &TfrmMain::mnuDeleteAllMachinesClick);
-    mnuRenameSerialNumber = addCommand(mnuDatabase, QStringLiteral("mnuRenameSerialNumber"), this, &TfrmMain::mnuRenameSerialNumberClick);
+    mnuDeleteMachine
+        = addCommand(mnuDatabase, QStringLiteral("mnuDeleteMachine"), this, &TfrmMain::mnuDeleteMachineClick);
+    mnuDeleteAllMachines
+        = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllMachines"), this, &TfrmMain::mnuDeleteAllMachinesClick);
+    mnuRenameSerialNumber
+        = addCommand(mnuDatabase, QStringLiteral("mnuRenameSerialNumber"), this, &TfrmMain::mnuRenameSerialNumberClick);
     mnuDatabase->addSeparator();
-    mnuDeleteAccount = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAccount"), this, &TfrmMain::mnuDeleteAccountClick);
-    mnuDeleteAllAccounts = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllAccounts"), this, &TfrmMain::mnuDeleteAllAccountsClick);
+    mnuDeleteAccount
+        = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAccount"), this, &TfrmMain::mnuDeleteAccountClick);
+    mnuDeleteAllAccounts
+        = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllAccounts"), this, &TfrmMain::mnuDeleteAllAccountsClick);
     mnuDatabase->addSeparator();
     mnuDeleteGroup = addCommand(mnuDatabase, QStringLiteral("mnuDeleteGroup"), this, &TfrmMain::mnuDeleteGroupClick);
-    mnuDeleteAllGroups = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllGroups"), this, &TfrmMain::mnuDeleteAllGroupsClick);
+    mnuDeleteAllGroups
+        = addCommand(mnuDatabase, QStringLiteral("mnuDeleteAllGroups"), this, &TfrmMain::mnuDeleteAllGroupsClick);
 
     mnuTools = addMenu(menuBar(), QStringLiteral("mnuTools"));
-    mnuPurgeTempDirectory = addCommand(mnuTools, QStringLiteral("mnuPurgeTempDirectory"), this, &TfrmMain::mnuPurgeTempDirectoryClick);
+    mnuPurgeTempDirectory
+        = addCommand(mnuTools, QStringLiteral("mnuPurgeTempDirectory"), this, &TfrmMain::mnuPurgeTempDirectoryClick);
     mnuTools->addSeparator();
-    mnuPurgeArchiveDirectory = addCommand(mnuTools, QStringLiteral("mnuPurgeArchiveDirectory"), this, &TfrmMain::mnuPurgeArchiveDirectoryClick);
+    mnuPurgeArchiveDirectory = addCommand(mnuTools, QStringLiteral("mnuPurgeArchiveDirectory"), this,
+                                          &TfrmMain::mnuPurgeArchiveDirectoryClick);
 
     addHelpMenu(menuBar(), this);
 }
@@ -114,7 +125,8 @@ QTableView *TfrmMain::bindList(TableComponent &table, const char *name, const QL
     // The selected row stays visible while another list has the focus.
     QPalette palette = list->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
     list->setPalette(palette);
 
     const auto showColumns = [list, &table, shownColumns] {
@@ -151,7 +163,7 @@ void TfrmMain::buildPage()
         return button;
     };
     btnEditDepartment = headingButton("btnEditDepartment"); // a heading only: no action
-    Button1 = headingButton("Button1");                     // a heading only: no action
+    Button1 = headingButton("Button1"); // a heading only: no action
     btnResetMachine = headingButton("btnResetMachine");
     btnResetAccount = headingButton("btnResetAccount");
     GuardedCommand::onClicked(btnResetMachine, this, &TfrmMain::btnResetMachineClick);
@@ -261,7 +273,8 @@ void TfrmMain::mnuRenameSerialNumberClick()
         return;
     if (!askYes(tx(207)))
         return;
-    frmRenameSerialNumber.ebOldSerialNumber->setText(m_dm.mstblMachines().currentValue(QStringLiteral("SerialNumber")).toString());
+    frmRenameSerialNumber.ebOldSerialNumber->setText(
+        m_dm.mstblMachines().currentValue(QStringLiteral("SerialNumber")).toString());
     const QString oldSerialNumber = frmRenameSerialNumber.ebOldSerialNumber->text();
     if (frmRenameSerialNumber.exec() == QDialog::Accepted)
         m_dm.RenameSerialNumber(oldSerialNumber, frmRenameSerialNumber.ebNewSerialNumber->text());

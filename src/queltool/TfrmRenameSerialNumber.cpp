@@ -47,7 +47,6 @@ TfrmRenameSerialNumber::TfrmRenameSerialNumber(MessageSink &messages, QWidget *p
     lblText1 = redNote(this, "lblText1");
     lblText2 = redNote(this, "lblText2");
 
-
     QHBoxLayout *buttons = buttonRow(btnCancel, btnOk, "btnOk");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);

@@ -32,7 +32,6 @@ private:
     void FormCreate();
     // Trims the new serial number and checks it when the dialog closes with OK.
     bool FormCloseQuery() override;
-
 };
 
 } // namespace quelt::tool

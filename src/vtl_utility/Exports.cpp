@@ -18,8 +18,8 @@ char *VTL_UTILITY_CDECL Decrypt(const char *scrambledText)
     return vtl::unscrambleToNewBlock(scrambledText);
 }
 
-int VTL_UTILITY_CDECL SendMail(const char *server, const char *sender, const char *recipient,
-                               const char *subject, const char *body)
+int VTL_UTILITY_CDECL SendMail(const char *server, const char *sender, const char *recipient, const char *subject,
+                               const char *body)
 {
     // Port 25 and 8-second waits.
     return vtl::sendMail(server, sender, recipient, subject, body, vtl::SmtpSettings{});
@@ -39,8 +39,8 @@ char *__stdcall StdDecrypt(const char *scrambledText)
     return Decrypt(scrambledText);
 }
 
-int __stdcall StdSendMail(const char *server, const char *sender, const char *recipient,
-                          const char *subject, const char *body)
+int __stdcall StdSendMail(const char *server, const char *sender, const char *recipient, const char *subject,
+                          const char *body)
 {
     return SendMail(server, sender, recipient, subject, body);
 }

@@ -22,7 +22,10 @@ public:
 class LinearCongruentialFillerSource : public FillerSource
 {
 public:
-    explicit LinearCongruentialFillerSource(std::uint32_t seed) : m_state(seed) {}
+    explicit LinearCongruentialFillerSource(std::uint32_t seed)
+        : m_state(seed)
+    {
+    }
     unsigned draw() override;
 
 private:

@@ -25,8 +25,7 @@ bool fitsArgumentBuffer(const char *argument)
 // The line fixedWords + argument + CR LF and its NUL fit the command buffer.
 bool fitsCommandBuffer(const char *fixedWords, const char *argument)
 {
-    return std::strlen(fixedWords) + strnlen(argument, kCommandBufferSize) + std::strlen(kCrLf)
-        < kCommandBufferSize;
+    return std::strlen(fixedWords) + strnlen(argument, kCommandBufferSize) + std::strlen(kCrLf) < kCommandBufferSize;
 }
 
 bool holdsNoLineBreak(const char *argument)
@@ -34,16 +33,14 @@ bool holdsNoLineBreak(const char *argument)
     return std::strpbrk(argument, "\r\n") == nullptr;
 }
 
-bool argumentsUsable(const char *server, const char *sender, const char *recipient,
-                     const char *subject, const char *body)
+bool argumentsUsable(const char *server, const char *sender, const char *recipient, const char *subject,
+                     const char *body)
 {
     if (!server || !sender || !recipient || !subject || !body)
         return false;
-    return fitsArgumentBuffer(server)
-        && fitsCommandBuffer(kMailFrom, sender) && holdsNoLineBreak(sender)
-        && fitsCommandBuffer(kRcptTo, recipient) && holdsNoLineBreak(recipient)
-        && fitsCommandBuffer(kSubject, subject) && holdsNoLineBreak(subject)
-        && fitsCommandBuffer("", body);
+    return fitsArgumentBuffer(server) && fitsCommandBuffer(kMailFrom, sender) && holdsNoLineBreak(sender)
+        && fitsCommandBuffer(kRcptTo, recipient) && holdsNoLineBreak(recipient) && fitsCommandBuffer(kSubject, subject)
+        && holdsNoLineBreak(subject) && fitsCommandBuffer("", body);
 }
 
 bool isAsciiLetterOrDigit(char c)
@@ -126,8 +123,8 @@ std::string dotStuffed(const char *body)
     return stuffed;
 }
 
-int sendMail(const char *server, const char *sender, const char *recipient, const char *subject,
-             const char *body, const SmtpSettings &settings)
+int sendMail(const char *server, const char *sender, const char *recipient, const char *subject, const char *body,
+             const SmtpSettings &settings)
 {
     if (!argumentsUsable(server, sender, recipient, subject, body))
         return 0;
@@ -139,8 +136,7 @@ int sendMail(const char *server, const char *sender, const char *recipient, cons
         return 0;
 
     const Dialogue smtp(socket, settings.waitMs);
-    if (!smtp.expectReply(220)
-        || !smtp.command(kHelo + helloName(socket) + kCrLf, 250)
+    if (!smtp.expectReply(220) || !smtp.command(kHelo + helloName(socket) + kCrLf, 250)
         || !smtp.command(kMailFrom + std::string(sender) + kCrLf, 250)
         || !smtp.command(kRcptTo + std::string(recipient) + kCrLf, 250)
         || !smtp.command(std::string("DATA") + kCrLf, 354))

@@ -28,8 +28,8 @@ constexpr std::size_t kCommandBufferSize = 1024;
 // (a reply code other than the expected one, a closed connection, a wait running out). Fails
 // before connecting when an argument is missing or too long for its buffer, or when the sender,
 // recipient or subject holds a CR or LF (which would let the text add commands of its own).
-int sendMail(const char *server, const char *sender, const char *recipient, const char *subject,
-             const char *body, const SmtpSettings &settings = {});
+int sendMail(const char *server, const char *sender, const char *recipient, const char *subject, const char *body,
+             const SmtpSettings &settings = {});
 
 // The body as it goes inside DATA: every line that starts with a full stop gets a second one,
 // which the receiving side removes again, so that no line of the text can end the message early.

@@ -21,7 +21,10 @@ namespace vtl {
 
 namespace {
 
-enum class Readiness { Read, Write };
+enum class Readiness {
+    Read,
+    Write
+};
 
 #ifdef _WIN32
 
@@ -192,8 +195,7 @@ bool connectWithin(Handle handle, const sockaddr_in &address, int waitMs)
             return false;
         int error = 0;
         socklen_t length = sizeof error;
-        if (getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &length) != 0
-            || error != 0)
+        if (getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &length) != 0 || error != 0)
             return false;
     }
     return setNonBlocking(handle, false);
@@ -289,10 +291,8 @@ std::string TcpSocket::localAddress() const
     sockaddr_in address{};
     socklen_t length = sizeof address;
     char text[INET_ADDRSTRLEN] = {};
-    if (!isValid()
-        || getsockname(handleOf(m_handle), reinterpret_cast<sockaddr *>(&address), &length) != 0
-        || address.sin_family != AF_INET
-        || !inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+    if (!isValid() || getsockname(handleOf(m_handle), reinterpret_cast<sockaddr *>(&address), &length) != 0
+        || address.sin_family != AF_INET || !inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
         return {};
     return text;
 }

@@ -55,7 +55,10 @@ private:
 
     Native m_handle = invalidHandle();
 
-    static constexpr Native invalidHandle() { return static_cast<Native>(-1); }
+    static constexpr Native invalidHandle()
+    {
+        return static_cast<Native>(-1);
+    }
 };
 
 } // namespace vtl

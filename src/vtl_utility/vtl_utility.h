@@ -20,19 +20,19 @@
 #define VTL_UTILITY_H
 
 #if defined(_WIN32)
-#  if defined(VTL_UTILITY_BUILDING)
-#    define VTL_UTILITY_API /* exported through vtl_utility.def */
-#  else
-#    define VTL_UTILITY_API __declspec(dllimport)
-#  endif
-#  define VTL_UTILITY_CDECL __cdecl
+#if defined(VTL_UTILITY_BUILDING)
+#define VTL_UTILITY_API /* exported through vtl_utility.def */
 #else
-#  define VTL_UTILITY_API __attribute__((visibility("default")))
-#  define VTL_UTILITY_CDECL
+#define VTL_UTILITY_API __declspec(dllimport)
+#endif
+#define VTL_UTILITY_CDECL __cdecl
+#else
+#define VTL_UTILITY_API __attribute__((visibility("default")))
+#define VTL_UTILITY_CDECL
 #endif
 
 #if defined(_WIN32) && !defined(_WIN64)
-#  define VTL_UTILITY_HAS_STDCALL_TWINS 1
+#define VTL_UTILITY_HAS_STDCALL_TWINS 1
 #endif
 
 #ifdef __cplusplus
@@ -65,16 +65,14 @@ VTL_UTILITY_API char *VTL_UTILITY_CDECL Decrypt(const char *scrambledText);
  * most, and less for the sender (1010), recipient and subject (1012) and body (1021)), or when
  * the sender, recipient or subject holds a CR or LF.
  */
-VTL_UTILITY_API int VTL_UTILITY_CDECL SendMail(const char *server, const char *sender,
-                                               const char *recipient, const char *subject,
-                                               const char *body);
+VTL_UTILITY_API int VTL_UTILITY_CDECL SendMail(const char *server, const char *sender, const char *recipient,
+                                               const char *subject, const char *body);
 
 #ifdef VTL_UTILITY_HAS_STDCALL_TWINS
 VTL_UTILITY_API char *__stdcall StdEncrypt(const char *plainText);
 VTL_UTILITY_API char *__stdcall StdDecrypt(const char *scrambledText);
-VTL_UTILITY_API int __stdcall StdSendMail(const char *server, const char *sender,
-                                          const char *recipient, const char *subject,
-                                          const char *body);
+VTL_UTILITY_API int __stdcall StdSendMail(const char *server, const char *sender, const char *recipient,
+                                          const char *subject, const char *body);
 #endif
 
 #ifdef __cplusplus

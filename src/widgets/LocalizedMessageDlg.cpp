@@ -155,7 +155,8 @@ TMessageForm *CreateLocalizedMessageDialog(const QString &msg, MsgDlgType type, 
 
     // The message wraps at half the screen's width; the icon stands to its left.
     const QRect screen = screenGeometry();
-    const QRect textRect = fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, msg);
+    const QRect textRect
+        = fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, msg);
     const int textW = textRect.width();
     const int textH = textRect.height();
     const bool hasIcon = type != MsgDlgType::mtCustom;
@@ -182,8 +183,10 @@ TMessageForm *CreateLocalizedMessageDialog(const QString &msg, MsgDlgType type, 
     message->setGeometry(messageLeft, m.vertMargin, textW, textH);
 
     // Enter answers OK, Yes or Retry; Esc answers Cancel, No or OK, whichever comes first.
-    const std::optional<ButtonKind> defaultKind = firstPresent(buttons, {ButtonKind::OK, ButtonKind::Yes, ButtonKind::Retry});
-    const std::optional<ButtonKind> cancelKind = firstPresent(buttons, {ButtonKind::Cancel, ButtonKind::No, ButtonKind::OK});
+    const std::optional<ButtonKind> defaultKind
+        = firstPresent(buttons, {ButtonKind::OK, ButtonKind::Yes, ButtonKind::Retry});
+    const std::optional<ButtonKind> cancelKind
+        = firstPresent(buttons, {ButtonKind::Cancel, ButtonKind::No, ButtonKind::OK});
 
     int left = (clientW - rowW) / 2;
     const int top = blockH + m.vertMargin + m.vertSpacing;

@@ -12,7 +12,10 @@ namespace quelt {
 class ProgressBarSink : public ProgressSink
 {
 public:
-    enum Events { KeepEvents, LetEventsRun };
+    enum Events {
+        KeepEvents,
+        LetEventsRun
+    };
 
     explicit ProgressBarSink(QProgressBar *bar, Events events = KeepEvents);
 

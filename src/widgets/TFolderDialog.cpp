@@ -87,7 +87,8 @@ bool TFolderDialog::Execute()
     return true;
 }
 
-QPoint TFolderDialog::windowPosition(TDialogPosition position, QPoint xy, const QRect &desktop, QSize window, QPoint current)
+QPoint TFolderDialog::windowPosition(TDialogPosition position, QPoint xy, const QRect &desktop, QSize window,
+                                     QPoint current)
 {
     switch (position) {
     case fdpDefault:
@@ -118,7 +119,8 @@ std::optional<QString> TFolderDialog::platformChooser(const Request &request)
         QTimer::singleShot(0, &dialog, [&dialog, &request] {
             const QScreen *screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
             const QRect desktop = screen ? screen->virtualGeometry() : QRect();
-            dialog.move(windowPosition(request.position, request.xy, desktop, dialog.frameGeometry().size(), dialog.pos()));
+            dialog.move(
+                windowPosition(request.position, request.xy, desktop, dialog.frameGeometry().size(), dialog.pos()));
         });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -42,7 +42,11 @@ public:
     };
     using TFolderOptions = unsigned short;
 
-    enum TDialogPosition { fdpDefault, fdpScreenCenter, fdpXY };
+    enum TDialogPosition {
+        fdpDefault,
+        fdpScreenCenter,
+        fdpXY
+    };
 
     // Shows a browser for the request and returns the chosen path, or nothing when the user
     // cancelled.
@@ -88,7 +92,8 @@ public:
 
     // Where the browser window goes: its current place for fdpDefault, the middle of the desktop
     // for fdpScreenCenter, DialogX and DialogY (negative values as 0) for fdpXY.
-    static QPoint windowPosition(TDialogPosition position, QPoint xy, const QRect &desktop, QSize window, QPoint current);
+    static QPoint windowPosition(TDialogPosition position, QPoint xy, const QRect &desktop, QSize window,
+                                 QPoint current);
 
     void setChooser(Chooser chooser);
     // The platform's folder dialog.

@@ -7,8 +7,8 @@ namespace quelt {
 QString windowCaption(const QString &title, const QString &databaseKind, const QString &versionText,
                       const QString &buildText)
 {
-    return title + QStringLiteral(" - [ ") + databaseKind + QStringLiteral(" ] - V") + versionText + QStringLiteral(" (")
-        + tx(83) + QLatin1Char(' ') + buildText + QLatin1Char(')');
+    return title + QStringLiteral(" - [ ") + databaseKind + QStringLiteral(" ] - V") + versionText
+        + QStringLiteral(" (") + tx(83) + QLatin1Char(' ') + buildText + QLatin1Char(')');
 }
 
 } // namespace quelt

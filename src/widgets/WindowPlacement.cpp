@@ -10,7 +10,10 @@ namespace quelt {
 
 namespace {
 
-enum class Anchor { Screen, Owner };
+enum class Anchor {
+    Screen,
+    Owner
+};
 
 QScreen *screenOf(const QWidget *window)
 {

@@ -34,8 +34,9 @@ bool ProgramOnDatabase::start(const QString &engine)
     tdb->writeIni(env.programFolder());
     startup = std::make_unique<QueltStartup>(env.services);
     if (!startup->start()) {
-        QTest::qFail(qPrintable(QStringLiteral("The program did not start: ") + env.platformErrors.join(QLatin1Char('\n'))),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("The program did not start: ") + env.platformErrors.join(QLatin1Char('\n'))),
+            __FILE__, __LINE__);
         return false;
     }
     form = startup->frmMain();

@@ -48,7 +48,11 @@ public:
     class Client : public mail::MailboxClient
     {
     public:
-        Client(const FakeMailboxes &owner, mail::MailboxSettings settings) : m_owner(owner), m_settings(std::move(settings)) {}
+        Client(const FakeMailboxes &owner, mail::MailboxSettings settings)
+            : m_owner(owner)
+            , m_settings(std::move(settings))
+        {
+        }
         mail::MailProtocol protocol() const override { return m_settings.protocol; }
         void open() override
         {
@@ -96,10 +100,19 @@ QSqlRecord departmentRecord(const QVariantMap &values)
 // A department whose every mandatory field is filled.
 QVariantMap completeDepartment()
 {
-    return {{"Name", "Sales"}, {"MailBoxID", "meters"}, {"Password", "secret"}, {"MailServer", "mail.example.org"},
-            {"ArchiveDirectory", "/srv/quelt/Archive"}, {"TemporaryDirectory", "/srv/quelt/Temporary"},
-            {"DefaultChargeBW", "0.0100"}, {"DefaultChargeColour", "0.0800"}, {"MailType", 0}, {"PopPort", 110},
-            {"ImapPort", 143}, {"IMAPFolder", "INBOX"}, {"UseSSL", true}};
+    return {{"Name", "Sales"},
+            {"MailBoxID", "meters"},
+            {"Password", "secret"},
+            {"MailServer", "mail.example.org"},
+            {"ArchiveDirectory", "/srv/quelt/Archive"},
+            {"TemporaryDirectory", "/srv/quelt/Temporary"},
+            {"DefaultChargeBW", "0.0100"},
+            {"DefaultChargeColour", "0.0800"},
+            {"MailType", 0},
+            {"PopPort", 110},
+            {"ImapPort", 143},
+            {"IMAPFolder", "INBOX"},
+            {"UseSSL", true}};
 }
 
 // The dialog on a pending row, outside any command.
@@ -171,27 +184,55 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QVariant>("stored");
 
-        const QString controls = QStringLiteral("a\x16" "b\x18" "c\x1b" "d\x7f" "e");
-        QTest::newRow("name takes blanks") << "dbeDName" << "North Wing ~1" << false << "North Wing ~1" << QVariant("North Wing ~1");
-        QTest::newRow("name drops control and high codes") << "dbeDName" << controls + QStringLiteral("é€") << false << "abcde" << QVariant("abcde");
-        QTest::newRow("pasted name is filtered") << "dbeDName" << QStringLiteral("Main\tHall\x01é") << true << "MainHall" << QVariant("MainHall");
-        QTest::newRow("name stops at 50") << "dbeDName" << QString(60, QLatin1Char('n')) << false << QString(50, QLatin1Char('n')) << QVariant(QString(50, QLatin1Char('n')));
-        QTest::newRow("pasted name stops at 50") << "dbeDName" << QString(60, QLatin1Char('n')) << true << QString(50, QLatin1Char('n')) << QVariant(QString(50, QLatin1Char('n')));
-        QTest::newRow("mailbox drops blanks") << "dbeDMailBoxID" << "me ters" << false << "meters" << QVariant("meters");
-        QTest::newRow("pasted mailbox drops blanks") << "dbeDMailBoxID" << " me ters " << true << "meters" << QVariant("meters");
-        QTest::newRow("password drops blanks and codes") << "dbeDPassword" << controls + QStringLiteral(" ü") << false << "abcde" << QVariant("abcde");
-        QTest::newRow("password stops at 20") << "dbeDPassword" << QString(25, QLatin1Char('p')) << false << QString(20, QLatin1Char('p')) << QVariant(QString(20, QLatin1Char('p')));
-        QTest::newRow("server drops blanks") << "dbeDMailServer" << "mail .example.org" << false << "mail.example.org" << QVariant("mail.example.org");
-        QTest::newRow("folder drops blanks") << "DBEdImapFolder" << "Meter Reports" << false << "MeterReports" << QVariant("MeterReports");
-        QTest::newRow("port takes digits only") << "DBEdPopport" << "9 9x5" << false << "995" << QVariant(995);
-        QTest::newRow("pasted port with letters is refused") << "DBEdImapPort" << "99a3" << true << "143" << QVariant(143);
-        QTest::newRow("port beyond an integer is refused") << "DBEdPopport" << "99999999999" << false << "999999999" << QVariant(999999999);
-        QTest::newRow("cleared port is NULL") << "DBEdPopport" << "" << false << "" << QVariant(QMetaType::fromType<int>());
-        QTest::newRow("charge with four decimals") << "dbeDDefaultCharge" << "0.12345" << false << "0.1234" << QVariant("0.1234");
-        QTest::newRow("charge with a comma") << "DBEdit1" << "1,5" << false << "1,5" << QVariant("1.5000");
-        QTest::newRow("charge refuses letters") << "dbeDDefaultCharge" << "2x" << false << "2" << QVariant("2.0000");
-        QTest::newRow("negative charge can be typed") << "DBEdit1" << "-0.5" << false << "-0.5" << QVariant("-0.5000");
-        QTest::newRow("cleared charge is NULL") << "DBEdit1" << "" << false << "" << QVariant(QMetaType::fromType<QString>());
+        const QString controls = QStringLiteral("a\x16"
+                                                "b\x18"
+                                                "c\x1b"
+                                                "d\x7f"
+                                                "e");
+        QTest::newRow("name takes blanks") << "dbeDName"
+                                           << "North Wing ~1" << false << "North Wing ~1" << QVariant("North Wing ~1");
+        QTest::newRow("name drops control and high codes")
+            << "dbeDName" << controls + QStringLiteral("é€") << false << "abcde" << QVariant("abcde");
+        QTest::newRow("pasted name is filtered")
+            << "dbeDName" << QStringLiteral("Main\tHall\x01é") << true << "MainHall" << QVariant("MainHall");
+        QTest::newRow("name stops at 50") << "dbeDName" << QString(60, QLatin1Char('n')) << false
+                                          << QString(50, QLatin1Char('n')) << QVariant(QString(50, QLatin1Char('n')));
+        QTest::newRow("pasted name stops at 50")
+            << "dbeDName" << QString(60, QLatin1Char('n')) << true << QString(50, QLatin1Char('n'))
+            << QVariant(QString(50, QLatin1Char('n')));
+        QTest::newRow("mailbox drops blanks") << "dbeDMailBoxID"
+                                              << "me ters" << false << "meters" << QVariant("meters");
+        QTest::newRow("pasted mailbox drops blanks") << "dbeDMailBoxID"
+                                                     << " me ters " << true << "meters" << QVariant("meters");
+        QTest::newRow("password drops blanks and codes")
+            << "dbeDPassword" << controls + QStringLiteral(" ü") << false << "abcde" << QVariant("abcde");
+        QTest::newRow("password stops at 20")
+            << "dbeDPassword" << QString(25, QLatin1Char('p')) << false << QString(20, QLatin1Char('p'))
+            << QVariant(QString(20, QLatin1Char('p')));
+        QTest::newRow("server drops blanks")
+            << "dbeDMailServer"
+            << "mail .example.org" << false << "mail.example.org" << QVariant("mail.example.org");
+        QTest::newRow("folder drops blanks") << "DBEdImapFolder"
+                                             << "Meter Reports" << false << "MeterReports" << QVariant("MeterReports");
+        QTest::newRow("port takes digits only") << "DBEdPopport"
+                                                << "9 9x5" << false << "995" << QVariant(995);
+        QTest::newRow("pasted port with letters is refused") << "DBEdImapPort"
+                                                             << "99a3" << true << "143" << QVariant(143);
+        QTest::newRow("port beyond an integer is refused")
+            << "DBEdPopport"
+            << "99999999999" << false << "999999999" << QVariant(999999999);
+        QTest::newRow("cleared port is NULL") << "DBEdPopport"
+                                              << "" << false << "" << QVariant(QMetaType::fromType<int>());
+        QTest::newRow("charge with four decimals") << "dbeDDefaultCharge"
+                                                   << "0.12345" << false << "0.1234" << QVariant("0.1234");
+        QTest::newRow("charge with a comma") << "DBEdit1"
+                                             << "1,5" << false << "1,5" << QVariant("1.5000");
+        QTest::newRow("charge refuses letters") << "dbeDDefaultCharge"
+                                                << "2x" << false << "2" << QVariant("2.0000");
+        QTest::newRow("negative charge can be typed") << "DBEdit1"
+                                                      << "-0.5" << false << "-0.5" << QVariant("-0.5000");
+        QTest::newRow("cleared charge is NULL") << "DBEdit1"
+                                                << "" << false << "" << QVariant(QMetaType::fromType<QString>());
     }
 
     // What can be typed or pasted into each edit, and what reaches the pending row.
@@ -216,10 +257,15 @@ private Q_SLOTS:
             typeText(e, typed);
         }
         QCOMPARE(e->text(), shown);
-        const QString field = edit == "dbeDName" ? "Name" : edit == "dbeDMailBoxID" ? "MailBoxID"
-            : edit == "dbeDPassword" ? "Password" : edit == "dbeDMailServer" ? "MailServer"
-            : edit == "DBEdImapFolder" ? "IMAPFolder" : edit == "DBEdPopport" ? "PopPort"
-            : edit == "DBEdImapPort" ? "ImapPort" : edit == "dbeDDefaultCharge" ? "DefaultChargeBW" : "DefaultChargeColour";
+        const QString field = edit == "dbeDName" ? "Name"
+            : edit == "dbeDMailBoxID"            ? "MailBoxID"
+            : edit == "dbeDPassword"             ? "Password"
+            : edit == "dbeDMailServer"           ? "MailServer"
+            : edit == "DBEdImapFolder"           ? "IMAPFolder"
+            : edit == "DBEdPopport"              ? "PopPort"
+            : edit == "DBEdImapPort"             ? "ImapPort"
+            : edit == "dbeDDefaultCharge"        ? "DefaultChargeBW"
+                                                 : "DefaultChargeColour";
         const QVariant value = d.row.value(field);
         QCOMPARE(value.isNull(), stored.isNull());
         if (!stored.isNull())
@@ -271,13 +317,15 @@ private Q_SLOTS:
         const QStringList negative{tx(202)};
         QTest::newRow("complete") << QVariantMap() << QStringList();
         QTest::newRow("name of blanks passes") << QVariantMap{{"Name", "   "}} << QStringList();
-        for (const char *field : {"Name", "MailBoxID", "Password", "MailServer", "ArchiveDirectory", "TemporaryDirectory"})
+        for (const char *field :
+             {"Name", "MailBoxID", "Password", "MailServer", "ArchiveDirectory", "TemporaryDirectory"})
             QTest::addRow("%s empty", field) << QVariantMap{{field, ""}} << missing;
         QTest::newRow("negative BW charge") << QVariantMap{{"DefaultChargeBW", "-0.0100"}} << negative;
         QTest::newRow("negative colour charge") << QVariantMap{{"DefaultChargeColour", "-0.0100"}} << negative;
-        QTest::newRow("empty field before negative charge") << QVariantMap{{"Password", ""}, {"DefaultChargeBW", "-1"}} << missing;
-        QTest::newRow("empty charges pass") << QVariantMap{{"DefaultChargeBW", QVariant()}, {"DefaultChargeColour", QVariant()}}
-                                            << QStringList();
+        QTest::newRow("empty field before negative charge")
+            << QVariantMap{{"Password", ""}, {"DefaultChargeBW", "-1"}} << missing;
+        QTest::newRow("empty charges pass")
+            << QVariantMap{{"DefaultChargeBW", QVariant()}, {"DefaultChargeColour", QVariant()}} << QStringList();
     }
 
     // OK checks the mandatory fields, then the charges; a failed check keeps the dialog open with
@@ -316,8 +364,8 @@ private Q_SLOTS:
         QTest::newRow("refused") << int(K::ConnectionRefused) << tx(218) << false;
         QTest::newRow("log-in refused") << int(K::Authentication) << tx(116) + "\nthe reason" << false;
         QTest::newRow("certificate") << int(K::Certificate) << tx(116) + "\nthe reason" << false;
-        QTest::newRow("port out of range") << int(K::Settings)
-                                           << "Error in frmAddDepartment.btnTestConnectionClick.\nthe reason" << false;
+        QTest::newRow("port out of range")
+            << int(K::Settings) << "Error in frmAddDepartment.btnTestConnectionClick.\nthe reason" << false;
     }
 
     // The test uses the values as typed, shows one box for its outcome, and stores nothing.
@@ -468,7 +516,8 @@ private Q_SLOTS:
         p.form->mnuAddDepartment->trigger();
 
         QCOMPARE(caption, tx(52));
-        QCOMPARE(shownValues, (QStringList{"", "0.01", "0.01", "110", "0", "SSL", "archive", AppPath::get() + "Archive"}));
+        QCOMPARE(shownValues,
+                 (QStringList{"", "0.01", "0.01", "110", "0", "SSL", "archive", AppPath::get() + "Archive"}));
         QVERIFY(!p.env.liveForms.frmAddDepartment);
         const int after = MainWindowFixture::count(p.tdb->db(), "Departments");
         if (outcome == "ok") {
@@ -493,10 +542,7 @@ private Q_SLOTS:
         }
     }
 
-    void editDepartment_data()
-    {
-        addDepartment_data();
-    }
+    void editDepartment_data() { addDepartment_data(); }
 
     // Edit Department on the current department: OK stores the change, Cancel and a failed store
     // (texts 146 and 147 alone) leave it as it was.
@@ -506,8 +552,10 @@ private Q_SLOTS:
         ProgramOnDatabase p;
         if (!p.start(QStringLiteral("QSQLITE")))
             return;
-        QCOMPARE(p.tdb->exec("UPDATE Departments SET Password = 'pw', ArchiveDirectory = '/srv/a', TemporaryDirectory = '/srv/t'"),
-                 QString());
+        QCOMPARE(
+            p.tdb->exec(
+                "UPDATE Departments SET Password = 'pw', ArchiveDirectory = '/srv/a', TemporaryDirectory = '/srv/t'"),
+            QString());
         if (outcome == "fail")
             QCOMPARE(p.tdb->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Departments "
                                  "BEGIN SELECT RAISE(ABORT, 'no changes'); END"),

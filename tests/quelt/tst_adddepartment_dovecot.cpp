@@ -32,11 +32,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("trustedCa");
         QTest::addColumn<bool>("succeeds");
 
-        QTest::newRow("POP3 on the secure port") << 0 << true << "" << "InBox" << true << true;
-        QTest::newRow("IMAP upgraded with STARTTLS") << 1 << false << "" << "InBox" << true << true;
-        QTest::newRow("wrong password") << 0 << true << "wrong" << "InBox" << true << false;
-        QTest::newRow("untrusted certificate") << 1 << true << "" << "InBox" << false << false;
-        QTest::newRow("IMAP folder missing") << 1 << false << "" << "NoSuchFolder" << true << false;
+        QTest::newRow("POP3 on the secure port") << 0 << true << ""
+                                                 << "InBox" << true << true;
+        QTest::newRow("IMAP upgraded with STARTTLS") << 1 << false << ""
+                                                     << "InBox" << true << true;
+        QTest::newRow("wrong password") << 0 << true << "wrong"
+                                        << "InBox" << true << false;
+        QTest::newRow("untrusted certificate") << 1 << true << ""
+                                               << "InBox" << false << false;
+        QTest::newRow("IMAP folder missing") << 1 << false << ""
+                                             << "NoSuchFolder" << true << false;
     }
 
     void connectionTest()
@@ -50,19 +55,27 @@ private Q_SLOTS:
         QUELT_REQUIRE_SERVICE("QUELT_TEST_MAIL_HOST", "Dovecot");
 
         const DovecotMailbox box(QStringLiteral("mail9"));
-        const mail::MailboxSettings s =
-            box.settings(mailType == 0 ? mail::MailProtocol::Pop3 : mail::MailProtocol::Imap, mail::TlsMode::Automatic, securePort);
+        const mail::MailboxSettings s = box.settings(
+            mailType == 0 ? mail::MailProtocol::Pop3 : mail::MailProtocol::Imap, mail::TlsMode::Automatic, securePort);
         QSqlRecord record;
         for (const QString &name : db::schema::columnNames(db::schema::Departments))
             record.append(QSqlField(name));
-        const QVariantMap values{{"Name", "Mail"}, {"MailType", mailType}, {"MailServer", s.server}, {"MailBoxID", s.userName},
-                                 {"Password", password.isEmpty() ? s.password : password}, {"PopPort", s.port},
-                                 {"ImapPort", s.port}, {"IMAPFolder", folder}, {"UseSSL", true}, {"UseSPA", false}};
+        const QVariantMap values{{"Name", "Mail"},
+                                 {"MailType", mailType},
+                                 {"MailServer", s.server},
+                                 {"MailBoxID", s.userName},
+                                 {"Password", password.isEmpty() ? s.password : password},
+                                 {"PopPort", s.port},
+                                 {"ImapPort", s.port},
+                                 {"IMAPFolder", folder},
+                                 {"UseSSL", true},
+                                 {"UseSPA", false}};
         for (auto it = values.begin(); it != values.end(); ++it)
             record.setValue(it.key(), it.value());
 
         QueltTestEnvironment env;
-        const mail::NetworkMailboxClientFactory mailboxes(trustedCa ? DovecotMailbox::testCa() : DovecotMailbox::unrelatedCa());
+        const mail::NetworkMailboxClientFactory mailboxes(trustedCa ? DovecotMailbox::testCa()
+                                                                    : DovecotMailbox::unrelatedCa());
         db::PendingRow row([](QSqlRecord &) { QFAIL("the test stores nothing"); });
         row.edit(record);
         TfrmAddDepartment dialog(row, env.messages, mailboxes);

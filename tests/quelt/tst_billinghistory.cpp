@@ -32,13 +32,15 @@ QVariant when(int year, int month, int day)
 QStringList rows(QSqlDatabase db, const QString &accountCode = QString(), int departmentId = -1)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT SerialNumber, AmountBilledForBW, AmountBilledForColour, AmountBilledForTotal, BillingDate, "
-                             "AccountCode, DepartmentID FROM BillingHistory"));
+    q.prepare(QStringLiteral(
+        "SELECT SerialNumber, AmountBilledForBW, AmountBilledForColour, AmountBilledForTotal, BillingDate, "
+        "AccountCode, DepartmentID FROM BillingHistory"));
     QStringList list;
     if (!q.exec())
         return {QStringLiteral("<%1>").arg(q.lastError().text())};
     while (q.next()) {
-        if ((!accountCode.isEmpty() && q.value(5).toString() != accountCode) || (departmentId >= 0 && q.value(6).toInt() != departmentId))
+        if ((!accountCode.isEmpty() && q.value(5).toString() != accountCode)
+            || (departmentId >= 0 && q.value(6).toInt() != departmentId))
             continue;
         QStringList parts;
         parts << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
@@ -56,8 +58,9 @@ QStringList rows(QSqlDatabase db, const QString &accountCode = QString(), int de
 
 QVariantMap billed(const QVariant &serial, const QVariant &bw, const QVariant &date, int department = 1)
 {
-    return {{"AccountCode", "1001"}, {"DepartmentID", department}, {"SerialNumber", serial}, {"AmountBilledForBW", bw},
-            {"AmountBilledForColour", QVariant()}, {"AmountBilledForTotal", bw}, {"BillingDate", date}};
+    return {{"AccountCode", "1001"},   {"DepartmentID", department},          {"SerialNumber", serial},
+            {"AmountBilledForBW", bw}, {"AmountBilledForColour", QVariant()}, {"AmountBilledForTotal", bw},
+            {"BillingDate", date}};
 }
 
 } // namespace
@@ -103,13 +106,15 @@ private Q_SLOTS:
         table.insert(same);
         table.insert(same);
         table.insert(blank);
-        QCOMPARE(rows(db), (QStringList{"35012345|12.0000|NULL|12.0000|2024-02-01", "35012345|12.0000|NULL|12.0000|2024-02-01",
-                                        "NULL|NULL|NULL|NULL|NULL"}));
+        QCOMPARE(rows(db),
+                 (QStringList{"35012345|12.0000|NULL|12.0000|2024-02-01", "35012345|12.0000|NULL|12.0000|2024-02-01",
+                              "NULL|NULL|NULL|NULL|NULL"}));
 
         // Two rows hold the same values: the change reaches one of them only.
         table.update(same, {{"AmountBilledForBW", "9.5000"}});
-        QCOMPARE(rows(db), (QStringList{"35012345|12.0000|NULL|12.0000|2024-02-01", "35012345|9.5000|NULL|12.0000|2024-02-01",
-                                        "NULL|NULL|NULL|NULL|NULL"}));
+        QCOMPARE(rows(db),
+                 (QStringList{"35012345|12.0000|NULL|12.0000|2024-02-01", "35012345|9.5000|NULL|12.0000|2024-02-01",
+                              "NULL|NULL|NULL|NULL|NULL"}));
         // NULL matches NULL.
         table.update(blank, {{"SerialNumber", "27000111"}, {"BillingDate", when(2023, 12, 31)}});
         QVERIFY(!rows(db).contains(QStringLiteral("NULL|NULL|NULL|NULL|NULL")));
@@ -122,7 +127,8 @@ private Q_SLOTS:
         // A row that is no longer there: refused, and nothing changes.
         const QStringList before = rows(db);
         QVERIFY_THROWS_EXCEPTION(BillingHistoryTable::RowNotFound, table.update(blank, {{"SerialNumber", "X"}}));
-        QVERIFY_THROWS_EXCEPTION(BillingHistoryTable::RowNotFound, table.remove(billed("nothing", "1.0000", when(2024, 1, 1))));
+        QVERIFY_THROWS_EXCEPTION(BillingHistoryTable::RowNotFound,
+                                 table.remove(billed("nothing", "1.0000", when(2024, 1, 1))));
         QCOMPARE(rows(db), before);
         // Column names are checked against the table's real columns.
         QVERIFY_THROWS_EXCEPTION(db::DbError, table.update(same, {{"SerialNumber = 'x', AccountCode", "y"}}));
@@ -141,15 +147,17 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->rowCount(), 2);
         // Row 1 is the later billing (ordered by date): 12 + 20 = 32.
         QVERIFY(grid->model()->setData(cell(grid, 1, "AmountBilledForTotal"), QStringLiteral("40.5000")));
-        QCOMPARE(shownRows(r),
-                 (QStringList{"35012345|12.0000|20.0000|40.5000|2024-02-01", "35012345|3.5000|1.6000|5.1000|2024-01-02"}));
+        QCOMPARE(
+            shownRows(r),
+            (QStringList{"35012345|12.0000|20.0000|40.5000|2024-02-01", "35012345|3.5000|1.6000|5.1000|2024-01-02"}));
         QCOMPARE(grid->currentRow(), 1);
         QCOMPARE(cell(grid, 1, "AmountBilledForTotal").data().toString(), QStringLiteral("40.50"));
 
         QVERIFY(grid->model()->setData(cell(grid, 0, "SerialNumber"), QStringLiteral("35054321")));
         QVERIFY(grid->model()->setData(cell(grid, 0, "BillingDate"), when(2023, 12, 1)));
-        QCOMPARE(shownRows(r),
-                 (QStringList{"35012345|12.0000|20.0000|40.5000|2024-02-01", "35054321|3.5000|1.6000|5.1000|2023-12-01"}));
+        QCOMPARE(
+            shownRows(r),
+            (QStringList{"35012345|12.0000|20.0000|40.5000|2024-02-01", "35054321|3.5000|1.6000|5.1000|2023-12-01"}));
         QVERIFY(r.env.messages.shown.isEmpty());
         // The other department's row with the same account code is untouched.
         QCOMPARE(rows(r.tdb->db()).count(QStringLiteral("35012345|1.0000|NULL|NULL|2024-01-02")), 1);

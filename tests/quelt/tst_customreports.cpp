@@ -68,10 +68,15 @@ private:
     void capture(report::Report &report)
     {
         designed = report.reportTemplate();
-        const QList<std::pair<QString, QString>> wanted = {
-            {"Machines", "SerialNumber"}, {"Account Codes", "AccountCode"}, {"Clicks", "AccountCode"},
-            {"Machine Clicks", "SerialNumber"}, {"Billing History", "SerialNumber"}, {"Groups", "Name"},
-            {"Departments", "Name"}, {"UserGroupClicks", "Name"}, {"UserGroupClicks", "AccountCode"}};
+        const QList<std::pair<QString, QString>> wanted = {{"Machines", "SerialNumber"},
+                                                           {"Account Codes", "AccountCode"},
+                                                           {"Clicks", "AccountCode"},
+                                                           {"Machine Clicks", "SerialNumber"},
+                                                           {"Billing History", "SerialNumber"},
+                                                           {"Groups", "Name"},
+                                                           {"Departments", "Name"},
+                                                           {"UserGroupClicks", "Name"},
+                                                           {"UserGroupClicks", "AccountCode"}};
         for (const auto &[name, field] : wanted) {
             const report::ReportDataSet *set = report.dataSets().dataSet(name);
             if (!set)
@@ -106,17 +111,23 @@ struct Program
         // 1001 in two groups of Head Office, 1002 in one, 2001 in none; a group of Branch with 1001.
         QSqlDatabase db = r.dm->database();
         int id = 0;
-        for (const auto &[department, name] : QList<std::pair<int, QString>>{
-                 {r.fixture.headOffice, "Sales"}, {r.fixture.headOffice, "Print Room"}, {r.fixture.branch, "Branch Team"}}) {
+        for (const auto &[department, name] : QList<std::pair<int, QString>>{{r.fixture.headOffice, "Sales"},
+                                                                             {r.fixture.headOffice, "Print Room"},
+                                                                             {r.fixture.branch, "Branch Team"}}) {
             if (!MainWindowFixture::insert(db, QStringLiteral("Groups"),
-                                           {{"GroupID", ++id}, {"DepartmentID", department}, {"Name", name}}).isEmpty())
+                                           {{"GroupID", ++id}, {"DepartmentID", department}, {"Name", name}})
+                     .isEmpty())
                 return false;
         }
-        for (const auto &[group, code, department] : QList<std::tuple<int, QString, int>>{
-                 {1, "1001", r.fixture.headOffice}, {2, "1001", r.fixture.headOffice},
-                 {2, "1002", r.fixture.headOffice}, {3, "1001", r.fixture.branch}}) {
-            if (!MainWindowFixture::insert(db, QStringLiteral("GroupMembers"),
-                                           {{"GroupID", group}, {"AccountCode", code}, {"AccountCodeDepartment", department}}).isEmpty())
+        for (const auto &[group, code, department] :
+             QList<std::tuple<int, QString, int>>{{1, "1001", r.fixture.headOffice},
+                                                  {2, "1001", r.fixture.headOffice},
+                                                  {2, "1002", r.fixture.headOffice},
+                                                  {3, "1001", r.fixture.branch}}) {
+            if (!MainWindowFixture::insert(
+                     db, QStringLiteral("GroupMembers"),
+                     {{"GroupID", group}, {"AccountCode", code}, {"AccountCodeDepartment", department}})
+                     .isEmpty())
                 return false;
         }
         // Written behind the program's back: the open list reads them again.
@@ -125,9 +136,9 @@ struct Program
     }
 };
 
-const QStringList SixteenVariables = {"ReportTitle", "ModelName", "SerialNumber", "GroupName", "Of", "Copies",
-                                      "Prints", "Scans", "Faxes", "Printed", "DeviceTotal", "TotalClicks",
-                                      "BW", "Colour", "SingleColour", "TwoColour"};
+const QStringList SixteenVariables
+    = {"ReportTitle", "ModelName", "SerialNumber", "GroupName",   "Of", "Copies", "Prints",       "Scans",
+       "Faxes",       "Printed",   "DeviceTotal",  "TotalClicks", "BW", "Colour", "SingleColour", "TwoColour"};
 
 QStringList variableNames(const report::ReportTemplate &t)
 {
@@ -144,7 +155,10 @@ class tst_CustomReports : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { GuardedCommand::setPresenter([this](const QString &m) { failures << m; }); }
+    void init()
+    {
+        GuardedCommand::setPresenter([this](const QString &m) { failures << m; });
+    }
     void cleanup()
     {
         GuardedCommand::setPresenter({});
@@ -313,7 +327,8 @@ private Q_SLOTS:
         p.r.form->mnuCreateNewReport->trigger();
         QVERIFY(p.r.dm->setCurrentDepartment(p.r.fixture.headOffice));
         QCOMPARE(p.r.dm->qryReportUserGroupClicks->count(), 1);
-        QCOMPARE(p.r.dm->qryReportUserGroupClicks->value(QStringLiteral("DepartmentName")).toString(), QStringLiteral("Branch"));
+        QCOMPARE(p.r.dm->qryReportUserGroupClicks->value(QStringLiteral("DepartmentName")).toString(),
+                 QStringLiteral("Branch"));
     }
 
     // A failed read of the user data sets (a table renamed away) leaves nothing behind: once the

@@ -32,7 +32,8 @@ namespace {
 
 QString machineValue(ProgramOnDatabase &p, const QString &column, const QString &serial)
 {
-    return valueOf(p.tdb->db(), QStringLiteral("SELECT %1 FROM Machines WHERE DepartmentID = :d AND SerialNumber = :s").arg(column),
+    return valueOf(p.tdb->db(),
+                   QStringLiteral("SELECT %1 FROM Machines WHERE DepartmentID = :d AND SerialNumber = :s").arg(column),
                    {{"d", p.fixture.headOffice}, {"s", serial}});
 }
 
@@ -105,7 +106,8 @@ private Q_SLOTS:
                     editable << db::SqlDialect::canonicalName(model->record().fieldName(column));
             }
             for (const char *serial : {"27000111", "35012345", "35054321"})
-                checks << QString::number(cell(dialog, serial, "SerialNumber", "StandAlone").data(Qt::CheckStateRole).toInt());
+                checks << QString::number(
+                    cell(dialog, serial, "SerialNumber", "StandAlone").data(Qt::CheckStateRole).toInt());
 
             // Charges: negative and cleared become 0, others are stored as typed.
             QVERIFY(model->setData(cell(dialog, "35012345", "SerialNumber", "ClickChargeBW"), "-1"));
@@ -128,9 +130,12 @@ private Q_SLOTS:
         });
         p.form->mnuEditMachines->trigger();
 
-        QCOMPARE(titles, (QStringList{"Stand Alone", "Serial Number", "Model Name", tx(299), tx(300), "Last Collected",
-                                      "Device Name", "Location", "Machine Code"}));
-        QCOMPARE(colours, (QStringList{"#ff0000", "#0000ff", "#0000ff", "#ff0000", "#ff0000", "#0000ff", "#0000ff", "-", "#0000ff"}));
+        QCOMPARE(titles,
+                 (QStringList{"Stand Alone", "Serial Number", "Model Name", tx(299), tx(300), "Last Collected",
+                              "Device Name", "Location", "Machine Code"}));
+        QCOMPARE(
+            colours,
+            (QStringList{"#ff0000", "#0000ff", "#0000ff", "#ff0000", "#ff0000", "#0000ff", "#0000ff", "-", "#0000ff"}));
         QCOMPARE(editable, (QStringList{"StandAlone", "ClickChargeBW", "ClickChargeColour", "Location"}));
         QCOMPARE(checks, (QStringList{"2", "0", "0"}));
         QCOMPARE(money(machineValue(p, "ClickChargeBW", "35012345")), QStringLiteral("0.0000"));
@@ -139,7 +144,8 @@ private Q_SLOTS:
         QCOMPARE(machineValue(p, "ClickChargeBW", "35054321"), QStringLiteral("NULL"));
         QCOMPARE(machineValue(p, "Location", "35054321"), QStringLiteral("Floor 2"));
         QCOMPARE(p.env.messages.texts().join("|"), QString());
-        QVERIFY2(QStringList({"1", "true"}).contains(machineValue(p, "StandAlone", "35054321")), qPrintable(machineValue(p, "StandAlone", "35054321")));
+        QVERIFY2(QStringList({"1", "true"}).contains(machineValue(p, "StandAlone", "35054321")),
+                 qPrintable(machineValue(p, "StandAlone", "35054321")));
         QVERIFY(p.env.messages.shown.isEmpty());
         QVERIFY(!p.env.liveForms.frmMachines);
     }
@@ -179,7 +185,8 @@ private Q_SLOTS:
             rowsAfterDelete = 0;
             for (int row = 0; row < dialog->model()->rowCount(); ++row)
                 rowsAfterDelete += grid->isRowHidden(row) ? 0 : 1;
-            QTest::mouseClick(ok ? dialog->findChild<QPushButton *>("btnOk") : dialog->findChild<QPushButton *>("btnCancel"),
+            QTest::mouseClick(ok ? dialog->findChild<QPushButton *>("btnOk")
+                                 : dialog->findChild<QPushButton *>("btnCancel"),
                               Qt::LeftButton);
         });
         p.form->mnuEditMachines->trigger();
@@ -234,7 +241,9 @@ private Q_SLOTS:
         ProgramOnDatabase p;
         if (!p.start("QSQLITE"))
             return;
-        QCOMPARE(p.tdb->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Machines BEGIN SELECT RAISE(ABORT, 'locked'); END"), QString());
+        QCOMPARE(
+            p.tdb->exec("CREATE TRIGGER refuse BEFORE UPDATE ON Machines BEGIN SELECT RAISE(ABORT, 'locked'); END"),
+            QString());
         bool openAfterOk = false;
         onNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmMachines *>(modal);
@@ -257,10 +266,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("sqlite: renamed") << "QSQLITE" << "Alice Smith" << true << "Alice Smith";
-        QTest::newRow("sqlite: cleared is empty text") << "QSQLITE" << "" << true << "";
-        QTest::newRow("sqlite: Cancel restores") << "QSQLITE" << "Alice Smith" << false << "Alice Morgan";
-        QTest::newRow("postgresql: cleared is empty text") << "QPSQL" << "" << true << "";
+        QTest::newRow("sqlite: renamed") << "QSQLITE"
+                                         << "Alice Smith" << true << "Alice Smith";
+        QTest::newRow("sqlite: cleared is empty text") << "QSQLITE"
+                                                       << "" << true << "";
+        QTest::newRow("sqlite: Cancel restores") << "QSQLITE"
+                                                 << "Alice Smith" << false << "Alice Morgan";
+        QTest::newRow("postgresql: cleared is empty text") << "QPSQL"
+                                                           << "" << true << "";
     }
 
     // Only the user name can be changed; the account code is read-only.
@@ -293,13 +306,15 @@ private Q_SLOTS:
             editor->selectAll();
             QTest::keyClick(editor, Qt::Key_Delete);
             QTest::keyClicks(editor, typed);
-            QTest::mouseClick(ok ? dialog->findChild<QPushButton *>("btnOK") : dialog->findChild<QPushButton *>("btnCancel"),
+            QTest::mouseClick(ok ? dialog->findChild<QPushButton *>("btnOK")
+                                 : dialog->findChild<QPushButton *>("btnCancel"),
                               Qt::LeftButton);
         });
         p.form->mnuEditAccounts->trigger();
         QCOMPARE(titles, (QStringList{"Account Code", "User Name"}));
         QVERIFY(!codeEditable);
-        QCOMPARE(valueOf(p.tdb->db(), "SELECT UserName FROM AccountCodes WHERE DepartmentID = :d AND AccountCode = '1001'",
+        QCOMPARE(valueOf(p.tdb->db(),
+                         "SELECT UserName FROM AccountCodes WHERE DepartmentID = :d AND AccountCode = '1001'",
                          {{"d", p.fixture.headOffice}}),
                  stored);
         QVERIFY(p.env.messages.shown.isEmpty());
@@ -312,11 +327,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chargeBW");
         QTest::addColumn<QString>("chargeColour");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("complete") << "44000001" << "AR-5516" << "0.02" << "0.1" << true;
-        QTest::newRow("colour charge empty") << "44000001" << "AR-5516" << "0.02" << "" << true;
-        QTest::newRow("serial of blanks") << "   " << "AR-5516" << "0.02" << "0.1" << false;
-        QTest::newRow("model empty") << "44000001" << "" << "0.02" << "0.1" << false;
-        QTest::newRow("BW charge empty") << "44000001" << "AR-5516" << "" << "0.1" << false;
+        QTest::newRow("complete") << "44000001"
+                                  << "AR-5516"
+                                  << "0.02"
+                                  << "0.1" << true;
+        QTest::newRow("colour charge empty") << "44000001"
+                                             << "AR-5516"
+                                             << "0.02"
+                                             << "" << true;
+        QTest::newRow("serial of blanks") << "   "
+                                          << "AR-5516"
+                                          << "0.02"
+                                          << "0.1" << false;
+        QTest::newRow("model empty") << "44000001"
+                                     << ""
+                                     << "0.02"
+                                     << "0.1" << false;
+        QTest::newRow("BW charge empty") << "44000001"
+                                         << "AR-5516"
+                                         << ""
+                                         << "0.1" << false;
     }
 
     // OK checks the serial number, model name and BW charge (text 39); a device that passes is
@@ -354,8 +384,10 @@ private Q_SLOTS:
         const QString stored = machineValue(p, "StandAlone", serial.trimmed().isEmpty() ? "x" : serial);
         if (accepted) {
             QVERIFY(QStringList({"1", "true"}).contains(stored));
-            QCOMPARE(money(machineValue(p, "ClickChargeColour", serial)), chargeColour.isEmpty() ? QStringLiteral("0.0000") : QStringLiteral("0.1000"));
-            QCOMPARE(valueOf(p.tdb->db(), "SELECT COUNT(*) FROM MachineClicks WHERE DepartmentID = :d AND SerialNumber = :s",
+            QCOMPARE(money(machineValue(p, "ClickChargeColour", serial)),
+                     chargeColour.isEmpty() ? QStringLiteral("0.0000") : QStringLiteral("0.1000"));
+            QCOMPARE(valueOf(p.tdb->db(),
+                             "SELECT COUNT(*) FROM MachineClicks WHERE DepartmentID = :d AND SerialNumber = :s",
                              {{"d", p.fixture.headOffice}, {"s", serial}}),
                      QStringLiteral("1"));
             // Manual entry lists it at once.
@@ -378,15 +410,19 @@ private Q_SLOTS:
         QCOMPARE(p.tdb->exec("CREATE TABLE Refusals (n INTEGER)"), QString());
         QCOMPARE(p.tdb->exec("INSERT INTO Refusals (n) VALUES (1)"), QString());
         if (isSqlite(p)) {
-            QCOMPARE(p.tdb->exec("CREATE TRIGGER refuse BEFORE INSERT ON MachineClicks WHEN (SELECT COUNT(*) FROM Refusals) > 0 "
-                                 "BEGIN SELECT RAISE(ABORT, 'totals refused'); END"),
-                     QString());
+            QCOMPARE(
+                p.tdb->exec(
+                    "CREATE TRIGGER refuse BEFORE INSERT ON MachineClicks WHEN (SELECT COUNT(*) FROM Refusals) > 0 "
+                    "BEGIN SELECT RAISE(ABORT, 'totals refused'); END"),
+                QString());
         } else {
-            QCOMPARE(p.tdb->exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
-                                 "IF (SELECT COUNT(*) FROM Refusals) > 0 THEN RAISE EXCEPTION 'totals refused'; END IF; "
-                                 "RETURN NEW; END $$ LANGUAGE plpgsql"),
-                     QString());
-            QCOMPARE(p.tdb->exec("CREATE TRIGGER refuse BEFORE INSERT ON MachineClicks FOR EACH ROW EXECUTE FUNCTION refuse()"),
+            QCOMPARE(
+                p.tdb->exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                            "IF (SELECT COUNT(*) FROM Refusals) > 0 THEN RAISE EXCEPTION 'totals refused'; END IF; "
+                            "RETURN NEW; END $$ LANGUAGE plpgsql"),
+                QString());
+            QCOMPARE(p.tdb->exec(
+                         "CREATE TRIGGER refuse BEFORE INSERT ON MachineClicks FOR EACH ROW EXECUTE FUNCTION refuse()"),
                      QString());
         }
         QStringList shownAfter;
@@ -413,9 +449,12 @@ private Q_SLOTS:
         QVERIFY(openAfterRefusal);
         QCOMPARE(p.env.messages.shown.size(), 2);
         QVERIFY(!p.env.messages.shown.at(0).text.isEmpty());
-        QVERIFY2(p.env.messages.shown.at(1).text.contains("totals refused"), qPrintable(p.env.messages.shown.at(1).text));
-        QCOMPARE(valueOf(p.tdb->db(), "SELECT COUNT(*) FROM MachineClicks WHERE SerialNumber = '44000002'"), QStringLiteral("1"));
-        QCOMPARE(valueOf(p.tdb->db(), "SELECT COUNT(*) FROM Machines WHERE SerialNumber = '44000002'"), QStringLiteral("1"));
+        QVERIFY2(p.env.messages.shown.at(1).text.contains("totals refused"),
+                 qPrintable(p.env.messages.shown.at(1).text));
+        QCOMPARE(valueOf(p.tdb->db(), "SELECT COUNT(*) FROM MachineClicks WHERE SerialNumber = '44000002'"),
+                 QStringLiteral("1"));
+        QCOMPARE(valueOf(p.tdb->db(), "SELECT COUNT(*) FROM Machines WHERE SerialNumber = '44000002'"),
+                 QStringLiteral("1"));
         QCOMPARE(machineValue(p, "ModelName", "35012345"), QStringLiteral("MX-3570N"));
     }
 

@@ -120,9 +120,11 @@ private Q_SLOTS:
                 editor->findChild<QPushButton *>("btnOk")->click();
             });
             p.form->mnuEditMachines->trigger();
-            QCOMPARE(other.value("SELECT ModelName FROM Machines WHERE SerialNumber = '27000111'"), QStringLiteral("<none>"));
+            QCOMPARE(other.value("SELECT ModelName FROM Machines WHERE SerialNumber = '27000111'"),
+                     QStringLiteral("<none>"));
         } else {
-            QCOMPARE(other.run("INSERT INTO InputData (DepartmentID, SerialNumber) VALUES (:d, 'STAGED')", {{"d", p.fixture.warehouse}}),
+            QCOMPARE(other.run("INSERT INTO InputData (DepartmentID, SerialNumber) VALUES (:d, 'STAGED')",
+                               {{"d", p.fixture.warehouse}}),
                      QString());
             p.form->show();
             onNextModal([&](QWidget *modal) {
@@ -140,8 +142,10 @@ private Q_SLOTS:
                 form->btnOK->click();
             });
             p.form->btnUpdateStandAlone->click();
-            QCOMPARE(other.value("SELECT CumulativeTotalBW FROM Clicks WHERE SerialNumber = '27000111' AND AccountCode = '1001'"),
-                     QStringLiteral("150"));
+            QCOMPARE(
+                other.value(
+                    "SELECT CumulativeTotalBW FROM Clicks WHERE SerialNumber = '27000111' AND AccountCode = '1001'"),
+                QStringLiteral("150"));
         }
         QCOMPARE(otherWrite, QString());
         QCOMPARE(p.env.messages.texts(), QStringList());
@@ -159,7 +163,10 @@ private Q_SLOTS:
             return;
         OtherWorkstation other(p);
         const QVariantMap branch = {{"d", p.fixture.branch}};
-        QCOMPARE(other.run("UPDATE Departments SET Password = 'pw', ArchiveDirectory = '/srv/a', TemporaryDirectory = '/srv/t'"), QString());
+        QCOMPARE(
+            other.run(
+                "UPDATE Departments SET Password = 'pw', ArchiveDirectory = '/srv/a', TemporaryDirectory = '/srv/t'"),
+            QString());
         p.dm->atblDepartments->refresh();
         QVERIFY(p.dm->setCurrentDepartment(p.fixture.branch));
         // Changed after the main window read the department: the dialog shows it all the same.
@@ -170,8 +177,10 @@ private Q_SLOTS:
             auto *dialog = qobject_cast<TfrmAddDepartment *>(modal);
             QVERIFY(dialog);
             shownMailbox = dialog->dbeDMailBoxID->text();
-            QCOMPARE(other.run("UPDATE Departments SET Name = 'Theirs', MailType = 1, PopPort = 995 WHERE DepartmentID = :d", branch),
-                     QString());
+            QCOMPARE(
+                other.run("UPDATE Departments SET Name = 'Theirs', MailType = 1, PopPort = 995 WHERE DepartmentID = :d",
+                          branch),
+                QString());
             typeInto(dialog->dbeDDefaultCharge, "0.03");
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
         });
@@ -180,20 +189,24 @@ private Q_SLOTS:
         QCOMPARE(other.value("SELECT Name FROM Departments WHERE DepartmentID = :d", branch), QStringLiteral("Theirs"));
         QCOMPARE(other.value("SELECT MailType FROM Departments WHERE DepartmentID = :d", branch), QStringLiteral("1"));
         QCOMPARE(other.value("SELECT PopPort FROM Departments WHERE DepartmentID = :d", branch), QStringLiteral("995"));
-        QCOMPARE(money(other.value("SELECT DefaultChargeBW FROM Departments WHERE DepartmentID = :d", branch)), QStringLiteral("0.0300"));
+        QCOMPARE(money(other.value("SELECT DefaultChargeBW FROM Departments WHERE DepartmentID = :d", branch)),
+                 QStringLiteral("0.0300"));
 
         // The device editor: their charge stays beside our location.
         QVERIFY(p.dm->setCurrentDepartment(p.fixture.headOffice));
         onNextModal([&](QWidget *modal) {
             auto *editor = qobject_cast<TfrmMachines *>(modal);
             QVERIFY(editor);
-            QCOMPARE(other.run("UPDATE Machines SET ClickChargeBW = 0.07 WHERE SerialNumber = :s", Device35054321), QString());
+            QCOMPARE(other.run("UPDATE Machines SET ClickChargeBW = 0.07 WHERE SerialNumber = :s", Device35054321),
+                     QString());
             QVERIFY(editor->machines()->setData(machineCell(editor, "35054321", "Location"), "Lobby"));
             editor->findChild<QPushButton *>("btnOk")->click();
         });
         p.form->mnuEditMachines->trigger();
-        QCOMPARE(other.value("SELECT Location FROM Machines WHERE SerialNumber = :s", Device35054321), QStringLiteral("Lobby"));
-        QCOMPARE(money(other.value("SELECT ClickChargeBW FROM Machines WHERE SerialNumber = :s", Device35054321)), QStringLiteral("0.0700"));
+        QCOMPARE(other.value("SELECT Location FROM Machines WHERE SerialNumber = :s", Device35054321),
+                 QStringLiteral("Lobby"));
+        QCOMPARE(money(other.value("SELECT ClickChargeBW FROM Machines WHERE SerialNumber = :s", Device35054321)),
+                 QStringLiteral("0.0700"));
         QCOMPARE(p.env.messages.texts(), QStringList());
     }
 
@@ -226,13 +239,17 @@ private Q_SLOTS:
         QString stored;
         if (editor == QLatin1String("department")) {
             const QVariantMap branch = {{"d", p.fixture.branch}};
-            QCOMPARE(other.run("UPDATE Departments SET Password = 'pw', ArchiveDirectory = '/srv/a', TemporaryDirectory = '/srv/t'"), QString());
+            QCOMPARE(
+                other.run(
+                    "UPDATE Departments SET Password = 'pw', ArchiveDirectory = '/srv/a', TemporaryDirectory = '/srv/t'"),
+                QString());
             p.dm->atblDepartments->refresh();
             QVERIFY(p.dm->setCurrentDepartment(p.fixture.branch));
             onNextModal([&](QWidget *modal) {
                 auto *dialog = qobject_cast<TfrmAddDepartment *>(modal);
                 QVERIFY(dialog);
-                QCOMPARE(other.run("UPDATE Departments SET Name = 'Theirs' WHERE DepartmentID = :d", branch), QString());
+                QCOMPARE(other.run("UPDATE Departments SET Name = 'Theirs' WHERE DepartmentID = :d", branch),
+                         QString());
                 typeInto(dialog->dbeDName, "Ours");
                 QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
             });
@@ -242,7 +259,8 @@ private Q_SLOTS:
             onNextModal([&](QWidget *modal) {
                 auto *dialog = qobject_cast<TfrmMachines *>(modal);
                 QVERIFY(dialog);
-                QCOMPARE(other.run("UPDATE Machines SET Location = 'Theirs' WHERE SerialNumber = :s", Device35054321), QString());
+                QCOMPARE(other.run("UPDATE Machines SET Location = 'Theirs' WHERE SerialNumber = :s", Device35054321),
+                         QString());
                 QVERIFY(dialog->machines()->setData(machineCell(dialog, "35054321", "Location"), "Ours"));
                 dialog->findChild<QPushButton *>("btnOk")->click();
             });
@@ -254,7 +272,8 @@ private Q_SLOTS:
         const RecordingMessages::Shown &question = p.env.messages.shown.first();
         QCOMPARE(question.buttons, MsgDlgButtons(mbYes | mbNo));
         QVERIFY2(question.text.startsWith(tx(413)), qPrintable(question.text));
-        QVERIFY2(question.text.contains(tx(414) + " Theirs") && question.text.contains(tx(415) + " Ours"), qPrintable(question.text));
+        QVERIFY2(question.text.contains(tx(414) + " Theirs") && question.text.contains(tx(415) + " Ours"),
+                 qPrintable(question.text));
     }
     // PostgreSQL: the device editor writes a department's devices as the totals step does, under
     // the department's lock. While another workstation's fold holds it, OK waits (here for the
@@ -269,7 +288,9 @@ private Q_SLOTS:
         db::MachinesTableModel model(program);
         model.setDepartment(p.fixture.headOffice);
         QVERIFY(model.select());
-        const int row = model.match(model.index(0, model.record().indexOf("SerialNumber")), Qt::DisplayRole, "35054321").value(0).row();
+        const int row = model.match(model.index(0, model.record().indexOf("SerialNumber")), Qt::DisplayRole, "35054321")
+                            .value(0)
+                            .row();
         QVERIFY(model.setData(model.index(row, model.record().indexOf("Location")), "Lobby"));
 
         QSqlDatabase fold = p.tdb->db();
@@ -281,7 +302,8 @@ private Q_SLOTS:
         }
         QVERIFY2(model.store({}), qPrintable(model.lastStoreError()));
         OtherWorkstation other(p);
-        QCOMPARE(other.value("SELECT Location FROM Machines WHERE SerialNumber = :s", Device35054321), QStringLiteral("Lobby"));
+        QCOMPARE(other.value("SELECT Location FROM Machines WHERE SerialNumber = :s", Device35054321),
+                 QStringLiteral("Lobby"));
     }
 };
 

@@ -241,8 +241,7 @@ void tst_EmailCollect::collectCurrentDepartment()
     QCOMPARE(watcher.seen.count, QStringLiteral("2"));
     const QStringList titles{QString(), tx(117), tx(118), tx(119), tx(120), tx(121)};
     QCOMPARE(watcher.seen.cells.mid(0, 6), titles);
-    QCOMPARE(watcher.seen.cells.mid(6, 3),
-             (QStringList{"1", "Copier SERW1 <serw1@example.com>", "Meter 1"}));
+    QCOMPARE(watcher.seen.cells.mid(6, 3), (QStringList{"1", "Copier SERW1 <serw1@example.com>", "Meter 1"}));
     QCOMPARE(watcher.seen.cells[6 + 3], QStringLiteral("SERW1.R01"));
     QVERIFY(watcher.seen.cells[6 + 4].startsWith(QLatin1String("SERW1-")));
     QCOMPARE(watcher.seen.cells[6 + 5], tx(222));
@@ -298,7 +297,8 @@ void tst_EmailCollect::closeWaitsForTheRun()
         return;
     ProgramOnDatabase &p = w.p;
     FakeMailbox &box = w.currentBox();
-    box.messages = {meterMail("SERH1", 1, "Meter 1"), meterMail("SERH2", 2, "Meter 2"), meterMail("SERH3", 3, "Meter 3")};
+    box.messages
+        = {meterMail("SERH1", 1, "Meter 1"), meterMail("SERH2", 2, "Meter 2"), meterMail("SERH3", 3, "Meter 3")};
     // Close is clicked while the first message is being read.
     box.afterRetrieve = [&p](int number) {
         if (number == 1)
@@ -359,7 +359,8 @@ void tst_EmailCollect::departmentBarFollowsCollectAll()
     for (const QString &name : names) {
         w.box(name).messages = {meterMail(name == names[0] ? "SERH1" : "SERB1", 1, "Reading")};
         w.box(name).afterRetrieve = [&, name](int) {
-            barWhileFetching[name] = p.form->dbeDName->text() + (bar.stale ? QStringLiteral(" (not painted)") : QString());
+            barWhileFetching[name]
+                = p.form->dbeDName->text() + (bar.stale ? QStringLiteral(" (not painted)") : QString());
         };
     }
 

@@ -43,8 +43,6 @@ QStringList itemsOf(const QListWidget *list)
     return names;
 }
 
-
-
 // The columns of ExportClicks: every column of Clicks, then the view's own.
 QStringList exportClicksColumns()
 {
@@ -74,8 +72,11 @@ private Q_SLOTS:
         QSqlDatabase db = tdb->db();
         QCOMPARE(execSql(db, "INSERT INTO Departments (DepartmentID, Name) VALUES (1, 'First')"), QString());
         QCOMPARE(execSql(db, "INSERT INTO Machines (DepartmentID, SerialNumber) VALUES (1, 'SERIAL0001')"), QString());
-        QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, '100', 'Ann')"), QString());
-        QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'SERIAL0001', '100')"), QString());
+        QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, '100', 'Ann')"),
+                 QString());
+        QCOMPARE(
+            execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'SERIAL0001', '100')"),
+            QString());
         guardShown.clear();
         GuardedCommand::setPresenter([this](const QString &m) { guardShown << m; });
     }
@@ -149,22 +150,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("written");
         const QString user = QStringLiteral("UserName");
-        QTest::newRow("no column before no file name") << false << user << QString() << false << "Please select at least one field." << QByteArray();
-        QTest::newRow("blank filter value") << true << user << "   " << true << "Please enter a filter value." << QByteArray();
-        QTest::newRow("filter value with a line break") << true << user << "a\nORDER BY x" << true
-                                                        << "The filter value must be on one line." << QByteArray();
+        QTest::newRow("no column before no file name")
+            << false << user << QString() << false << "Please select at least one field." << QByteArray();
+        QTest::newRow("blank filter value")
+            << true << user << "   " << true << "Please enter a filter value." << QByteArray();
+        QTest::newRow("filter value with a line break")
+            << true << user << "a\nORDER BY x" << true << "The filter value must be on one line." << QByteArray();
         QTest::newRow("no file name") << true << user << "x" << false << "Please choose a file name." << QByteArray();
-        QTest::newRow("value outside the code page") << true << user << QStringLiteral("Renée €ß 日本") << true
-                                                     << "2 characters of the filter value cannot be stored in the code page "
-                                                        "windows-1252. The export set was not saved."
-                                                     << QByteArray();
-        QTest::newRow("value not of the column's kind") << true << "CumulativeTotalBW" << "abc" << true
-                                                        << "The filter value for CumulativeTotalBW must be a whole number, "
-                                                           "written without grouping."
-                                                        << QByteArray();
-        QTest::newRow("saved, value untrimmed") << true << user << " Ann " << true << QString()
-                                               << QByteArray("SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = ' Ann '\r\n"
-                                                             "ORDER BY DepartmentID,SerialNumber,AccountCode DESC\r\n");
+        QTest::newRow("value outside the code page")
+            << true << user << QStringLiteral("Renée €ß 日本") << true
+            << "2 characters of the filter value cannot be stored in the code page "
+               "windows-1252. The export set was not saved."
+            << QByteArray();
+        QTest::newRow("value not of the column's kind")
+            << true << "CumulativeTotalBW"
+            << "abc" << true
+            << "The filter value for CumulativeTotalBW must be a whole number, "
+               "written without grouping."
+            << QByteArray();
+        QTest::newRow("saved, value untrimmed")
+            << true << user << " Ann " << true << QString()
+            << QByteArray("SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = ' Ann '\r\n"
+                          "ORDER BY DepartmentID,SerialNumber,AccountCode DESC\r\n");
     }
     void editorSave()
     {
@@ -218,7 +225,8 @@ private Q_SLOTS:
 
     void editorKeepsNamesTheSourceLacks()
     {
-        writeFileBytes(setPath("old.qes"), "SELECT Gone,UserName\r\nFROM ExportClicks\r\nWHERE Vanished = 3\r\nORDER BY Missing ASC\r\n");
+        writeFileBytes(setPath("old.qes"),
+                       "SELECT Gone,UserName\r\nFROM ExportClicks\r\nWHERE Vanished = 3\r\nORDER BY Missing ASC\r\n");
         TfrmExtractor editor(tdb->db(), env->messages, env->programFolder());
         editor.LoadExportSet(QStringLiteral("old.qes"));
         QCOMPARE(itemsOf(editor.lbSelectedFields), QStringList({"Gone", "UserName"}));
@@ -236,21 +244,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind");
         const int error = int(MsgDlgType::mtError), information = int(MsgDlgType::mtInformation);
-        QTest::newRow("edit, no sets") << QStringList() << false << "" << "btnEditSet" << "There are no export sets." << error;
-        QTest::newRow("edit, none highlighted") << QStringList{"a.qes"} << false << "" << "btnEditSet" << "Please select an export set." << error;
-        QTest::newRow("delete, no sets") << QStringList() << false << "" << "btnDeleteSet" << "There are no export sets." << error;
-        QTest::newRow("delete, none highlighted") << QStringList{"a.qes"} << false << "" << "btnDeleteSet" << "Please select an export set." << error;
-        QTest::newRow("process, no sets before no file") << QStringList() << false << "" << "btnProcessSet"
+        QTest::newRow("edit, no sets") << QStringList() << false << ""
+                                       << "btnEditSet"
+                                       << "There are no export sets." << error;
+        QTest::newRow("edit, none highlighted") << QStringList{"a.qes"} << false << ""
+                                                << "btnEditSet"
+                                                << "Please select an export set." << error;
+        QTest::newRow("delete, no sets") << QStringList() << false << ""
+                                         << "btnDeleteSet"
+                                         << "There are no export sets." << error;
+        QTest::newRow("delete, none highlighted") << QStringList{"a.qes"} << false << ""
+                                                  << "btnDeleteSet"
+                                                  << "Please select an export set." << error;
+        QTest::newRow("process, no sets before no file") << QStringList() << false << ""
+                                                         << "btnProcessSet"
                                                          << "There are no export sets to process." << information;
-        QTest::newRow("process, no file before no highlight") << QStringList{"a.qes"} << false << "" << "btnProcessSet"
+        QTest::newRow("process, no file before no highlight") << QStringList{"a.qes"} << false << ""
+                                                              << "btnProcessSet"
                                                               << "Please choose a file name." << error;
-        QTest::newRow("process, none highlighted") << QStringList{"a.qes"} << false << "out.csv" << "btnProcessSet"
+        QTest::newRow("process, none highlighted") << QStringList{"a.qes"} << false << "out.csv"
+                                                   << "btnProcessSet"
                                                    << "Please select an export set." << information;
-        QTest::newRow("process, no rows") << QStringList{"nothing.qes"} << true << "out.csv" << "btnProcessSet"
+        QTest::newRow("process, no rows") << QStringList{"nothing.qes"} << true << "out.csv"
+                                          << "btnProcessSet"
                                           << "The export set selected no rows." << information;
-        QTest::newRow("process, unknown column") << QStringList{"bad.qes"} << true << "out.csv" << "btnProcessSet"
-                                                 << "Error in frmExtractor.btnProcessClick.\n\"Nope\" is not a column of ExportClicks."
-                                                 << error;
+        QTest::newRow("process, unknown column")
+            << QStringList{"bad.qes"} << true << "out.csv"
+            << "btnProcessSet"
+            << "Error in frmExtractor.btnProcessClick.\n\"Nope\" is not a column of ExportClicks." << error;
     }
     void dialogChecks()
     {
@@ -305,7 +326,8 @@ private Q_SLOTS:
         dialog.lbExportSet->setCurrentRow(1);
         dialog.btnEditSet->click();
         QCOMPARE(captions, QStringList({"Export Set", "Edit Export Set"}));
-        QCOMPARE(readFileBytes(setPath("b.qes")), QByteArray("SELECT DepartmentID,SerialNumber\r\nFROM ExportClicks\r\n"));
+        QCOMPARE(readFileBytes(setPath("b.qes")),
+                 QByteArray("SELECT DepartmentID,SerialNumber\r\nFROM ExportClicks\r\n"));
         QCOMPARE(dialog.lbExportSet->currentRow(), 1);
 
         // Only Yes deletes; then the first entry is highlighted.

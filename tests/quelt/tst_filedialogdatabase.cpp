@@ -158,7 +158,12 @@ QStringList locksHeld(const QString &databasePath)
     return held;
 }
 
-enum class Dialog { Open, Save, FolderBrowser, PrintToFile };
+enum class Dialog {
+    Open,
+    Save,
+    FolderBrowser,
+    PrintToFile
+};
 
 // Opens the dialog on the folder and runs `whileShown` once it shows.
 void showDialog(Dialog kind, const QString &folder, const std::function<void(QFileDialog &)> &whileShown)

@@ -42,32 +42,38 @@ using Opener = std::function<void(Context &)>;
 const QList<std::pair<const char *, Opener>> &openers()
 {
     static const QList<std::pair<const char *, Opener>> list{
-        {"alias import: file", [](Context &c) {
+        {"alias import: file",
+         [](Context &c) {
              db::TdmADOQuelt dm(nullptr, QStringLiteral("dialogs-under-test"));
              dm.setProgramFolder(c.env.programFolder());
              TfrmImportAliases(dm, c.env.messages, c.env.programFolder()).sbtnBrowseClick();
          }},
-        {"export to file: output", [](Context &c) {
-             TfrmExportToFile(c.tdb.db(), c.env.messages, c.env.programFolder()).sbtnBrowseClick();
-         }},
-        {"export set editor: set file", [](Context &c) {
-             TfrmExtractor(c.tdb.db(), c.env.messages, c.env.programFolder()).sbtnBrowseClick();
-         }},
-        {"custom report: template", [](Context &) { DialogCustomReportHost().chooseFile(nullptr, QStringLiteral("Reports (*.fr3)")); }},
+        {"export to file: output",
+         [](Context &c) { TfrmExportToFile(c.tdb.db(), c.env.messages, c.env.programFolder()).sbtnBrowseClick(); }},
+        {"export set editor: set file",
+         [](Context &c) { TfrmExtractor(c.tdb.db(), c.env.messages, c.env.programFolder()).sbtnBrowseClick(); }},
+        {"custom report: template",
+         [](Context &) { DialogCustomReportHost().chooseFile(nullptr, QStringLiteral("Reports (*.fr3)")); }},
         {"main window: print", [](Context &c) { TfrmMain(c.env.services).mnuPrintClick(); }},
-        {"report preview: export", [](Context &) {
-             report::DialogPreviewHost::instance().exportFileName(nullptr, *report::ExportFilters::find(QStringLiteral("pdf")));
+        {"report preview: export",
+         [](Context &) {
+             report::DialogPreviewHost::instance().exportFileName(nullptr,
+                                                                  *report::ExportFilters::find(QStringLiteral("pdf")));
          }},
-        {"report preview: print", [](Context &) {
+        {"report preview: print",
+         [](Context &) {
              report::PreparedReport prepared;
              prepared.pages.append(report::PreparedPage());
              report::DialogPreviewHost::instance().print(nullptr, prepared);
          }},
         {"designer: open", [](Context &) { report::DialogDesignerHost::instance().openFileName(nullptr); }},
-        {"designer: save", [](Context &c) {
-             report::DialogDesignerHost::instance().saveFileName(nullptr, c.env.programFolder() + QStringLiteral("a.fr3"));
+        {"designer: save",
+         [](Context &c) {
+             report::DialogDesignerHost::instance().saveFileName(nullptr,
+                                                                 c.env.programFolder() + QStringLiteral("a.fr3"));
          }},
-        {"folder browser", [](Context &c) {
+        {"folder browser",
+         [](Context &c) {
              TFolderDialog browse;
              browse.setDirectory(c.env.programFolder());
              browse.Execute();

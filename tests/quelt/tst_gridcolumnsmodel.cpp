@@ -47,7 +47,8 @@ private Q_SLOTS:
         m_db.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(m_db.open());
         QSqlQuery q(m_db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE Items (Id INTEGER, Name VARCHAR(20), Seen DATETIME, Count INTEGER)")));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TABLE Items (Id INTEGER, Name VARCHAR(20), Seen DATETIME, Count INTEGER)")));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO Items VALUES (1, 'first', '2024-02-29T23:59:58.123', 7), "
                                       "(2, NULL, NULL, NULL), (3, 'third', NULL, 0)")));
     }
@@ -62,7 +63,8 @@ private Q_SLOTS:
         QCOMPARE(model.columnCount(), 4);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("7"));
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("first"));
-        const QString expectedDate = QLocale::system().toString(QDate(2024, 2, 29), QLocale::ShortFormat) + QStringLiteral(" 23:59:58");
+        const QString expectedDate
+            = QLocale::system().toString(QDate(2024, 2, 29), QLocale::ShortFormat) + QStringLiteral(" 23:59:58");
         QCOMPARE(model.index(0, 2).data().toString(), expectedDate);
         QCOMPARE(model.index(0, 3).data().toString(), QString());
         QCOMPARE(model.index(1, 0).data().toString(), QString());

@@ -34,13 +34,15 @@ class tst_ImportAliases : public QObject
     void fill(int codes)
     {
         QSqlDatabase db = tdb->db();
-        QCOMPARE(execSql(db, "INSERT INTO Departments (DepartmentID, Name) VALUES (1, 'First'), (2, 'Second')"), QString());
+        QCOMPARE(execSql(db, "INSERT INTO Departments (DepartmentID, Name) VALUES (1, 'First'), (2, 'Second')"),
+                 QString());
         QCOMPARE(execSql(db, "BEGIN"), QString());
         for (int department : {1, 2}) {
             for (int i = 0; i < codes; ++i)
-                QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (:d, :c, 'old')",
-                                 {{"d", department}, {"c", QString::number(1000 + i)}}),
-                         QString());
+                QCOMPARE(
+                    execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (:d, :c, 'old')",
+                            {{"d", department}, {"c", QString::number(1000 + i)}}),
+                    QString());
         }
         QCOMPARE(execSql(db, "COMMIT"), QString());
         QVERIFY(dm->ConnectDatabase());
@@ -90,9 +92,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no file") << "" << "Please choose a file name.";
-        QTest::newRow("missing file") << "missing.csv" << "The file does not exist.";
-        QTest::newRow("a folder") << "." << "The file does not exist.";
+        QTest::newRow("no file") << ""
+                                 << "Please choose a file name.";
+        QTest::newRow("missing file") << "missing.csv"
+                                      << "The file does not exist.";
+        QTest::newRow("a folder") << "."
+                                  << "The file does not exist.";
     }
     void checks()
     {
@@ -151,7 +156,8 @@ private Q_SLOTS:
         int reconnects = 0;
         connect(dm.get(), &db::TdmADOQuelt::connected, this, [&] { ++reconnects; });
         const auto stop = [&] {
-            disabledWhileRunning = !dialog.btnImport->isEnabled() && !dialog.sbtnBrowse->isEnabled() && dialog.running();
+            disabledWhileRunning
+                = !dialog.btnImport->isEnabled() && !dialog.sbtnBrowse->isEnabled() && dialog.running();
             hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             if (how == QLatin1String("close button"))
                 dialog.btnClose->click();

@@ -85,7 +85,8 @@ private Q_SLOTS:
         QTest::newRow("no QueltDB.ini") << QByteArray() << QStringLiteral("MS SQL");
         QTest::newRow("SQLServer") << QByteArray("[QueltDatabase]\r\nDriver=SQLServer\r\n") << QStringLiteral("MS SQL");
         QTest::newRow("SQLite") << QByteArray("[QueltDatabase]\r\nDriver=sqlite\r\n") << QStringLiteral("SQLite");
-        QTest::newRow("PostgreSQL") << QByteArray("[QueltDatabase]\r\nDriver=PostgreSQL\r\n") << QStringLiteral("PostgreSQL");
+        QTest::newRow("PostgreSQL") << QByteArray("[QueltDatabase]\r\nDriver=PostgreSQL\r\n")
+                                    << QStringLiteral("PostgreSQL");
     }
 
     void windowCaptionNamesTheEngineAndTheBuiltVersion()
@@ -119,7 +120,8 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo(env.programFolder() + QLatin1String(name)).isDir(), name);
         const QString logFile = env.programFolder() + QStringLiteral("Log/EmailLog.log");
         QCOMPARE(env.services.values.logFileName, logFile);
-        const QString startLine = LogFile::timestamp(env.clock.when) + QStringLiteral(", Quelt started --------------------------\r\n");
+        const QString startLine
+            = LogFile::timestamp(env.clock.when) + QStringLiteral(", Quelt started --------------------------\r\n");
         QCOMPARE(readLog(logFile), startLine);
         QVERIFY(env.messages.shown.isEmpty());
 
@@ -127,7 +129,8 @@ private Q_SLOTS:
         env.clock.when = env.clock.when.addDays(1);
         TfrmMain second(env.services);
         second.LogMessage(QStringLiteral("Starting Process 06/03/2024"));
-        const QString secondLine = LogFile::timestamp(env.clock.when) + QStringLiteral(", Quelt started --------------------------\r\n");
+        const QString secondLine
+            = LogFile::timestamp(env.clock.when) + QStringLiteral(", Quelt started --------------------------\r\n");
         QCOMPARE(readLog(logFile), startLine + secondLine + QStringLiteral("Starting Process 06/03/2024\r\n"));
     }
 
@@ -156,20 +159,38 @@ private Q_SLOTS:
         TfrmMain form(env.services);
 
         const QList<std::pair<QString, int>> actions = {
-            {"mnuPrint", 240}, {"mnuPreview", 241}, {"mnuRefreshData", 35}, {"mnuExportData", 260}, {"mnuExit", 3},
-            {"mnuSelectDepartment", 5}, {"mnuEditDepartment", 6}, {"mnuAddDepartment", 7}, {"mnuEditMachines", 9},
-            {"mnuAddStandAloneMachine", 10}, {"mnuEditAccounts", 12}, {"mnuMarkAsBilled", 13}, {"mnuImportAliases", 265},
-            {"mnuAddGroup", 360}, {"mnuEditGroup", 361}, {"mnuReportType", 15}, {"mnuMachineReports", 331},
-            {"mnuPreviewReport", 287}, {"mnuLoadExistingReport", 288}, {"mnuCreateNewReport", 289},
-            {"mnuContents", 144}, {"mnuIndex", 145}, {"mnuAbout", 17},
+            {"mnuPrint", 240},
+            {"mnuPreview", 241},
+            {"mnuRefreshData", 35},
+            {"mnuExportData", 260},
+            {"mnuExit", 3},
+            {"mnuSelectDepartment", 5},
+            {"mnuEditDepartment", 6},
+            {"mnuAddDepartment", 7},
+            {"mnuEditMachines", 9},
+            {"mnuAddStandAloneMachine", 10},
+            {"mnuEditAccounts", 12},
+            {"mnuMarkAsBilled", 13},
+            {"mnuImportAliases", 265},
+            {"mnuAddGroup", 360},
+            {"mnuEditGroup", 361},
+            {"mnuReportType", 15},
+            {"mnuMachineReports", 331},
+            {"mnuPreviewReport", 287},
+            {"mnuLoadExistingReport", 288},
+            {"mnuCreateNewReport", 289},
+            {"mnuContents", 144},
+            {"mnuIndex", 145},
+            {"mnuAbout", 17},
         };
         for (const auto &[name, number] : actions) {
             auto *action = form.findChild<QAction *>(name);
             QVERIFY2(action, qPrintable(name));
             QCOMPARE(action->text(), QStringLiteral("#%1").arg(number));
         }
-        const QList<std::pair<QString, int>> menus = {{"mnuFile", 1},    {"mnuDepartment", 4}, {"mnuMachines", 8}, {"mnuAccounts", 11},
-                                                      {"mnuGroups", 359}, {"mnuReports", 14},   {"mnuCustomReports", 286}, {"mnuHelp", 16}};
+        const QList<std::pair<QString, int>> menus
+            = {{"mnuFile", 1},     {"mnuDepartment", 4}, {"mnuMachines", 8},        {"mnuAccounts", 11},
+               {"mnuGroups", 359}, {"mnuReports", 14},   {"mnuCustomReports", 286}, {"mnuHelp", 16}};
         for (const auto &[name, number] : menus) {
             auto *menu = form.findChild<QMenu *>(name);
             QVERIFY2(menu, qPrintable(name));
@@ -227,7 +248,8 @@ private Q_SLOTS:
         for (const auto &[grid, numbers] : grids) {
             QCOMPARE(grid->model()->columnCount(), numbers.size());
             for (int i = 0; i < numbers.size(); ++i)
-                QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), QStringLiteral("#%1").arg(numbers[i]));
+                QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(),
+                         QStringLiteral("#%1").arg(numbers[i]));
         }
 
         TfrmAbout about(env.services.values);
@@ -275,7 +297,8 @@ private Q_SLOTS:
         QCOMPARE(colour(form.dbgBillingHistory, 4), QColor(166, 202, 240));
 
         // Only the billing history is editable; only the account list keeps its widths.
-        for (DbGrid *grid : {form.dbgMachinesMaster, form.dbgAccountsMaster, form.dbgAccountsDetail, form.dbgMachinesDetail})
+        for (DbGrid *grid :
+             {form.dbgMachinesMaster, form.dbgAccountsMaster, form.dbgAccountsDetail, form.dbgMachinesDetail})
             QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(form.dbgBillingHistory->editTriggers() != QAbstractItemView::NoEditTriggers);
         QCOMPARE(form.dbgAccountsMaster->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
@@ -353,7 +376,8 @@ private Q_SLOTS:
 
     void aboutBoxShowsTheVersionAndBuild()
     {
-        QCOMPARE(TfrmAbout::versionLine(QStringLiteral("2.1.0"), QStringLiteral("17")), QStringLiteral("Version 2.1.0.17"));
+        QCOMPARE(TfrmAbout::versionLine(QStringLiteral("2.1.0"), QStringLiteral("17")),
+                 QStringLiteral("Version 2.1.0.17"));
         QCOMPARE(TfrmAbout::versionLine(QString(), QString()), QStringLiteral("Version ."));
 
         QueltTestEnvironment env;

@@ -92,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(form->Panel11->dbeCT->text(), QStringLiteral("390"));
 
         // The account side.
-        QCOMPARE(column(form->dbgAccountsMaster, 0), (QStringList{"[ 1001 ] Alice Morgan", "[ 1002 ] Ben Ortiz", "[ 2001 ] "}));
+        QCOMPARE(column(form->dbgAccountsMaster, 0),
+                 (QStringList{"[ 1001 ] Alice Morgan", "[ 1002 ] Ben Ortiz", "[ 2001 ] "}));
         QCOMPARE(form->dbgAccountsMaster->currentRow(), 0);
         QCOMPARE(column(form->dbgMachinesDetail, 0), (QStringList{"[ 35012345 ] MX-3570N", "[ 35054321 ] MX-4070N"}));
         QCOMPARE(form->Panel7->dbeCT->text(), QStringLiteral("2145"));
@@ -155,7 +156,8 @@ private Q_SLOTS:
         const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
         for (int c = 0; c < list->model()->columnCount(); ++c)
             for (const QString &text : column(list, c))
-                QVERIFY2(list->columnWidth(c) >= list->fontMetrics().horizontalAdvance(text) + margins, qPrintable(text));
+                QVERIFY2(list->columnWidth(c) >= list->fontMetrics().horizontalAdvance(text) + margins,
+                         qPrintable(text));
     }
 
     void departmentWithoutDevicesShowsEmptyDetails()
@@ -205,12 +207,15 @@ private Q_SLOTS:
         for (int department : {r.fixture.headOffice, r.fixture.warehouse}) {
             for (int run : {live->key(), dead}) {
                 QCOMPARE(MainWindowFixture::insert(db, QStringLiteral("InputData"),
-                                                   {{"DepartmentID", department}, {"SerialNumber", "35012345"},
-                                                    {"AccountCode", "1001"}, {"RunKey", run}}),
+                                                   {{"DepartmentID", department},
+                                                    {"SerialNumber", "35012345"},
+                                                    {"AccountCode", "1001"},
+                                                    {"RunKey", run}}),
                          QString());
             }
-            QCOMPARE(MainWindowFixture::insert(db, QStringLiteral("MachineInputData"),
-                                               {{"DepartmentID", department}, {"SerialNumber", "35012345"}, {"RunKey", dead}}),
+            QCOMPARE(MainWindowFixture::insert(
+                         db, QStringLiteral("MachineInputData"),
+                         {{"DepartmentID", department}, {"SerialNumber", "35012345"}, {"RunKey", dead}}),
                      QString());
         }
         r.form->show();

@@ -46,8 +46,8 @@ struct Shown
     bool queryOpen = false;
 };
 
-std::function<void(report::Report &, QWidget *)> recordTo(QList<Shown> &shown, const db::TdmADOQuelt &dm, const QString &first,
-                                                          const QString &second)
+std::function<void(report::Report &, QWidget *)> recordTo(QList<Shown> &shown, const db::TdmADOQuelt &dm,
+                                                          const QString &first, const QString &second)
 {
     return [&shown, &dm, first, second](report::Report &r, QWidget *) {
         Shown s;
@@ -77,7 +77,7 @@ struct Program
             return false;
         QSqlDatabase db = p.tdb->db();
         team = db::SqlDialect::forDatabase(db).insertReturningKey(db, "Groups", {"Name", "DepartmentID"},
-                                                                    {"Team", p.fixture.headOffice}, "GroupID");
+                                                                  {"Team", p.fixture.headOffice}, "GroupID");
         for (const char *code : {"1001", "2001"})
             execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, :a, :d)",
                     {{"g", team}, {"a", code}, {"d", p.fixture.headOffice}});
@@ -124,11 +124,11 @@ void tst_ReportDialogs::reportTypeTexts()
 
     QCOMPARE(form.windowTitle(), "#68");
     const QList<std::pair<QWidget *, int>> controls = {
-        {form.btnPreview, 79}, {form.btnClose, 37}, {form.gbReportStyle, 69}, {form.rbSingleReport, 70},
-        {form.rbMultiReport, 71}, {form.cbAllDepartments, 264}, {form.cbExpandAll, 366}, {form.gbReportType, 72},
-        {form.rbAccountCode, 73}, {form.rbMachine, 20}, {form.rbGroup, 369}, {form.lblAccountCode, 66},
-        {form.lblDeviceName, 60}, {form.Label1, 367}, {form.gbOrdering, 74}, {form.rbByMachine, 75},
-        {form.rbByTotalClicks, 76}, {form.rbByUser, 77}, {form.rbByAccountCode, 78},
+        {form.btnPreview, 79},      {form.btnClose, 37},          {form.gbReportStyle, 69},   {form.rbSingleReport, 70},
+        {form.rbMultiReport, 71},   {form.cbAllDepartments, 264}, {form.cbExpandAll, 366},    {form.gbReportType, 72},
+        {form.rbAccountCode, 73},   {form.rbMachine, 20},         {form.rbGroup, 369},        {form.lblAccountCode, 66},
+        {form.lblDeviceName, 60},   {form.Label1, 367},           {form.gbOrdering, 74},      {form.rbByMachine, 75},
+        {form.rbByTotalClicks, 76}, {form.rbByUser, 77},          {form.rbByAccountCode, 78},
     };
     for (const auto &[control, number] : controls) {
         const QString expected = QStringLiteral("#%1").arg(number);
@@ -182,9 +182,11 @@ void tst_ReportDialogs::typeHandlers_data()
 
     QTest::newRow("account code") << "rbAccountCode" << QStringList{"rbByMachine", "rbByTotalClicks"} << "rbByMachine"
                                   << "dblcbAccountCode";
-    QTest::newRow("machine") << "rbMachine" << QStringList{"rbByTotalClicks", "rbByUser", "rbByAccountCode"} << "rbByUser"
+    QTest::newRow("machine") << "rbMachine" << QStringList{"rbByTotalClicks", "rbByUser", "rbByAccountCode"}
+                             << "rbByUser"
                              << "dblcbMachine";
-    QTest::newRow("group") << "rbGroup" << QStringList{"rbByUser", "rbByAccountCode"} << "rbByUser" << "DBlcbGroups";
+    QTest::newRow("group") << "rbGroup" << QStringList{"rbByUser", "rbByAccountCode"} << "rbByUser"
+                           << "DBlcbGroups";
 }
 
 void tst_ReportDialogs::typeHandlers()
@@ -258,26 +260,31 @@ void tst_ReportDialogs::preview_data()
     QTest::addColumn<bool>("expand");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("one account code, open") << "rbAccountCode" << false << false << false << "rbByMachine" << "1001" << true
-                                            << QStringList{"1001|35012345", "1001|35054321"};
-    QTest::newRow("single opens whatever expand says")
-        << "rbAccountCode" << false << false << true << "rbByMachine" << "1002" << true << QStringList{"1002|35012345"};
-    QTest::newRow("every account code, closed") << "rbAccountCode" << true << false << false << "rbByMachine" << "" << false
-                                                << QStringList{"1001|35012345", "1001|35054321", "1002|35012345", "2001|35054321"};
-    QTest::newRow("every account code, expanded") << "rbAccountCode" << true << false << true << "rbByMachine" << "" << true
-                                                  << QStringList{"1001|35012345", "1001|35054321", "1002|35012345", "2001|35054321"};
-    QTest::newRow("one code in every department") << "rbAccountCode" << false << true << false << "rbByMachine" << "1001" << true
-                                                  << QStringList{"1001|35012345", "1001|35054321", "1001|35012345"};
+    QTest::newRow("one account code, open") << "rbAccountCode" << false << false << false << "rbByMachine"
+                                            << "1001" << true << QStringList{"1001|35012345", "1001|35054321"};
+    QTest::newRow("single opens whatever expand says") << "rbAccountCode" << false << false << true << "rbByMachine"
+                                                       << "1002" << true << QStringList{"1002|35012345"};
+    QTest::newRow("every account code, closed")
+        << "rbAccountCode" << true << false << false << "rbByMachine"
+        << "" << false << QStringList{"1001|35012345", "1001|35054321", "1002|35012345", "2001|35054321"};
+    QTest::newRow("every account code, expanded")
+        << "rbAccountCode" << true << false << true << "rbByMachine"
+        << "" << true << QStringList{"1001|35012345", "1001|35054321", "1002|35012345", "2001|35054321"};
+    QTest::newRow("one code in every department")
+        << "rbAccountCode" << false << true << false << "rbByMachine"
+        << "1001" << true << QStringList{"1001|35012345", "1001|35054321", "1001|35012345"};
     QTest::newRow("one device in every department")
-        << "rbMachine" << false << true << false << "rbByAccountCode" << "35012345" << true
-        << QStringList{"1001|35012345", "1002|35012345", "1001|35012345"};
+        << "rbMachine" << false << true << false << "rbByAccountCode"
+        << "35012345" << true << QStringList{"1001|35012345", "1002|35012345", "1001|35012345"};
     // 2001 has no user name: it comes first by user.
-    QTest::newRow("every group by user") << "rbGroup" << true << false << false << "rbByUser" << "" << false
+    QTest::newRow("every group by user") << "rbGroup" << true << false << false << "rbByUser"
+                                         << "" << false
                                          << QStringList{"2001|35054321", "1001|35012345", "1001|35054321"};
-    QTest::newRow("one group by account code") << "rbGroup" << false << false << false << "rbByAccountCode" << "Team" << true
-                                               << QStringList{"1001|35012345", "1001|35054321", "2001|35054321"};
-    QTest::newRow("a device without totals") << "rbMachine" << false << false << false << "rbByUser" << "27000111" << true
-                                             << QStringList();
+    QTest::newRow("one group by account code")
+        << "rbGroup" << false << false << false << "rbByAccountCode"
+        << "Team" << true << QStringList{"1001|35012345", "1001|35054321", "2001|35054321"};
+    QTest::newRow("a device without totals") << "rbMachine" << false << false << false << "rbByUser"
+                                             << "27000111" << true << QStringList();
 }
 
 void tst_ReportDialogs::preview()
@@ -343,7 +350,8 @@ void tst_ReportDialogs::failureKeepsTheDialogOpen()
 
     QCOMPARE(program.p.env.messages.shown.size(), 1);
     QCOMPARE(program.p.env.messages.shown.first().type, MsgDlgType::mtError);
-    QVERIFY2(program.p.env.messages.texts().first().startsWith("Error in btnPreviewClick.\n"), qPrintable(program.p.env.messages.texts().first()));
+    QVERIFY2(program.p.env.messages.texts().first().startsWith("Error in btnPreviewClick.\n"),
+             qPrintable(program.p.env.messages.texts().first()));
     QVERIFY(program.p.env.messages.texts().first().contains("GroupMembers"));
     QVERIFY(!program.p.dm->aqryRptMultiGroup.isOpen());
     QVERIFY(form.isVisible());

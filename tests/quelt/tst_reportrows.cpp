@@ -38,10 +38,7 @@ class tst_ReportRows : public QObject
     FixedClock m_clock;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void columnsTakeTheKindOfTheSchema_data()
     {
@@ -56,7 +53,8 @@ private Q_SLOTS:
         QTest::newRow("text column") << "Name" << int(QMetaType::QString) << FieldKind::AsRead;
         QTest::newRow("unknown column") << "Anything" << int(QMetaType::UnknownType) << FieldKind::AsRead;
         QTest::newRow("computed figure") << "SumOfCost" << int(QMetaType::Double) << FieldKind::Number;
-        QTest::newRow("text column the driver reads as a double") << "Name" << int(QMetaType::Double) << FieldKind::Number;
+        QTest::newRow("text column the driver reads as a double")
+            << "Name" << int(QMetaType::Double) << FieldKind::Number;
     }
     void columnsTakeTheKindOfTheSchema()
     {
@@ -80,7 +78,8 @@ private Q_SLOTS:
             report.loadFromFile(reportFixture("accounts.fr3"));
             report.reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
             QSqlQuery query(db);
-            query.prepare("SELECT Name, AccountCode AS accountcode, DeviceName, CumulativeTotalBW, TotalCost, BillingAmountDate FROM t");
+            query.prepare(
+                "SELECT Name, AccountCode AS accountcode, DeviceName, CumulativeTotalBW, TotalCost, BillingAmountDate FROM t");
             report.dataSets().bindReader("accounts", [query]() mutable { return ReportRows::read("accounts", query); });
             QCOMPARE(textsOf(report.prepare().pages.at(0), "mmBilled"), QStringList({"09 Feb 2024"}));
             QVERIFY(setup.exec("DROP TABLE t"));

@@ -58,20 +58,26 @@ struct Program
         QSqlDatabase db = p.tdb->db();
         const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
         for (const char *group : {"Team", "Pair"}) {
-            const qint64 id = dialect.insertReturningKey(db, "Groups", {"Name", "DepartmentID"}, {group, p.fixture.headOffice}, "GroupID");
+            const qint64 id = dialect.insertReturningKey(db, "Groups", {"Name", "DepartmentID"},
+                                                         {group, p.fixture.headOffice}, "GroupID");
             for (const char *code : {"1001", QByteArray(group) == "Team" ? "2001" : "1002"})
-                execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, :a, :d)",
+                execSql(db,
+                        "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, :a, :d)",
                         {{"g", id}, {"a", code}, {"d", p.fixture.headOffice}});
         }
-        execSql(db, "UPDATE Machines SET ClickChargeBW = '0.0125', ClickChargeColour = '0.0850', DeviceName = 'Reception' "
-                    "WHERE SerialNumber = '35012345'");
-        execSql(db, "UPDATE Machines SET ClickChargeBW = '0.0150', ClickChargeColour = '0.0500', DeviceName = 'Print room' "
-                    "WHERE SerialNumber = '35054321'");
-        execSql(db, "UPDATE MachineClicks SET CumulativePrintsBW = 100, CumulativePrintsColour = 20, CumulativeCopiesBW = 300, "
-                    "CumulativeCopiesColour = 40, CumulativeCopiesTwoColour = 5, CumulativeCopiesSingleColour = 6, "
-                    "CumulativeFilingPrintsBW = 1, CumulativeFilingPrintsColour = 2, CumulativeFilingPrintsTwoColour = 3, "
-                    "CumulativeFilingPrintsSingleColour = 4, CumulativeOtherPrintsBW = 7, CumulativeOtherPrintsColour = 8, "
-                    "CumulativeFaxPrint = 9, CumulativeIFaxPrint = 10 WHERE SerialNumber = '35012345'");
+        execSql(db,
+                "UPDATE Machines SET ClickChargeBW = '0.0125', ClickChargeColour = '0.0850', DeviceName = 'Reception' "
+                "WHERE SerialNumber = '35012345'");
+        execSql(db,
+                "UPDATE Machines SET ClickChargeBW = '0.0150', ClickChargeColour = '0.0500', DeviceName = 'Print room' "
+                "WHERE SerialNumber = '35054321'");
+        execSql(
+            db,
+            "UPDATE MachineClicks SET CumulativePrintsBW = 100, CumulativePrintsColour = 20, CumulativeCopiesBW = 300, "
+            "CumulativeCopiesColour = 40, CumulativeCopiesTwoColour = 5, CumulativeCopiesSingleColour = 6, "
+            "CumulativeFilingPrintsBW = 1, CumulativeFilingPrintsColour = 2, CumulativeFilingPrintsTwoColour = 3, "
+            "CumulativeFilingPrintsSingleColour = 4, CumulativeOtherPrintsBW = 7, CumulativeOtherPrintsColour = 8, "
+            "CumulativeFaxPrint = 9, CumulativeIFaxPrint = 10 WHERE SerialNumber = '35012345'");
         p.dm->atblGroups->refresh();
         p.dm->atblMachines->refresh();
         return p.dm->setCurrentDepartment(p.fixture.headOffice);
@@ -102,10 +108,14 @@ void tst_ReportTemplates::templatesLoad_data()
     QTest::addColumn<QString>("dataLink");
     QTest::addColumn<double>("margin");
 
-    QTest::newRow("accounts") << "frxAccounts" << " LanguageStrings" << 24 << "frxDBDataset2" << 10.0;
-    QTest::newRow("machines") << "frxMachines" << " LanguageStrings" << 24 << "frxDBDataset3" << 10.0;
-    QTest::newRow("groups") << "frxGroups" << " LanguageStrings" << 24 << "frxDBDataset1" << 10.0;
-    QTest::newRow("device totals") << "frxDeviceTotals" << " LocaliseStrings" << 17 << "frxDBDataset1" << 5.0;
+    QTest::newRow("accounts") << "frxAccounts"
+                              << " LanguageStrings" << 24 << "frxDBDataset2" << 10.0;
+    QTest::newRow("machines") << "frxMachines"
+                              << " LanguageStrings" << 24 << "frxDBDataset3" << 10.0;
+    QTest::newRow("groups") << "frxGroups"
+                            << " LanguageStrings" << 24 << "frxDBDataset1" << 10.0;
+    QTest::newRow("device totals") << "frxDeviceTotals"
+                                   << " LocaliseStrings" << 17 << "frxDBDataset1" << 5.0;
 }
 
 void tst_ReportTemplates::templatesLoad()
@@ -178,7 +188,8 @@ void tst_ReportTemplates::accountReportPages()
     // + 220 x 0.015 + 95 x 0.05 = 53.40; 640 x 0.0125 + 12 x 0.085 = 9.02; 75 x 0.015 = 1.125; in all 63.545.
     const QStringList cost = texts(r.pages[0], "InnerSumTotalCost") + texts(r.pages[0], "OuterSumTotalCost");
     QCOMPARE(cost.size(), 4);
-    QVERIFY2(cost[0].endsWith("53.40") && cost[1].endsWith("9.02") && cost[2].endsWith("1.13") && cost[3].endsWith("63.55"),
+    QVERIFY2(cost[0].endsWith("53.40") && cost[1].endsWith("9.02") && cost[2].endsWith("1.13")
+                 && cost[3].endsWith("63.55"),
              qPrintable(cost.join('|')));
     // The first section of each department is shaded, then every other one.
     QCOMPARE(fills(r.pages[0], "Shading"), 2);
@@ -260,8 +271,8 @@ void tst_ReportTemplates::groupsOfTwoDepartmentsStayApart()
         if (group.isEmpty())
             continue;
         sections << group.join(',') + '/' + texts(page, "GroupDepartmentText").join(',') + ':'
-                        + texts(page, "InnerSumCumulativeTotalBW").join(',') + '='
-                        + texts(page, "OuterSumCumulativeTotalBW").join(',');
+                + texts(page, "InnerSumCumulativeTotalBW").join(',') + '='
+                + texts(page, "OuterSumCumulativeTotalBW").join(',');
     }
     QCOMPARE(sections,
              QStringList({"Pair/Head Office:1740,640=2380", "Team/Head Office:1740,75=1815", "Team/Branch:5=5"}));
@@ -296,13 +307,16 @@ void tst_ReportTemplates::deviceReportPage()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QList<QStringList> lines;
-    for (const QString &line : QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts))
+    for (const QString &line :
+         QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts))
         lines << line.mid(1, line.size() - 2).split("\";\"");
-    const QStringList firstDevice =
-        *std::find_if(lines.cbegin(), lines.cend(), [](const QStringList &cells) { return cells.contains("35012345"); });
-    for (const auto &[heading, value] : {std::pair{"Memo1", "RowModelName"}, {"Memo4", "RowDeviceTotal"}, {"Memo17", "Memo23"}}) {
+    const QStringList firstDevice = *std::find_if(lines.cbegin(), lines.cend(),
+                                                  [](const QStringList &cells) { return cells.contains("35012345"); });
+    for (const auto &[heading, value] :
+         {std::pair{"Memo1", "RowModelName"}, {"Memo4", "RowDeviceTotal"}, {"Memo17", "Memo23"}}) {
         const QString title = texts(page, heading).value(0);
-        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QStringList &cells) { return cells.contains(title); });
+        const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                       [&](const QStringList &cells) { return cells.contains(title); });
         QVERIFY2(line != lines.cend(), qPrintable(title));
         QCOMPARE(firstDevice.value(int(line->indexOf(title))), texts(page, value).value(0));
     }

@@ -26,7 +26,6 @@ class tst_Startup : public QObject
     Q_OBJECT
 
 private:
-
 private Q_SLOTS:
     void startsInItsOrderOnTheFirstDepartment()
     {
@@ -38,8 +37,9 @@ private Q_SLOTS:
 
         QueltStartup startup(env.services);
         QVERIFY(startup.start());
-        QCOMPARE(startup.steps(), (QStringList{"odbc", "language", "title", "dmADOQuelt", "frmMain", "frmLastInList",
-                                               "frmDeviceReports", "frmAddGroup", "frmEditGroup"}));
+        QCOMPARE(startup.steps(),
+                 (QStringList{"odbc", "language", "title", "dmADOQuelt", "frmMain", "frmLastInList", "frmDeviceReports",
+                              "frmAddGroup", "frmEditGroup"}));
         QVERIFY(startup.frmDeviceReports() && startup.frmAddGroup() && startup.frmEditGroup());
         QVERIFY(startup.frmDeviceReports()->isHidden());
         QVERIFY(startup.frmLastInList()->isHidden());
@@ -59,7 +59,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(env.programFolder() + QStringLiteral("Log/EmailLog.log")).size() > 0);
 
         // The program's title as the start set it; the main window then takes text 26.
-        QCOMPARE(QString::fromLatin1(QueltStartup::ApplicationTitle), QStringLiteral("Quelt - Accounting Information System"));
+        QCOMPARE(QString::fromLatin1(QueltStartup::ApplicationTitle),
+                 QStringLiteral("Quelt - Accounting Information System"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), tx(26));
     }
 
@@ -95,7 +96,8 @@ private Q_SLOTS:
         QVERIFY2(startup.frmMain()->windowTitle().startsWith(title + QStringLiteral(" - [ SQLite ]")),
                  qPrintable(startup.frmMain()->windowTitle()));
         // The default department of the empty database took its name in that language too.
-        QCOMPARE(startup.frmMain()->dbeDName->text(), language == 0 ? tx(4) : QStringLiteral("Abteilung %1").arg(language));
+        QCOMPARE(startup.frmMain()->dbeDName->text(),
+                 language == 0 ? tx(4) : QStringLiteral("Abteilung %1").arg(language));
         QVERIFY(QFile::exists(env.machineSettingsPath()));
     }
 
@@ -108,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(startup.start());
         QCOMPARE(MainWindowFixture::count(tdb.db(), QStringLiteral("Departments")), 1);
         QSqlQuery q(tdb.db());
-        QVERIFY(q.exec(QStringLiteral("SELECT DepartmentID, Name, ArchiveDirectory, TemporaryDirectory FROM Departments")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT DepartmentID, Name, ArchiveDirectory, TemporaryDirectory FROM Departments")));
         QVERIFY(q.next());
         QCOMPARE(startup.dmADOQuelt()->currentDepartmentId(), q.value(0).toInt());
         QCOMPARE(q.value(1).toString(), tx(4));
@@ -123,7 +126,8 @@ private Q_SLOTS:
         QueltTestEnvironment env;
         QFile ini(env.programFolder() + QStringLiteral("QueltDB.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=Missing.sqlite\r\nServerName=DBHOST\\SQLExpress\r\n");
+        ini.write(
+            "[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=Missing.sqlite\r\nServerName=DBHOST\\SQLExpress\r\n");
         ini.close();
 
         QueltStartup startup(env.services);

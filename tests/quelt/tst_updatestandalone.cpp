@@ -55,12 +55,17 @@ QStringList storedRows(QSqlDatabase db)
 {
     QSqlQuery q(db);
     QStringList rows;
-    if (!q.exec(QStringLiteral("SELECT AccountCode, CurrentReadingBW, CurrentReadingColour, SerialNumber, Location, ReadingDate "
-                               "FROM StandAloneData ORDER BY StandAloneDataID")))
+    if (!q.exec(QStringLiteral(
+            "SELECT AccountCode, CurrentReadingBW, CurrentReadingColour, SerialNumber, Location, ReadingDate "
+            "FROM StandAloneData ORDER BY StandAloneDataID")))
         return {QStringLiteral("<error>")};
     while (q.next())
-        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                            q.value(4).toString(), readDateTime(q.value(5)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}
+        rows << QStringList{q.value(0).toString(),
+                            q.value(1).toString(),
+                            q.value(2).toString(),
+                            q.value(3).toString(),
+                            q.value(4).toString(),
+                            readDateTime(q.value(5)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}
                     .join(QLatin1Char('|'));
     return rows;
 }
@@ -113,8 +118,9 @@ private Q_SLOTS:
         form.ebLocation->setText(QStringLiteral("Reception"));
         form.dtpReadingTime->setTime(QTime(9, 30, 15));
         form.btnEnterData->click();
-        for (QWidget *locked : std::initializer_list<QWidget *>{form.dblcbSerialNumber, form.dtpReadingDate, form.dtpReadingTime,
-                                                                 form.btnEnterData, form.ebLocation, form.ebDeviceName, form.ebMachineCode})
+        for (QWidget *locked : std::initializer_list<QWidget *>{form.dblcbSerialNumber, form.dtpReadingDate,
+                                                                form.dtpReadingTime, form.btnEnterData, form.ebLocation,
+                                                                form.ebDeviceName, form.ebMachineCode})
             QVERIFY(!locked->isEnabled());
         StandAloneDataGrid *grid = form.dbgStandAloneData;
         QVERIFY(grid->isEnabled());
@@ -147,7 +153,8 @@ private Q_SLOTS:
         form.btnOK->click();
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), 1);
-        QCOMPARE(storedRows(r.tdb->db()), QStringList{QStringLiteral("1001|150|20|27000111|Reception|2024-03-05 09:30:15")});
+        QCOMPARE(storedRows(r.tdb->db()),
+                 QStringList{QStringLiteral("1001|150|20|27000111|Reception|2024-03-05 09:30:15")});
     }
 
     // Keys sent to the real grid as a person types at speed: Tab past the end starts a new row at
@@ -160,8 +167,9 @@ private Q_SLOTS:
         ProgramOnDatabase r;
         if (!r.start(QStringLiteral("QSQLITE")))
             return;
-        QCOMPARE(execSql(r.tdb->db(), "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies, TotalScans, TotalFaxes, "
-                                      "TotalPrints) VALUES (:d, '27000111', 12, 4, 2, -3)",
+        QCOMPARE(execSql(r.tdb->db(),
+                         "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies, TotalScans, TotalFaxes, "
+                         "TotalPrints) VALUES (:d, '27000111', 12, 4, 2, -3)",
                          {{"d", r.fixture.headOffice}}),
                  QString());
         manualentry::ManualEntry entry(*r.dm, r.env.messages, r.env.clock, 1);
@@ -178,8 +186,9 @@ private Q_SLOTS:
 
         form.dblcbSerialNumber->setCurrentIndex(0);
         form.btnEnterData->click();
-        QCOMPARE((QStringList{form.ebCopies->text(), form.ebScans->text(), form.ebFaxes->text(), form.ebPrints->text()}),
-                 (QStringList{"12", "4", "2", "-3"}));
+        QCOMPARE(
+            (QStringList{form.ebCopies->text(), form.ebScans->text(), form.ebFaxes->text(), form.ebPrints->text()}),
+            (QStringList{"12", "4", "2", "-3"}));
         StandAloneDataGrid *grid = form.dbgStandAloneData;
         const auto typeAt = [&](const QString &text) { typeInCell(grid, text); };
         const auto tab = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
@@ -251,9 +260,11 @@ private Q_SLOTS:
         QVERIFY(storedRows(r.tdb->db()).first().startsWith(QStringLiteral("B1|150|20|")));
         QSqlQuery q(r.tdb->db());
         QVERIFY(q.exec(QStringLiteral("SELECT TotalCopies, TotalScans, TotalFaxes, TotalPrints FROM MachineClicks "
-                                      "WHERE SerialNumber = '27000111'")) && q.next());
-        QCOMPARE((QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}),
-                 (QStringList{"13", "4", "2", "-3"}));
+                                      "WHERE SerialNumber = '27000111'"))
+                && q.next());
+        QCOMPARE(
+            (QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}),
+            (QStringList{"13", "4", "2", "-3"}));
     }
 
     void commandFromToolBar_data() { addEngineRows(); }
@@ -289,7 +300,8 @@ private Q_SLOTS:
                                       "WHERE SerialNumber = '27000111' ORDER BY AccountCode")));
         QStringList clicks;
         while (q.next())
-            clicks << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+            clicks
+                << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         q.finish();
         QCOMPARE(clicks, (QStringList{QStringLiteral("1001|150|20"), QStringLiteral("4001|75|0")}));
         // The main window's account list was reopened and shows the new account code.

@@ -73,7 +73,8 @@ void ToolFixture::insert(const QString &table, const QVariantMap &values) const
         placeholders.append(QLatin1Char(':') + it.key());
         bound.insert(QLatin1Char(':') + it.key(), it.value());
     }
-    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, values.keys().join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+             .arg(table, values.keys().join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
          bound);
 }
 
@@ -96,7 +97,8 @@ void ToolFixture::setTotals(const QString &table, const QString &condition, cons
     assignments.append(QStringLiteral("BillingAmountDate = :billed"));
     bound.insert(QStringLiteral(":collected"), naiveDateTime(QDate(2024, 3, 1), QTime(10, 0)));
     bound.insert(QStringLiteral(":billed"), naiveDateTime(QDate(2024, 2, 1), QTime(9, 0)));
-    exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), condition), bound);
+    exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), condition),
+         bound);
 }
 
 void ToolFixture::seed()
@@ -117,33 +119,47 @@ void ToolFixture::seed()
     m_sample.west = department("West");
 
     const auto machine = [this](int dept, const char *serial, const char *model) {
-        insert(schema::Machines, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)},
-                                  {QStringLiteral("ModelName"), QLatin1String(model)},
-                                  {QStringLiteral("DateLastCollected"), naiveDateTime(QDate(2024, 3, 1), QTime(10, 0))}});
-        insert(schema::MachineClicks, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)}});
+        insert(schema::Machines,
+               {{QStringLiteral("DepartmentID"), dept},
+                {QStringLiteral("SerialNumber"), QLatin1String(serial)},
+                {QStringLiteral("ModelName"), QLatin1String(model)},
+                {QStringLiteral("DateLastCollected"), naiveDateTime(QDate(2024, 3, 1), QTime(10, 0))}});
+        insert(schema::MachineClicks,
+               {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)}});
         setTotals(schema::MachineClicks, QStringLiteral("DepartmentID = :d AND SerialNumber = :s"),
                   {{QStringLiteral(":d"), dept}, {QStringLiteral(":s"), QLatin1String(serial)}}, 100 * dept);
     };
     const auto account = [this](int dept, const char *code, const char *user) {
-        insert(schema::AccountCodes, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("AccountCode"), QLatin1String(code)},
-                                      {QStringLiteral("UserName"), QLatin1String(user)}});
+        insert(schema::AccountCodes,
+               {{QStringLiteral("DepartmentID"), dept},
+                {QStringLiteral("AccountCode"), QLatin1String(code)},
+                {QStringLiteral("UserName"), QLatin1String(user)}});
     };
     const auto clicks = [this](int dept, const char *serial, const char *code) {
-        insert(schema::Clicks, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)},
-                                {QStringLiteral("AccountCode"), QLatin1String(code)}});
+        insert(schema::Clicks,
+               {{QStringLiteral("DepartmentID"), dept},
+                {QStringLiteral("SerialNumber"), QLatin1String(serial)},
+                {QStringLiteral("AccountCode"), QLatin1String(code)}});
         setTotals(schema::Clicks, QStringLiteral("DepartmentID = :d AND SerialNumber = :s AND AccountCode = :a"),
-                  {{QStringLiteral(":d"), dept}, {QStringLiteral(":s"), QLatin1String(serial)}, {QStringLiteral(":a"), QLatin1String(code)}},
+                  {{QStringLiteral(":d"), dept},
+                   {QStringLiteral(":s"), QLatin1String(serial)},
+                   {QStringLiteral(":a"), QLatin1String(code)}},
                   1000 * dept);
-        insert(schema::BillingHistory, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), QLatin1String(serial)},
-                                        {QStringLiteral("AccountCode"), QLatin1String(code)},
-                                        {QStringLiteral("AmountBilledForBW"), 1.5}});
+        insert(schema::BillingHistory,
+               {{QStringLiteral("DepartmentID"), dept},
+                {QStringLiteral("SerialNumber"), QLatin1String(serial)},
+                {QStringLiteral("AccountCode"), QLatin1String(code)},
+                {QStringLiteral("AmountBilledForBW"), 1.5}});
     };
     const auto group = [this](int dept, const char *name, const QStringList &members) {
-        const int id = insertWithKey(schema::Groups, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("Name"), QLatin1String(name)}},
-                                     QStringLiteral("GroupID"));
+        const int id = insertWithKey(
+            schema::Groups, {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("Name"), QLatin1String(name)}},
+            QStringLiteral("GroupID"));
         for (const QString &code : members)
-            insert(schema::GroupMembers, {{QStringLiteral("GroupID"), id}, {QStringLiteral("AccountCode"), code},
-                                          {QStringLiteral("AccountCodeDepartment"), dept}});
+            insert(schema::GroupMembers,
+                   {{QStringLiteral("GroupID"), id},
+                    {QStringLiteral("AccountCode"), code},
+                    {QStringLiteral("AccountCodeDepartment"), dept}});
         return id;
     };
 
@@ -158,10 +174,14 @@ void ToolFixture::seed()
     clicks(n, "SN0002", "100");
     m_sample.sales = group(n, "Sales", {QStringLiteral("100"), QStringLiteral("200")});
     m_sample.office = group(n, "Office", {QStringLiteral("100")});
-    insert(schema::StandAloneData, {{QStringLiteral("DepartmentID"), n}, {QStringLiteral("SerialNumber"), QStringLiteral("SN0002")},
-                                    {QStringLiteral("AccountCode"), QStringLiteral("100")}});
-    insert(schema::InputData, {{QStringLiteral("DepartmentID"), n}, {QStringLiteral("SerialNumber"), QStringLiteral("SN0001")},
-                               {QStringLiteral("AccountCode"), QStringLiteral("100")}});
+    insert(schema::StandAloneData,
+           {{QStringLiteral("DepartmentID"), n},
+            {QStringLiteral("SerialNumber"), QStringLiteral("SN0002")},
+            {QStringLiteral("AccountCode"), QStringLiteral("100")}});
+    insert(schema::InputData,
+           {{QStringLiteral("DepartmentID"), n},
+            {QStringLiteral("SerialNumber"), QStringLiteral("SN0001")},
+            {QStringLiteral("AccountCode"), QStringLiteral("100")}});
 
     machine(s, "SN0001", "MX-1");
     account(s, "100", "Cat");
@@ -200,8 +220,9 @@ QStringList ToolFixture::rows(const QString &table, int departmentId) const
 QStringList ToolFixture::snapshot(int departmentId) const
 {
     QStringList all;
-    for (const QString &table : {schema::Departments, schema::Machines, schema::AccountCodes, schema::Clicks, schema::MachineClicks,
-                                 schema::Groups, schema::GroupMembers, schema::BillingHistory, schema::StandAloneData, schema::InputData})
+    for (const QString &table :
+         {schema::Departments, schema::Machines, schema::AccountCodes, schema::Clicks, schema::MachineClicks,
+          schema::Groups, schema::GroupMembers, schema::BillingHistory, schema::StandAloneData, schema::InputData})
         all += rows(table, departmentId);
     return all;
 }
@@ -209,7 +230,9 @@ QStringList ToolFixture::snapshot(int departmentId) const
 int ToolFixture::count(const QString &table, const QString &condition, const QVariantMap &values) const
 {
     QSqlQuery query(db());
-    db::prepare(query, QStringLiteral("SELECT COUNT(*) FROM ") + table + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
+    db::prepare(query,
+                QStringLiteral("SELECT COUNT(*) FROM ") + table
+                    + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         query.bindValue(it.key(), it.value());
     db::exec(query);
@@ -230,8 +253,7 @@ QVariantMap ToolFixture::row(const QString &table, const QString &condition, con
         for (int i = 0; i < record.count(); ++i)
             result.insert(db::SqlDialect::canonicalName(record.fieldName(i)), query.value(i));
     }
-    while (query.next()) {
-    }
+    while (query.next()) {}
     return result;
 }
 

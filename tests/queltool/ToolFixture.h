@@ -14,7 +14,7 @@ struct Sample
 {
     int north = 0; // SN0001, SN0002; accounts 100, 200; groups Sales (100, 200) and Office (100)
     int south = 0; // SN0001; account 100; group Yard (100)
-    int west = 0;  // SN0009; account 900
+    int west = 0; // SN0009; account 900
     int sales = 0;
     int office = 0;
     int yard = 0;

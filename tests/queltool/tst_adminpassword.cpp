@@ -86,9 +86,11 @@ private Q_SLOTS:
         QTest::newRow("marker only") << m;
         QTest::newRow("missing key") << m + parts[0] + QLatin1Char('$') + parts[1];
         QTest::newRow("extra part") << good + QStringLiteral("$x");
-        QTest::newRow("iterations not a number") << m + QStringLiteral("many$") + parts[1] + QLatin1Char('$') + parts[2];
+        QTest::newRow("iterations not a number")
+            << m + QStringLiteral("many$") + parts[1] + QLatin1Char('$') + parts[2];
         QTest::newRow("too few iterations") << m + QStringLiteral("1$") + parts[1] + QLatin1Char('$') + parts[2];
-        QTest::newRow("too many iterations") << m + QStringLiteral("999999999$") + parts[1] + QLatin1Char('$') + parts[2];
+        QTest::newRow("too many iterations")
+            << m + QStringLiteral("999999999$") + parts[1] + QLatin1Char('$') + parts[2];
         QTest::newRow("salt not base64") << m + parts[0] + QStringLiteral("$***$") + parts[2];
         QTest::newRow("key cut short") << good.left(good.size() - 8);
     }
@@ -102,38 +104,45 @@ private Q_SLOTS:
     // The start-up read: every way "OperatingMode" can stand, and who then opens the gate.
     void startupPassword_data()
     {
-        QTest::addColumn<QByteArray>("store");      // content of the key; "-" = the key is missing
-        QTest::addColumn<int>("source");            // AdminPassword::Source
-        QTest::addColumn<QString>("opens");         // an entry that opens the gate
-        QTest::addColumn<QStringList>("refused");   // entries that must not
+        QTest::addColumn<QByteArray>("store"); // content of the key; "-" = the key is missing
+        QTest::addColumn<int>("source"); // AdminPassword::Source
+        QTest::addColumn<QString>("opens"); // an entry that opens the gate
+        QTest::addColumn<QStringList>("refused"); // entries that must not
 
         const QByteArray hashed = PasswordHash::create(QStringLiteral("STORED1"), TestIterations).toString().toLatin1();
         const QStringList common{QString(), QStringLiteral("INITIAL"), QStringLiteral("initpw")};
         const int initial = int(AdminPassword::Source::Initial);
 
         QTest::newRow("key missing") << QByteArray("-") << initial << QStringLiteral("INITPW") << common;
-        QTest::newRow("value absent") << QByteArray("[Quelt]\r\nLanguage=2\r\n") << initial << QStringLiteral("INITPW") << common;
-        QTest::newRow("value empty") << QByteArray("[Quelt]\r\nOperatingMode=\r\n") << initial << QStringLiteral("INITPW") << common;
+        QTest::newRow("value absent") << QByteArray("[Quelt]\r\nLanguage=2\r\n") << initial << QStringLiteral("INITPW")
+                                      << common;
+        QTest::newRow("value empty") << QByteArray("[Quelt]\r\nOperatingMode=\r\n") << initial
+                                     << QStringLiteral("INITPW") << common;
         QTest::newRow("hashed") << QByteArray("[Quelt]\r\nOperatingMode=" + hashed + "\r\n")
                                 << int(AdminPassword::Source::StoredHash) << QStringLiteral("STORED1")
                                 << QStringList{QString(), QStringLiteral("INITPW"), QStringLiteral("stored1")};
-        QTest::newRow("legacy scrambled") << QByteArray("[Quelt]\r\nOperatingMode=" + scrambled("LEGACY7").toLatin1() + "\r\n")
-                                          << int(AdminPassword::Source::StoredLegacy) << QStringLiteral("LEGACY7")
-                                          << QStringList{QString(), QStringLiteral("INITPW"), QStringLiteral("LEGACY")};
+        QTest::newRow("legacy scrambled")
+            << QByteArray("[Quelt]\r\nOperatingMode=" + scrambled("LEGACY7").toLatin1() + "\r\n")
+            << int(AdminPassword::Source::StoredLegacy) << QStringLiteral("LEGACY7")
+            << QStringList{QString(), QStringLiteral("INITPW"), QStringLiteral("LEGACY")};
         // Values that cannot be read count as absent: the initial password applies, never the empty entry.
-        QTest::newRow("damaged hash") << QByteArray("[Quelt]\r\nOperatingMode=$pbkdf2-sha256$1000$abc$def\r\n") << initial
-                                      << QStringLiteral("INITPW") << common;
-        QTest::newRow("scrambled, odd length") << QByteArray("[Quelt]\r\nOperatingMode=ABCDEFGHIJK\r\n") << initial
-                                               << QStringLiteral("INITPW") << common;
-        QTest::newRow("scrambled, too short") << QByteArray("[Quelt]\r\nOperatingMode=" + scrambled("ABCD").toLatin1() + "\r\n")
-                                              << initial << QStringLiteral("INITPW") << (QStringList(common) << QStringLiteral("ABCD"));
-        QTest::newRow("scrambled, not a password") << QByteArray("[Quelt]\r\nOperatingMode=" + scrambled("AB CD-12").toLatin1() + "\r\n")
-                                                   << initial << QStringLiteral("INITPW") << (QStringList(common) << QStringLiteral("AB CD-12"));
+        QTest::newRow("damaged hash") << QByteArray("[Quelt]\r\nOperatingMode=$pbkdf2-sha256$1000$abc$def\r\n")
+                                      << initial << QStringLiteral("INITPW") << common;
+        QTest::newRow("scrambled, odd length")
+            << QByteArray("[Quelt]\r\nOperatingMode=ABCDEFGHIJK\r\n") << initial << QStringLiteral("INITPW") << common;
+        QTest::newRow("scrambled, too short")
+            << QByteArray("[Quelt]\r\nOperatingMode=" + scrambled("ABCD").toLatin1() + "\r\n") << initial
+            << QStringLiteral("INITPW") << (QStringList(common) << QStringLiteral("ABCD"));
+        QTest::newRow("scrambled, not a password")
+            << QByteArray("[Quelt]\r\nOperatingMode=" + scrambled("AB CD-12").toLatin1() + "\r\n") << initial
+            << QStringLiteral("INITPW") << (QStringList(common) << QStringLiteral("AB CD-12"));
         // Pairs that decode to a NUL byte would cut the password short.
-        QTest::newRow("scrambled, NUL inside") << QByteArray("[Quelt]\r\nOperatingMode=4Q4Q0000000000\r\n") << initial
-                                               << QStringLiteral("INITPW") << (QStringList(common) << QStringLiteral("AA"));
-        QTest::newRow("not printable") << QByteArray("[Quelt]\r\nOperatingMode=") + QByteArray("\xc3\xa9").repeated(10) + "\r\n"
-                                       << initial << QStringLiteral("INITPW") << common;
+        QTest::newRow("scrambled, NUL inside")
+            << QByteArray("[Quelt]\r\nOperatingMode=4Q4Q0000000000\r\n") << initial << QStringLiteral("INITPW")
+            << (QStringList(common) << QStringLiteral("AA"));
+        QTest::newRow("not printable") << QByteArray("[Quelt]\r\nOperatingMode=") + QByteArray("\xc3\xa9").repeated(10)
+                + "\r\n" << initial << QStringLiteral("INITPW")
+                                       << common;
     }
     void startupPassword()
     {
@@ -147,8 +156,9 @@ private Q_SLOTS:
             key = openStore(store);
             QVERIFY(key);
         }
-        const StartupValues values = readStartupValues(key.get(), AdminPassword::plain(QStringLiteral("INITPW"), AdminPassword::Source::Initial),
-                                                       &libraryUnscramble);
+        const StartupValues values = readStartupValues(
+            key.get(), AdminPassword::plain(QStringLiteral("INITPW"), AdminPassword::Source::Initial),
+            &libraryUnscramble);
         QCOMPARE(int(values.adminPassword.source()), source);
         QVERIFY(values.adminPassword.accepts(opens));
         for (const QString &entry : refused)
@@ -180,8 +190,8 @@ private Q_SLOTS:
     // No initial password installed and nothing stored: nothing opens the gate, the empty entry least of all.
     void noPasswordAnywhereOpensNothing()
     {
-        const StartupValues values = readStartupValues(nullptr, InstallationSettings::initialPassword(m_dir.path() + QLatin1Char('/')),
-                                                       &libraryUnscramble);
+        const StartupValues values = readStartupValues(
+            nullptr, InstallationSettings::initialPassword(m_dir.path() + QLatin1Char('/')), &libraryUnscramble);
         QCOMPARE(values.adminPassword.source(), AdminPassword::Source::NotSet);
         QVERIFY(!values.adminPassword.accepts(QString()));
         QVERIFY(!values.adminPassword.accepts(QStringLiteral("ADMIN")));
@@ -196,13 +206,15 @@ private Q_SLOTS:
         QTest::newRow("plain") << QByteArray("[QueltTool]\r\nInitialPassword=SETUP\r\n") << QStringLiteral("SETUP")
                                << QStringList{QString(), QStringLiteral("setup")};
         // The prompt upper-cases what is typed, so a password written in lower case is one typed in any case.
-        QTest::newRow("written in lower case") << QByteArray("[QueltTool]\r\nInitialPassword=Setup\r\n") << QStringLiteral("SETUP")
-                                               << QStringList{QString(), QStringLiteral("Setup")};
-        QTest::newRow("hashed") << QByteArray("[QueltTool]\r\nInitialPassword=" + hashed + "\r\n") << QStringLiteral("HIDDEN")
-                                << QStringList{QString(), QString::fromLatin1(hashed)};
+        QTest::newRow("written in lower case")
+            << QByteArray("[QueltTool]\r\nInitialPassword=Setup\r\n") << QStringLiteral("SETUP")
+            << QStringList{QString(), QStringLiteral("Setup")};
+        QTest::newRow("hashed") << QByteArray("[QueltTool]\r\nInitialPassword=" + hashed + "\r\n")
+                                << QStringLiteral("HIDDEN") << QStringList{QString(), QString::fromLatin1(hashed)};
         QTest::newRow("chosen empty") << QByteArray("[QueltTool]\r\nInitialPassword=\r\n") << QString()
                                       << QStringList{QStringLiteral("SETUP")};
-        QTest::newRow("damaged hash") << QByteArray("[QueltTool]\r\nInitialPassword=$pbkdf2-sha256$x\r\n") << QStringLiteral("-")
+        QTest::newRow("damaged hash") << QByteArray("[QueltTool]\r\nInitialPassword=$pbkdf2-sha256$x\r\n")
+                                      << QStringLiteral("-")
                                       << QStringList{QString(), QStringLiteral("$pbkdf2-sha256$x")};
         QTest::newRow("key missing") << QByteArray("[QueltTool]\r\n") << QStringLiteral("-") << QStringList{QString()};
     }
@@ -230,16 +242,25 @@ private Q_SLOTS:
         const int ok = int(PasswordRules::Check::Ok);
         const int shortOrDifferent = int(PasswordRules::Check::TooShortOrDifferent);
         const int notAllowed = int(PasswordRules::Check::NotAllowed);
-        QTest::newRow("5 characters") << "ABCDE" << "ABCDE" << ok;
-        QTest::newRow("20 characters") << "ABCDEFGHIJ0123456789" << "ABCDEFGHIJ0123456789" << ok;
-        QTest::newRow("4 characters") << "ABCD" << "ABCD" << shortOrDifferent;
-        QTest::newRow("different") << "ABCDE" << "ABCDF" << shortOrDifferent;
-        QTest::newRow("case differs") << "ABCDE" << "abcde" << shortOrDifferent;
-        QTest::newRow("empty") << "" << "" << shortOrDifferent;
-        QTest::newRow("pasted blank") << "ABC DE" << "ABC DE" << notAllowed;
-        QTest::newRow("pasted sign") << "ABCDE!" << "ABCDE!" << notAllowed;
+        QTest::newRow("5 characters") << "ABCDE"
+                                      << "ABCDE" << ok;
+        QTest::newRow("20 characters") << "ABCDEFGHIJ0123456789"
+                                       << "ABCDEFGHIJ0123456789" << ok;
+        QTest::newRow("4 characters") << "ABCD"
+                                      << "ABCD" << shortOrDifferent;
+        QTest::newRow("different") << "ABCDE"
+                                   << "ABCDF" << shortOrDifferent;
+        QTest::newRow("case differs") << "ABCDE"
+                                      << "abcde" << shortOrDifferent;
+        QTest::newRow("empty") << ""
+                               << "" << shortOrDifferent;
+        QTest::newRow("pasted blank") << "ABC DE"
+                                      << "ABC DE" << notAllowed;
+        QTest::newRow("pasted sign") << "ABCDE!"
+                                     << "ABCDE!" << notAllowed;
         QTest::newRow("pasted accent") << QStringLiteral("ABCDÉ") << QStringLiteral("ABCDÉ") << notAllowed;
-        QTest::newRow("21 characters") << "ABCDEFGHIJ01234567890" << "ABCDEFGHIJ01234567890" << notAllowed;
+        QTest::newRow("21 characters") << "ABCDEFGHIJ01234567890"
+                                       << "ABCDEFGHIJ01234567890" << notAllowed;
     }
     void newPasswordRules()
     {
@@ -257,15 +278,24 @@ private Q_SLOTS:
         const int ok = int(PasswordRules::Check::Ok);
         const int tooShort = int(PasswordRules::Check::TooShortOrDifferent);
         const int notAllowed = int(PasswordRules::Check::NotAllowed);
-        QTest::newRow("6 characters") << "ab$123" << "ab$123" << ok;
-        QTest::newRow("16 characters") << "ABCDEFGHIJKLMNOP" << "ABCDEFGHIJKLMNOP" << ok;
-        QTest::newRow("5 characters") << "AB123" << "AB123" << tooShort;
-        QTest::newRow("4 with blanks around") << "  AB12  " << "AB12" << tooShort;
-        QTest::newRow("control characters around") << "\tABC123\r\n" << "ABC123" << ok;
-        QTest::newRow("blank inside") << "ABC 123" << "ABC 123" << notAllowed;
-        QTest::newRow("asterisk") << "ABC*123" << "ABC*123" << notAllowed;
-        QTest::newRow("quote") << "AB'123" << "AB'123" << notAllowed;
-        QTest::newRow("17 characters") << "ABCDEFGHIJKLMNOPQ" << "ABCDEFGHIJKLMNOPQ" << notAllowed;
+        QTest::newRow("6 characters") << "ab$123"
+                                      << "ab$123" << ok;
+        QTest::newRow("16 characters") << "ABCDEFGHIJKLMNOP"
+                                       << "ABCDEFGHIJKLMNOP" << ok;
+        QTest::newRow("5 characters") << "AB123"
+                                      << "AB123" << tooShort;
+        QTest::newRow("4 with blanks around") << "  AB12  "
+                                              << "AB12" << tooShort;
+        QTest::newRow("control characters around") << "\tABC123\r\n"
+                                                   << "ABC123" << ok;
+        QTest::newRow("blank inside") << "ABC 123"
+                                      << "ABC 123" << notAllowed;
+        QTest::newRow("asterisk") << "ABC*123"
+                                  << "ABC*123" << notAllowed;
+        QTest::newRow("quote") << "AB'123"
+                               << "AB'123" << notAllowed;
+        QTest::newRow("17 characters") << "ABCDEFGHIJKLMNOPQ"
+                                       << "ABCDEFGHIJKLMNOPQ" << notAllowed;
     }
     void newSerialRules()
     {
@@ -296,7 +326,8 @@ private Q_SLOTS:
         // A second change in the same run replaces the first.
         QCOMPARE(PasswordStore::store(QStringLiteral("THIRD3")), PasswordStore::Result::Stored);
         const auto again = MachineSettings::open(false);
-        QVERIFY(readStartupValues(again.get(), AdminPassword(), &libraryUnscramble).adminPassword.accepts(QStringLiteral("THIRD3")));
+        QVERIFY(readStartupValues(again.get(), AdminPassword(), &libraryUnscramble)
+                    .adminPassword.accepts(QStringLiteral("THIRD3")));
     }
 
     void storeNeverCreatesTheKey()

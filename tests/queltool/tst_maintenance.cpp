@@ -59,12 +59,14 @@ void verifyReset(const QVariantMap &row)
     QVERIFY(!row.isEmpty());
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         const QString &column = it.key();
-        if (column == QLatin1String("DepartmentID") || column == QLatin1String("SerialNumber") || column == QLatin1String("AccountCode"))
+        if (column == QLatin1String("DepartmentID") || column == QLatin1String("SerialNumber")
+            || column == QLatin1String("AccountCode"))
             continue;
         if (column == QLatin1String("DateLastCollected") || column == QLatin1String("BillingAmountDate"))
             QVERIFY2(it.value().isNull(), qPrintable(column));
         else
-            QVERIFY2(!it.value().isNull() && it.value().toLongLong() == 0, qPrintable(column + QLatin1Char('=') + it.value().toString()));
+            QVERIFY2(!it.value().isNull() && it.value().toLongLong() == 0,
+                     qPrintable(column + QLatin1Char('=') + it.value().toString()));
     }
 }
 
@@ -79,14 +81,14 @@ void verifyUntouched(const QVariantMap &row)
 
 } // namespace
 
-#define OPEN_TOOL(f, dm, sink)                                                                     \
-    QFETCH(QString, engine);                                                                       \
-    ToolFixture f(engine);                                                                         \
-    if (f.needsServer())                                                                           \
-        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");                                 \
-    QVERIFY2(f.open(), qPrintable(f.errorText()));                                                 \
-    RecordingSink sink;                                                                            \
-    QStringList connectionFailures;                                                                \
+#define OPEN_TOOL(f, dm, sink)                                                                       \
+    QFETCH(QString, engine);                                                                         \
+    ToolFixture f(engine);                                                                           \
+    if (f.needsServer())                                                                             \
+        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");                                   \
+    QVERIFY2(f.open(), qPrintable(f.errorText()));                                                   \
+    RecordingSink sink;                                                                              \
+    QStringList connectionFailures;                                                                  \
     TdmADOQuelt dm(sink, [&connectionFailures](const QString &t) { connectionFailures.append(t); }); \
     QVERIFY2(dm.ConnectDatabase(), qPrintable(connectionFailures.join(QLatin1Char('\n'))))
 
@@ -168,12 +170,14 @@ private Q_SLOTS:
         OPEN_TOOL(f, dm, sink);
         const int n = f.sample().north;
         const QStringList south = f.snapshot(f.sample().south);
-        const QStringList machines = f.rows(schema::Machines, n) + f.rows(schema::MachineClicks, n) + f.rows(schema::GroupMembers, n);
+        const QStringList machines
+            = f.rows(schema::Machines, n) + f.rows(schema::MachineClicks, n) + f.rows(schema::GroupMembers, n);
         dm.DeleteAllAccounts();
         QVERIFY(sink.shown.isEmpty());
         QCOMPARE(f.count(schema::Clicks, ByDept, keys(n)), 0);
         QCOMPARE(f.count(schema::AccountCodes, ByDept, keys(n)), 0);
-        QCOMPARE(f.rows(schema::Machines, n) + f.rows(schema::MachineClicks, n) + f.rows(schema::GroupMembers, n), machines);
+        QCOMPARE(f.rows(schema::Machines, n) + f.rows(schema::MachineClicks, n) + f.rows(schema::GroupMembers, n),
+                 machines);
         QCOMPARE(f.snapshot(f.sample().south), south);
         QVERIFY(dm.mstblAccountCodes().isEmpty());
         QCOMPARE(dm.mstblAccountCodes().currentRow(), -1);
@@ -185,11 +189,12 @@ private Q_SLOTS:
         OPEN_TOOL(f, dm, sink);
         const int n = f.sample().north;
         const QStringList south = f.snapshot(f.sample().south);
-        const QStringList left = f.rows(schema::Groups, n) + f.rows(schema::GroupMembers, n) + f.rows(schema::BillingHistory, n)
-            + f.rows(schema::StandAloneData, n) + f.rows(schema::InputData, n);
+        const QStringList left = f.rows(schema::Groups, n) + f.rows(schema::GroupMembers, n)
+            + f.rows(schema::BillingHistory, n) + f.rows(schema::StandAloneData, n) + f.rows(schema::InputData, n);
         dm.DeleteDepartment();
         QVERIFY(sink.shown.isEmpty());
-        for (const QString &table : {schema::Clicks, schema::AccountCodes, schema::MachineClicks, schema::Machines, schema::Departments})
+        for (const QString &table :
+             {schema::Clicks, schema::AccountCodes, schema::MachineClicks, schema::Machines, schema::Departments})
             QVERIFY2(f.count(table, ByDept, keys(n)) == 0, qPrintable(table));
         QCOMPARE(f.rows(schema::Groups, n) + f.rows(schema::GroupMembers, n) + f.rows(schema::BillingHistory, n)
                      + f.rows(schema::StandAloneData, n) + f.rows(schema::InputData, n),
@@ -286,7 +291,8 @@ private Q_SLOTS:
         if (taken == QLatin1String("MachineClicks"))
             f.exec(QStringLiteral("INSERT INTO MachineClicks (DepartmentID, SerialNumber) VALUES (:d, :s)"),
                    {{QStringLiteral(":d"), f.sample().north}, {QStringLiteral(":s"), QStringLiteral("OLD123")}});
-        const QString newNumber = taken == QLatin1String("Machines") ? QStringLiteral("SN0002") : QStringLiteral("OLD123");
+        const QString newNumber
+            = taken == QLatin1String("Machines") ? QStringLiteral("SN0002") : QStringLiteral("OLD123");
         const QStringList before = f.snapshot();
         dm.RenameSerialNumber(QStringLiteral("SN0001"), newNumber);
         QCOMPARE(sink.texts(), QStringList{tx(ToolTexts::SerialNumberInUse)});
@@ -300,7 +306,8 @@ private Q_SLOTS:
         OPEN_TOOL(f, dm, sink);
         const int n = f.sample().north;
         const QStringList south = f.snapshot(f.sample().south);
-        const QStringList unchanged = f.rows(schema::MachineClicks, n) + f.rows(schema::Machines, n) + f.rows(schema::BillingHistory, n);
+        const QStringList unchanged
+            = f.rows(schema::MachineClicks, n) + f.rows(schema::Machines, n) + f.rows(schema::BillingHistory, n);
         select(dm.mstblAccountCodes(), QStringLiteral("AccountCode"), QStringLiteral("100"));
         dm.ResetAccount();
         QVERIFY(sink.shown.isEmpty());
@@ -308,7 +315,8 @@ private Q_SLOTS:
         verifyReset(f.row(schema::Clicks, ByClick, keys(n, "SN0001", "100")));
         verifyReset(f.row(schema::Clicks, ByClick, keys(n, "SN0002", "100")));
         verifyUntouched(f.row(schema::Clicks, ByClick, keys(n, "SN0001", "200")));
-        QCOMPARE(f.rows(schema::MachineClicks, n) + f.rows(schema::Machines, n) + f.rows(schema::BillingHistory, n), unchanged);
+        QCOMPARE(f.rows(schema::MachineClicks, n) + f.rows(schema::Machines, n) + f.rows(schema::BillingHistory, n),
+                 unchanged);
         QCOMPARE(f.snapshot(f.sample().south), south);
     }
 
@@ -324,8 +332,10 @@ private Q_SLOTS:
         verifyReset(f.row(schema::Clicks, ByClick, keys(n, "SN0001", "100")));
         verifyReset(f.row(schema::Clicks, ByClick, keys(n, "SN0001", "200")));
         verifyReset(f.row(schema::MachineClicks, BySerial, keys(n, "SN0001")));
-        QVERIFY(f.row(schema::Machines, BySerial, keys(n, "SN0001")).value(QStringLiteral("DateLastCollected")).isNull());
-        QVERIFY(!f.row(schema::Machines, BySerial, keys(n, "SN0002")).value(QStringLiteral("DateLastCollected")).isNull());
+        QVERIFY(
+            f.row(schema::Machines, BySerial, keys(n, "SN0001")).value(QStringLiteral("DateLastCollected")).isNull());
+        QVERIFY(
+            !f.row(schema::Machines, BySerial, keys(n, "SN0002")).value(QStringLiteral("DateLastCollected")).isNull());
         verifyUntouched(f.row(schema::Clicks, ByClick, keys(n, "SN0002", "100")));
         QCOMPARE(f.rows(schema::MachineClicks, n).filter(QStringLiteral("SN0002")), other);
         QCOMPARE(f.snapshot(f.sample().south), south);
@@ -341,7 +351,9 @@ private Q_SLOTS:
         const QVariantMap sales{{QStringLiteral(":g"), f.sample().sales}};
         QCOMPARE(f.count(schema::GroupMembers, QStringLiteral("GroupID = :g"), sales), 0);
         QCOMPARE(f.count(schema::Groups, QStringLiteral("GroupID = :g"), sales), 0);
-        QCOMPARE(f.count(schema::GroupMembers, QStringLiteral("GroupID = :g"), {{QStringLiteral(":g"), f.sample().office}}), 1);
+        QCOMPARE(
+            f.count(schema::GroupMembers, QStringLiteral("GroupID = :g"), {{QStringLiteral(":g"), f.sample().office}}),
+            1);
         QCOMPARE(f.snapshot(f.sample().south), south);
         QCOMPARE(listed(dm.mstblGroups(), QStringLiteral("Name")), QStringList{"Office"});
     }
@@ -368,12 +380,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("event");
-        const QList<std::array<const char *, 3>> cases{
-            {"DeleteAccount", "AccountCodes", "DELETE"},      {"DeleteAllAccounts", "AccountCodes", "DELETE"},
-            {"DeleteDepartment", "MachineClicks", "DELETE"},  {"DeleteMachine", "Machines", "DELETE"},
-            {"DeleteAllMachines", "Machines", "DELETE"},      {"RenameSerialNumber", "MachineClicks", "UPDATE"},
-            {"ResetAccount", "Clicks", "UPDATE"},             {"ResetMachine", "Machines", "UPDATE"},
-            {"DeleteGroup", "Groups", "DELETE"},              {"DeleteAllGroups", "Groups", "DELETE"}};
+        const QList<std::array<const char *, 3>> cases{{"DeleteAccount", "AccountCodes", "DELETE"},
+                                                       {"DeleteAllAccounts", "AccountCodes", "DELETE"},
+                                                       {"DeleteDepartment", "MachineClicks", "DELETE"},
+                                                       {"DeleteMachine", "Machines", "DELETE"},
+                                                       {"DeleteAllMachines", "Machines", "DELETE"},
+                                                       {"RenameSerialNumber", "MachineClicks", "UPDATE"},
+                                                       {"ResetAccount", "Clicks", "UPDATE"},
+                                                       {"ResetMachine", "Machines", "UPDATE"},
+                                                       {"DeleteGroup", "Groups", "DELETE"},
+                                                       {"DeleteAllGroups", "Groups", "DELETE"}};
         for (const char *engine : {"QSQLITE", "QPSQL"})
             for (const auto &c : cases)
                 QTest::addRow("%s %s", engine, c[0]) << QString::fromLatin1(engine) << QString::fromLatin1(c[0])
@@ -395,7 +411,8 @@ private Q_SLOTS:
             {QStringLiteral("DeleteDepartment"), [&] { dm.DeleteDepartment(); }},
             {QStringLiteral("DeleteMachine"), [&] { dm.DeleteMachine(); }},
             {QStringLiteral("DeleteAllMachines"), [&] { dm.DeleteAllMachines(); }},
-            {QStringLiteral("RenameSerialNumber"), [&] { dm.RenameSerialNumber(QStringLiteral("SN0001"), QStringLiteral("NEW001")); }},
+            {QStringLiteral("RenameSerialNumber"),
+             [&] { dm.RenameSerialNumber(QStringLiteral("SN0001"), QStringLiteral("NEW001")); }},
             {QStringLiteral("ResetAccount"), [&] { dm.ResetAccount(); }},
             {QStringLiteral("ResetMachine"), [&] { dm.ResetMachine(); }},
             {QStringLiteral("DeleteGroup"), [&] { dm.DeleteGroup(); }},
@@ -404,7 +421,8 @@ private Q_SLOTS:
 
         QCOMPARE(sink.shown.size(), 1);
         QCOMPARE(sink.shown.first().type, MsgDlgType::mtError);
-        QVERIFY2(sink.last().startsWith(QStringLiteral("Error in dmADOQuelt.") + operation + QStringLiteral(".\n")), qPrintable(sink.last()));
+        QVERIFY2(sink.last().startsWith(QStringLiteral("Error in dmADOQuelt.") + operation + QStringLiteral(".\n")),
+                 qPrintable(sink.last()));
         QVERIFY2(sink.last().contains(QStringLiteral("injected failure")), qPrintable(sink.last()));
         QCOMPARE(f.snapshot(), before);
         QCOMPARE(listed(dm.mstblMachines(), QStringLiteral("SerialNumber")), machinesListed);
@@ -439,7 +457,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QFile ini(folder.filePath(QStringLiteral("QueltDB.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[QueltDatabase]\r\nDriver=SQLite\r\nServerName=DBHOST\\SQLExpress\r\nDatabaseName=missing.sqlite\r\n");
+        ini.write(
+            "[QueltDatabase]\r\nDriver=SQLite\r\nServerName=DBHOST\\SQLExpress\r\nDatabaseName=missing.sqlite\r\n");
         ini.close();
         AppPath::set(folder.path());
         const auto restore = qScopeGuard([] { AppPath::set(QString()); });
@@ -450,8 +469,9 @@ private Q_SLOTS:
         int ended = 0;
         connect(&dm, &TdmADOQuelt::connectionFailed, this, [&ended] { ++ended; });
         QVERIFY(!dm.ConnectDatabase());
-        QCOMPARE(failures, QStringList{QStringLiteral("Error connecting to database missing.sqlite on server DBHOST\\SQLExpress\n"
-                                                      "Please check the QueltDB.ini file\nQuelt will now close")});
+        QCOMPARE(failures,
+                 QStringList{QStringLiteral("Error connecting to database missing.sqlite on server DBHOST\\SQLExpress\n"
+                                            "Please check the QueltDB.ini file\nQuelt will now close")});
         QCOMPARE(ended, 1);
         QVERIFY(!dm.isConnected());
         QVERIFY(dm.MSTblDepartments().isEmpty());

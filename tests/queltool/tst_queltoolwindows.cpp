@@ -109,7 +109,7 @@ void writeFile(const QString &path, const QByteArray &content)
 
 } // namespace
 
-#define OPEN_SQLITE(f)            \
+#define OPEN_SQLITE(f)                        \
     ToolFixture f(QStringLiteral("QSQLITE")); \
     QVERIFY2(f.open(), qPrintable(f.errorText()))
 
@@ -122,10 +122,7 @@ private:
     QString storePath() const { return m_machine.filePath(QStringLiteral("machine.conf")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("QUELT_MACHINE_SETTINGS", storePath().toLocal8Bit());
-    }
+    void initTestCase() { qputenv("QUELT_MACHINE_SETTINGS", storePath().toLocal8Bit()); }
     void init() { QFile::remove(storePath()); }
 
     void cancelLeavesTheWindowLockedForTheRun()
@@ -223,16 +220,24 @@ private Q_SLOTS:
         OPEN_SQLITE(f);
         Tool tool(true);
         const TfrmMain &w = tool.frmMain;
-        QVERIFY2(w.windowTitle().startsWith(tx(164) + QStringLiteral(" - [ MS SQL ] - V")), qPrintable(w.windowTitle()));
+        QVERIFY2(w.windowTitle().startsWith(tx(164) + QStringLiteral(" - [ MS SQL ] - V")),
+                 qPrintable(w.windowTitle()));
         QVERIFY(w.windowTitle().endsWith(QLatin1Char(')')));
         QVERIFY(w.windowTitle().contains(QStringLiteral(" (") + tx(83) + QLatin1Char(' ')));
-        const QList<QPair<QString, int>> captions{{w.mnuFile->title(), 1},           {w.mnuChangePassword->text(), 150},
-                                                  {w.mnuRefreshData->text(), 35},    {w.mnuDatabase->title(), 151},
-                                                  {w.mnuRenameSerialNumber->text(), 155}, {w.mnuDeleteAllGroups->text(), 374},
-                                                  {w.mnuTools->title(), 158},        {w.mnuPurgeArchiveDirectory->text(), 160},
-                                                  {w.mnuAbout->text(), 17},          {w.btnEditDepartment->text(), 4},
-                                                  {w.Button1->text(), 359},          {w.btnResetMachine->text(), 186},
-                                                  {w.btnResetAccount->text(), 187},  {w.pcMaster->tabText(0), 188}};
+        const QList<QPair<QString, int>> captions{{w.mnuFile->title(), 1},
+                                                  {w.mnuChangePassword->text(), 150},
+                                                  {w.mnuRefreshData->text(), 35},
+                                                  {w.mnuDatabase->title(), 151},
+                                                  {w.mnuRenameSerialNumber->text(), 155},
+                                                  {w.mnuDeleteAllGroups->text(), 374},
+                                                  {w.mnuTools->title(), 158},
+                                                  {w.mnuPurgeArchiveDirectory->text(), 160},
+                                                  {w.mnuAbout->text(), 17},
+                                                  {w.btnEditDepartment->text(), 4},
+                                                  {w.Button1->text(), 359},
+                                                  {w.btnResetMachine->text(), 186},
+                                                  {w.btnResetAccount->text(), 187},
+                                                  {w.pcMaster->tabText(0), 188}};
         for (const auto &c : captions)
             QCOMPARE(c.first, tx(c.second));
         QCOMPARE(w.dbgMachinesMaster->model()->headerData(0, Qt::Horizontal).toString(), tx(55));
@@ -252,10 +257,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("question");
         QTest::addColumn<int>("answer");
         const QList<QPair<const char *, int>> commands{
-            {"btnResetMachineClick", 165},      {"btnResetAccountClick", 166},       {"mnuDeleteDepartmentClick", 167},
-            {"mnuDeleteMachineClick", 168},     {"mnuDeleteAllMachinesClick", 169},  {"mnuRenameSerialNumberClick", 207},
-            {"mnuDeleteAccountClick", 170},     {"mnuDeleteAllAccountsClick", 171},  {"mnuDeleteGroupClick", 375},
-            {"mnuDeleteAllGroupsClick", 376},   {"mnuPurgeTempDirectoryClick", 212}, {"mnuPurgeArchiveDirectoryClick", 213}};
+            {"btnResetMachineClick", 165},       {"btnResetAccountClick", 166},
+            {"mnuDeleteDepartmentClick", 167},   {"mnuDeleteMachineClick", 168},
+            {"mnuDeleteAllMachinesClick", 169},  {"mnuRenameSerialNumberClick", 207},
+            {"mnuDeleteAccountClick", 170},      {"mnuDeleteAllAccountsClick", 171},
+            {"mnuDeleteGroupClick", 375},        {"mnuDeleteAllGroupsClick", 376},
+            {"mnuPurgeTempDirectoryClick", 212}, {"mnuPurgeArchiveDirectoryClick", 213}};
         for (const auto &c : commands) {
             QTest::addRow("%s yes", c.first) << QString::fromLatin1(c.first) << c.second << int(mrYes);
             QTest::addRow("%s no", c.first) << QString::fromLatin1(c.first) << c.second << int(mrNo);
@@ -270,10 +277,11 @@ private Q_SLOTS:
         OPEN_SQLITE(f);
         Tool tool(true);
         const bool purge = handler.startsWith(QStringLiteral("mnuPurge"));
-        const QString folder = tool.dm.MSTblDepartments()
-                                   .currentValue(handler.contains(QStringLiteral("Temp")) ? QStringLiteral("TemporaryDirectory")
-                                                                                          : QStringLiteral("ArchiveDirectory"))
-                                   .toString();
+        const QString folder
+            = tool.dm.MSTblDepartments()
+                  .currentValue(handler.contains(QStringLiteral("Temp")) ? QStringLiteral("TemporaryDirectory")
+                                                                         : QStringLiteral("ArchiveDirectory"))
+                  .toString();
         if (purge)
             writeFile(folder + QStringLiteral("/SN0001-2024-01-02-03-04-05.R01"), "report");
         const QStringList before = f.snapshot();
@@ -324,16 +332,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("entry");   // the edit's text after OK
+        QTest::addColumn<QString>("entry"); // the edit's text after OK
         QTest::addColumn<int>("refusedWith"); // 0: accepted
-        QTest::newRow("typed, filtered") << "ab-c 1*2$3" << "" << "abc12$3" << 0;
-        QTest::newRow("exactly 6, lower case kept") << "abc12$" << "" << "abc12$" << 0;
-        QTest::newRow("5 characters") << "ABC12" << "" << "ABC12" << ToolTexts::SerialTooShort;
-        QTest::newRow("pasted with blanks around") << "" << "  AB12  " << "AB12" << ToolTexts::SerialTooShort;
-        QTest::newRow("pasted, trimmed to 6") << "" << " \tABC123 " << "ABC123" << 0;
-        QTest::newRow("pasted blank inside") << "" << "ABC 123" << "ABC 123" << ToolTexts::SerialCharacters;
-        QTest::newRow("pasted quote") << "" << "AB'; --1" << "AB'; --1" << ToolTexts::SerialCharacters;
-        QTest::newRow("at most 16 kept") << "ABCDEFGHIJKLMNOPQRS" << "" << "ABCDEFGHIJKLMNOP" << 0;
+        QTest::newRow("typed, filtered") << "ab-c 1*2$3"
+                                         << ""
+                                         << "abc12$3" << 0;
+        QTest::newRow("exactly 6, lower case kept") << "abc12$"
+                                                    << ""
+                                                    << "abc12$" << 0;
+        QTest::newRow("5 characters") << "ABC12"
+                                      << ""
+                                      << "ABC12" << ToolTexts::SerialTooShort;
+        QTest::newRow("pasted with blanks around") << ""
+                                                   << "  AB12  "
+                                                   << "AB12" << ToolTexts::SerialTooShort;
+        QTest::newRow("pasted, trimmed to 6") << ""
+                                              << " \tABC123 "
+                                              << "ABC123" << 0;
+        QTest::newRow("pasted blank inside") << ""
+                                             << "ABC 123"
+                                             << "ABC 123" << ToolTexts::SerialCharacters;
+        QTest::newRow("pasted quote") << ""
+                                      << "AB'; --1"
+                                      << "AB'; --1" << ToolTexts::SerialCharacters;
+        QTest::newRow("at most 16 kept") << "ABCDEFGHIJKLMNOPQRS"
+                                         << ""
+                                         << "ABCDEFGHIJKLMNOP" << 0;
     }
     void renameDialogChecksTheWholeEntry()
     {
@@ -402,8 +426,9 @@ private Q_SLOTS:
                 {QStringLiteral(":d"), f.sample().north}});
         Tool tool(true);
         tool.frmMain.mnuPurgeTempDirectoryClick();
-        const QString expected = shownPath.isEmpty() ? tx(ToolTexts::FolderCannotBePurged)
-                                                     : tx(ToolTexts::FolderCannotBePurged) + QLatin1Char('\n') + shownPath;
+        const QString expected = shownPath.isEmpty()
+            ? tx(ToolTexts::FolderCannotBePurged)
+            : tx(ToolTexts::FolderCannotBePurged) + QLatin1Char('\n') + shownPath;
         QCOMPARE(tool.sink.texts(), QStringList{expected}); // refused before anything is asked
         QCOMPARE(tool.sink.shown.first().type, MsgDlgType::mtError);
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
@@ -419,7 +444,7 @@ private Q_SLOTS:
         dialog.show();
         QTest::keyClicks(dialog.ebNewPassword, QStringLiteral("new-pw 9!"));
         QCOMPARE(dialog.ebNewPassword->text(), QStringLiteral("NEWPW9")); // filtered and upper-cased as typed
-        dialog.ebConfirmPassword->insert(QStringLiteral("newpw9"));       // pasted: upper-cased too
+        dialog.ebConfirmPassword->insert(QStringLiteral("newpw9")); // pasted: upper-cased too
         dialog.btnOK->click();
         QVERIFY(sink.shown.isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -437,10 +462,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString shortOrDifferent = tx(176) + QLatin1Char('\n') + tx(177);
         const QByteArray key("[Quelt]\r\nLanguage=0\r\n");
-        QTest::newRow("4 characters") << key << "ABCD" << "ABCD" << shortOrDifferent;
-        QTest::newRow("different") << key << "ABCDE" << "ABCDF" << shortOrDifferent;
-        QTest::newRow("pasted blank") << key << "ABC DE" << "ABC DE" << tx(ToolTexts::PasswordCharacters);
-        QTest::newRow("key missing") << QByteArray("-") << "ABCDE" << "ABCDE" << tx(ToolTexts::PasswordNotStored);
+        QTest::newRow("4 characters") << key << "ABCD"
+                                      << "ABCD" << shortOrDifferent;
+        QTest::newRow("different") << key << "ABCDE"
+                                   << "ABCDF" << shortOrDifferent;
+        QTest::newRow("pasted blank") << key << "ABC DE"
+                                      << "ABC DE" << tx(ToolTexts::PasswordCharacters);
+        QTest::newRow("key missing") << QByteArray("-") << "ABCDE"
+                                     << "ABCDE" << tx(ToolTexts::PasswordNotStored);
     }
     void changePasswordRefusals()
     {
@@ -489,7 +518,8 @@ private Q_SLOTS:
                   "[QueltDatabase]\r\nDriver=SQLite\r\nServerName=HOST\r\nDatabaseName=gone.sqlite\r\n");
         tool.frmMain.mnuRefreshData->trigger();
         QCOMPARE(tool.connectionFailures.size(), 1);
-        QVERIFY(tool.connectionFailures.first().startsWith(QStringLiteral("Error connecting to database gone.sqlite on server HOST\n")));
+        QVERIFY(tool.connectionFailures.first().startsWith(
+            QStringLiteral("Error connecting to database gone.sqlite on server HOST\n")));
         QVERIFY(!tool.frmMain.isVisible());
     }
 

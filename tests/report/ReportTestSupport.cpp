@@ -15,7 +15,8 @@ void addAccounts(report::Report &report, const QList<AccountRow> &rows)
 {
     QList<QVariantList> values;
     for (const AccountRow &r : rows)
-        values.append({r.department, r.account, r.device, r.pages, r.cost, r.billed.isValid() ? QVariant(r.billed) : QVariant()});
+        values.append(
+            {r.department, r.account, r.device, r.pages, r.cost, r.billed.isValid() ? QVariant(r.billed) : QVariant()});
     report.dataSets().addRows(QStringLiteral("Accounts"), accountsDataSet(std::move(values)));
 }
 

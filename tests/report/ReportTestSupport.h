@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace quelt::test {
 
 class FixedClock : public Clock

@@ -21,10 +21,7 @@ class tst_Fr3File : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void readsTheSubset()
     {
@@ -102,8 +99,8 @@ private Q_SLOTS:
     {
         const Fr3File::Loaded loaded = Fr3File::load(reportFixture("unsupported.fr3"));
         QCOMPARE(loaded.skipped,
-                 QStringList({"TfrxADOQuery", "TfrxMasterData.OnBeforePrint", "TfrxMemoView.Rotation", "TfrxPictureView",
-                              "TfrxShapeView.Shape=skEllipse", "TfrxChild", "TfrxDialogPage"}));
+                 QStringList({"TfrxADOQuery", "TfrxMasterData.OnBeforePrint", "TfrxMemoView.Rotation",
+                              "TfrxPictureView", "TfrxShapeView.Shape=skEllipse", "TfrxChild", "TfrxDialogPage"}));
         QVERIFY(loaded.warning().contains("TfrxPictureView"));
         QVERIFY(loaded.report.scriptText.contains("DeleteFile"));
         // What is inside the subset is kept: the memo (unrotated) and the shape as a rectangle.
@@ -140,14 +137,17 @@ private Q_SLOTS:
 
         const QString written = QString::fromUtf8(Fr3File::write(loaded.report));
         // Each unknown element whole, and where it stood: after the same modelled sibling.
-        const QList<std::pair<const char *, const char *>> elements{
-            {"<TfrxDataPage ", "</TfrxDataPage>"},   {"<TfrxBarCodeView Name=\"PageBarCode\"", "/>"},
-            {"<TfrxBarCodeView Name=\"BarCode1\"", "/>"}, {"<TfrxRichView ", "</TfrxRichView>"},
-            {"<TfrxChild ", "/>"},                   {"<TfrxDialogPage ", "/>"}};
+        const QList<std::pair<const char *, const char *>> elements{{"<TfrxDataPage ", "</TfrxDataPage>"},
+                                                                    {"<TfrxBarCodeView Name=\"PageBarCode\"", "/>"},
+                                                                    {"<TfrxBarCodeView Name=\"BarCode1\"", "/>"},
+                                                                    {"<TfrxRichView ", "</TfrxRichView>"},
+                                                                    {"<TfrxChild ", "/>"},
+                                                                    {"<TfrxDialogPage ", "/>"}};
         QStringList order;
         for (const auto &[start, end] : elements) {
             const qsizetype from = source.indexOf(QLatin1String(start));
-            const QString element = source.mid(from, source.indexOf(QLatin1String(end), from) + qsizetype(strlen(end)) - from);
+            const QString element
+                = source.mid(from, source.indexOf(QLatin1String(end), from) + qsizetype(strlen(end)) - from);
             QVERIFY2(written.contains(element), qPrintable(element));
             order << element;
         }
@@ -160,9 +160,10 @@ private Q_SLOTS:
         QVERIFY(written.indexOf("</TfrxMasterData>") < written.indexOf(order[4]));
         QVERIFY(written.indexOf("</TfrxReportPage>") < written.indexOf(order[5]));
         // Attributes of modelled elements the model does not hold, and the shape it cannot draw.
-        for (const char *attribute : {"OnStartReport=\"frxReportOnStartReport\"", "ReportOptions.Author=\"Wang\"",
-                                      "OnBeforePrint=\"Page1OnBeforePrint\"", "OnBeforePrint=\"MasterData1OnBeforePrint\"",
-                                      "DataSet=\"dsMachines\"", "Rotation=\"90\"", "DataField=\"SerialNumber\"", "Shape=\"skEllipse\""})
+        for (const char *attribute :
+             {"OnStartReport=\"frxReportOnStartReport\"", "ReportOptions.Author=\"Wang\"",
+              "OnBeforePrint=\"Page1OnBeforePrint\"", "OnBeforePrint=\"MasterData1OnBeforePrint\"",
+              "DataSet=\"dsMachines\"", "Rotation=\"90\"", "DataField=\"SerialNumber\"", "Shape=\"skEllipse\""})
             QVERIFY2(written.contains(QLatin1String(attribute)), attribute);
         QVERIFY(written.contains("Text=\"After\""));
 
@@ -178,7 +179,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("on a band") << QByteArray(R"(<TfrxMasterData Name="B" Height="40">)") << QByteArray("</TfrxMasterData>");
+        QTest::newRow("on a band") << QByteArray(R"(<TfrxMasterData Name="B" Height="40">)")
+                                   << QByteArray("</TfrxMasterData>");
         QTest::newRow("on the page") << QByteArray() << QByteArray(R"(<TfrxMasterData Name="B" Height="40"/>)");
     }
     void keptObjectsMoveAndRename()
@@ -186,8 +188,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P">)" + before
-                               + R"(<TfrxCheckBoxView Name="Check1" Left='10' Top="20" Height="30" Checked="True"><X/></TfrxCheckBoxView>)"
-                               + after + R"(</TfrxReportPage></TfrxReport>)";
+            + R"(<TfrxCheckBoxView Name="Check1" Left='10' Top="20" Height="30" Checked="True"><X/></TfrxCheckBoxView>)"
+            + after + R"(</TfrxReportPage></TfrxReport>)";
         Fr3File::Loaded loaded = Fr3File::read(xml);
         auto *check = static_cast<ReportView *>(loaded.report.findObject("Check1"));
         QVERIFY(check);
@@ -195,8 +197,10 @@ private Q_SLOTS:
         check->geometry.setWidth(5);
         check->name = "Check\"2";
         const QString written = QString::fromUtf8(Fr3File::write(loaded.report));
-        const QString expected = QStringLiteral(R"(<TfrxCheckBoxView Name="Check&quot;2" Left='10' Top="%1" Height="30" Checked="True" Width="%2"><X/></TfrxCheckBoxView>)")
-                                     .arg(QString::number(10 * (96 / 25.4), 'g', 17), QString::number(5 * (96 / 25.4), 'g', 17));
+        const QString expected
+            = QStringLiteral(
+                  R"(<TfrxCheckBoxView Name="Check&quot;2" Left='10' Top="%1" Height="30" Checked="True" Width="%2"><X/></TfrxCheckBoxView>)")
+                  .arg(QString::number(10 * (96 / 25.4), 'g', 17), QString::number(5 * (96 / 25.4), 'g', 17));
         QVERIFY2(written.contains(expected), qPrintable(written));
         const Fr3File::Loaded again = Fr3File::read(written.toUtf8());
         QVERIFY(again.report.findObject("Check\"2"));
@@ -211,18 +215,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("between data sets")
-            << QByteArray(R"(<Datasets><item DataSetName="A"/><Custom Name='x'><y/></Custom><item DataSetName="B"/></Datasets>)")
-            << R"(<Custom Name='x'><y/></Custom>)" << R"(DataSetName="A")" << R"(DataSetName="B")";
+        QTest::newRow("between data sets") << QByteArray(
+            R"(<Datasets><item DataSetName="A"/><Custom Name='x'><y/></Custom><item DataSetName="B"/></Datasets>)")
+                                           << R"(<Custom Name='x'><y/></Custom>)"
+                                           << R"(DataSetName="A")"
+                                           << R"(DataSetName="B")";
         QTest::newRow("without an item held")
             << QByteArray(R"(<Datasets><item DataSet="unnamed"/><Custom/></Datasets><Variables/>)") << "<Custom/>"
-            << "<Datasets" << "</Datasets>";
-        QTest::newRow("before the first variable")
-            << QByteArray(R"(<Datasets/><Variables><Note Text="keep &amp; see"/><item Name="v" Value="1"/></Variables>)")
-            << R"(<Note Text="keep &amp; see"/>)" << "<Variables" << R"(Name="v")";
+            << "<Datasets"
+            << "</Datasets>";
+        QTest::newRow("before the first variable") << QByteArray(
+            R"(<Datasets/><Variables><Note Text="keep &amp; see"/><item Name="v" Value="1"/></Variables>)")
+                                                   << R"(<Note Text="keep &amp; see"/>)"
+                                                   << "<Variables"
+                                                   << R"(Name="v")";
         QTest::newRow("after the last variable")
             << QByteArray(R"(<Variables><item Name=" Texts"/><item Name="v" Value="1"/><Note>x</Note></Variables>)")
-            << "<Note>x</Note>" << R"(Name="v")" << "</Variables>";
+            << "<Note>x</Note>"
+            << R"(Name="v")"
+            << "</Variables>";
     }
     void keepsWhatListsHoldBesideTheirItems()
     {
@@ -230,7 +241,8 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        const Fr3File::Loaded loaded = Fr3File::read("<TfrxReport>" + lists + R"(<TfrxReportPage Name="P"/></TfrxReport>)");
+        const Fr3File::Loaded loaded
+            = Fr3File::read("<TfrxReport>" + lists + R"(<TfrxReportPage Name="P"/></TfrxReport>)");
         const QString written = QString::fromUtf8(Fr3File::write(loaded.report));
         QVERIFY2(written.contains(kept), qPrintable(written));
         QVERIFY2(written.indexOf(before) < written.indexOf(kept), qPrintable(written));
@@ -255,9 +267,9 @@ private Q_SLOTS:
                                            << false << false << false << QStringList();
         QTest::newRow("data band") << QByteArray(R"(<TfrxMasterData Name="B" KeepFooter="True" KeepTogether="True"/>)")
                                    << false << false << true << QStringList({"TfrxMasterData.KeepTogether"});
-        QTest::newRow("group footer") << QByteArray(R"(<TfrxGroupFooter Name="B" ReprintOnNewPage="True" KeepFooter="True"/>)")
-                                      << false << false << false
-                                      << QStringList({"TfrxGroupFooter.ReprintOnNewPage", "TfrxGroupFooter.KeepFooter"});
+        QTest::newRow("group footer")
+            << QByteArray(R"(<TfrxGroupFooter Name="B" ReprintOnNewPage="True" KeepFooter="True"/>)") << false << false
+            << false << QStringList({"TfrxGroupFooter.ReprintOnNewPage", "TfrxGroupFooter.KeepFooter"});
     }
     void keepingAttributes()
     {
@@ -297,32 +309,40 @@ private Q_SLOTS:
         QTest::newRow("external entity") << fixture("entities.fr3") << "document type definition";
         QTest::newRow("not a report") << QByteArray("<html><body/></html>") << "no report template";
         QTest::newRow("empty") << QByteArray() << "not well-formed";
-        QTest::newRow("bad number") << QByteArray("<TfrxReport><TfrxReportPage><TfrxMasterData Height=\"x\"/></TfrxReportPage></TfrxReport>")
+        QTest::newRow("bad number") << QByteArray(
+            "<TfrxReport><TfrxReportPage><TfrxMasterData Height=\"x\"/></TfrxReportPage></TfrxReport>")
                                     << "no number";
         // Values no printer can print: refused with the object and the value named.
         auto page = [](const char *attributes, const char *bands = "") {
-            return QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\" ") + attributes + ">" + bands + "</TfrxReportPage></TfrxReport>";
+            return QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\" ") + attributes + ">" + bands
+                + "</TfrxReportPage></TfrxReport>";
         };
         auto memo = [&](const char *attributes) {
-            return page("", QByteArray("<TfrxMasterData Name=\"MasterData1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" ") + attributes
-                                + "/></TfrxMasterData>");
+            return page("",
+                        QByteArray("<TfrxMasterData Name=\"MasterData1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" ")
+                            + attributes + "/></TfrxMasterData>");
         };
         QTest::newRow("paper too small") << page("PaperWidth=\"5\"") << "Page1: the paper size 5 mm";
         QTest::newRow("paper of 1e300") << page("PaperHeight=\"1e300\"") << "Page1: the paper size 1e+300 mm";
         QTest::newRow("paper of zero") << page("PaperWidth=\"0\"") << "Page1: the paper size 0 mm";
         QTest::newRow("negative margin") << page("LeftMargin=\"-1\"") << "Page1: the margin -1 mm";
-        QTest::newRow("margins leave no room") << page("LeftMargin=\"100\" RightMargin=\"105\"") << "Page1: the margins leave less";
+        QTest::newRow("margins leave no room")
+            << page("LeftMargin=\"100\" RightMargin=\"105\"") << "Page1: the margins leave less";
         QTest::newRow("position of 1e300") << memo("Left=\"1e300\"") << "Memo1: Left = 2.64583e+299 mm";
         QTest::newRow("negative position of 1e300") << memo("Top=\"-1e300\"") << "Memo1: Top = -2.64583e+299 mm";
         QTest::newRow("width beyond 5 m") << memo("Width=\"20000\"") << "Memo1: Width = 5291.67 mm";
         QTest::newRow("position not a number") << memo("Height=\"nan\"") << "Memo1: Height = nan mm";
-        QTest::newRow("band beyond 5 m") << page("", "<TfrxMasterData Name=\"MasterData1\" Height=\"1e9\"/>") << "MasterData1: Height";
-        QTest::newRow("font height of int min") << memo("Font.Height=\"-2147483648\"") << "Memo1: the font size 1.61061e+09";
+        QTest::newRow("band beyond 5 m") << page("", "<TfrxMasterData Name=\"MasterData1\" Height=\"1e9\"/>")
+                                         << "MasterData1: Height";
+        QTest::newRow("font height of int min")
+            << memo("Font.Height=\"-2147483648\"") << "Memo1: the font size 1.61061e+09";
         QTest::newRow("font size zero") << memo("Font.Size=\"0\"") << "Memo1: the font size 0";
         QTest::newRow("page font size") << page("Font.Size=\"1000\"") << "Page1: the font size 1000";
         QTest::newRow("header and footer fill the page")
-            << page("", "<TfrxPageHeader Name=\"PageHeader1\" Height=\"600\"/><TfrxPageFooter Name=\"PageFooter1\" Height=\"400\"/>"
-                        "<TfrxMasterData Name=\"MasterData1\" Height=\"56.6929133858268\"/>")
+            << page(
+                   "",
+                   "<TfrxPageHeader Name=\"PageHeader1\" Height=\"600\"/><TfrxPageFooter Name=\"PageFooter1\" Height=\"400\"/>"
+                   "<TfrxMasterData Name=\"MasterData1\" Height=\"56.6929133858268\"/>")
             << "Page1: the page header PageHeader1 (158.75 mm) and the page footer PageFooter1 (105.833 mm) leave 12.4167 mm, less "
                "than the band MasterData1 needs (15 mm)";
     }

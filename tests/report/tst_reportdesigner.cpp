@@ -85,9 +85,16 @@ QStringList dump(const PreparedReport &prepared)
         for (const PreparedItem &item : page.items) {
             const ReportFont &font = prepared.fonts.value(item.font);
             lines << QStringLiteral("%1 %2,%3 %4x%5 %6 %7 %8 %9 %10")
-                         .arg(int(item.kind)).arg(item.rect.x()).arg(item.rect.y()).arg(item.rect.width())
-                         .arg(item.rect.height()).arg(item.text).arg(item.color, 0, 16).arg(item.alignment)
-                         .arg(font.family).arg(font.pointSize);
+                         .arg(int(item.kind))
+                         .arg(item.rect.x())
+                         .arg(item.rect.y())
+                         .arg(item.rect.width())
+                         .arg(item.rect.height())
+                         .arg(item.text)
+                         .arg(item.color, 0, 16)
+                         .arg(item.alignment)
+                         .arg(font.family)
+                         .arg(font.pointSize);
         }
     }
     return lines;
@@ -112,8 +119,8 @@ void dragOnCanvas(DesignerCanvas *canvas, QPoint from, QPoint to, Qt::KeyboardMo
     QWidget *viewport = canvas->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, modifiers, from);
     for (const QPoint at : {(from + to) / 2, to}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
-                         modifiers);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(viewport, &move);
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, to);
@@ -121,8 +128,8 @@ void dragOnCanvas(DesignerCanvas *canvas, QPoint from, QPoint to, Qt::KeyboardMo
 
 void turnWheel(DesignerCanvas *canvas, QPoint at, int angle, Qt::KeyboardModifiers modifiers)
 {
-    QWheelEvent wheel(QPointF(at), canvas->viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                      modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(at), canvas->viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas->viewport(), &wheel);
 }
 
@@ -154,7 +161,8 @@ struct TwoBandDesigner
         doc.addBand(BandType::ReportTitle);
         doc.addBand(BandType::MasterData);
         doc.setBandHeight(QStringLiteral("MasterData1"), 20);
-        doc.addView(ReportView::Kind::Text, QStringLiteral("ReportTitle1"), QRectF(5, 2, 35, 5), QStringLiteral("Title"));
+        doc.addView(ReportView::Kind::Text, QStringLiteral("ReportTitle1"), QRectF(5, 2, 35, 5),
+                    QStringLiteral("Title"));
         doc.select({});
         designer.resize(1200, 900);
         designer.show();
@@ -251,8 +259,10 @@ private Q_SLOTS:
         report.reportTemplate().findBand(QStringLiteral("MasterData1"))->dataSetName = QStringLiteral("Machines");
         doc.reset();
 
-        dropExpression(designer.canvas, QStringLiteral("MasterData1"), {5.3, 0.4}, QStringLiteral("[Machines.\"SerialNumber\"]"));
-        dropExpression(designer.canvas, QStringLiteral("MasterData1"), {60, 0.2}, QStringLiteral("[Machines.\"ModelName\"]"));
+        dropExpression(designer.canvas, QStringLiteral("MasterData1"), {5.3, 0.4},
+                       QStringLiteral("[Machines.\"SerialNumber\"]"));
+        dropExpression(designer.canvas, QStringLiteral("MasterData1"), {60, 0.2},
+                       QStringLiteral("[Machines.\"ModelName\"]"));
         ReportBand *master = report.reportTemplate().findBand(QStringLiteral("MasterData1"));
         QCOMPARE(master->views.size(), size_t(2));
         QCOMPARE(master->views.at(0)->text, QStringLiteral("[Machines.\"SerialNumber\"]"));
@@ -385,7 +395,8 @@ private Q_SLOTS:
         ReportTemplate &t = fixture.report.reportTemplate();
         QCOMPARE(t.findBand(QStringLiteral("ReportTitle1"))->height, height);
         QCOMPARE(canvas->bandItem(QStringLiteral("MasterData1"))->scenePos().y(), masterTop + height - 10);
-        QVERIFY(t.findBand(QStringLiteral("MasterData1"))->top > t.findBand(QStringLiteral("ReportTitle1"))->top + height);
+        QVERIFY(t.findBand(QStringLiteral("MasterData1"))->top
+                > t.findBand(QStringLiteral("ReportTitle1"))->top + height);
         QVERIFY(t.findObject(QStringLiteral("Memo1"))); // the text over the edge stays
 
         fixture.designer.actUndo->trigger();
@@ -409,24 +420,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("moved");
         const QString title = QStringLiteral("ReportTitle1"), master = QStringLiteral("MasterData1");
-        QTest::newRow("around a text on its band") << master << QPointF(2, 1) << master << QPointF(45, 9) << false
-                                                   << QStringList{"Memo2"} << QString();
-        QTest::newRow("touching a corner") << master << QPointF(30, 12) << master << QPointF(36, 6) << false
-                                           << QStringList{"Memo2"} << QString();
-        QTest::newRow("across a rule without height") << master << QPointF(60, 6) << master << QPointF(70, 14) << false
-                                                      << QStringList{"Line1"} << QString();
+        QTest::newRow("around a text on its band")
+            << master << QPointF(2, 1) << master << QPointF(45, 9) << false << QStringList{"Memo2"} << QString();
+        QTest::newRow("touching a corner")
+            << master << QPointF(30, 12) << master << QPointF(36, 6) << false << QStringList{"Memo2"} << QString();
+        QTest::newRow("across a rule without height")
+            << master << QPointF(60, 6) << master << QPointF(70, 14) << false << QStringList{"Line1"} << QString();
         QTest::newRow("from the margin over two bands") << title << QPointF(-6, 1) << master << QPointF(20, 4) << false
                                                         << QStringList{"Memo1", "Memo2"} << QString();
-        QTest::newRow("from the caption strip") << master << QPointF(95, -2) << master << QPointF(130, 18) << false
-                                                << QStringList{"Shape1"} << QString();
+        QTest::newRow("from the caption strip")
+            << master << QPointF(95, -2) << master << QPointF(130, 18) << false << QStringList{"Shape1"} << QString();
         QTest::newRow("shift adds") << master << QPointF(2, 1) << master << QPointF(45, 9) << true
                                     << QStringList{"Memo2", "Shape1"} << QString();
-        QTest::newRow("nothing touched") << master << QPointF(140, 2) << master << QPointF(180, 18) << false << QStringList{}
-                                         << QString();
+        QTest::newRow("nothing touched") << master << QPointF(140, 2) << master << QPointF(180, 18) << false
+                                         << QStringList{} << QString();
         QTest::newRow("a click on the band") << master << QPointF(150, 10) << master << QPointF(150, 10) << false
                                              << QStringList{"MasterData1"} << QString();
-        QTest::newRow("a click beside the bands") << title << QPointF(-6, 5) << title << QPointF(-6, 5) << false
-                                                  << QStringList{} << QString();
+        QTest::newRow("a click beside the bands")
+            << title << QPointF(-6, 5) << title << QPointF(-6, 5) << false << QStringList{} << QString();
         QTest::newRow("a drag from a text moves it") << master << QPointF(10, 4) << master << QPointF(30, 4) << false
                                                      << QStringList{"Memo2"} << QStringLiteral("Memo2");
     }
@@ -456,7 +467,8 @@ private Q_SLOTS:
         QCOMPARE(doc.selection(), selected);
         QVERIFY(!canvas->viewport()->findChild<QWidget *>(QStringLiteral("DesignerRubberBand"))->isVisible());
         for (const QString name : {"Memo1", "Memo2", "Line1", "Shape1"}) {
-            const bool same = view(d.report, name)->geometry == static_cast<ReportView *>(before.findObject(name))->geometry;
+            const bool same
+                = view(d.report, name)->geometry == static_cast<ReportView *>(before.findObject(name))->geometry;
             QVERIFY2(same == (name != moved), qPrintable(name));
         }
     }
@@ -469,7 +481,8 @@ private Q_SLOTS:
         DesignerCanvas *canvas = fixture.designer.canvas;
         canvas->setZoom(2);
         DesignerDocument &doc = fixture.designer.document();
-        doc.addView(ReportView::Kind::Text, QStringLiteral("MasterData1"), QRectF(5, 15, 35, 5), QStringLiteral("Total"));
+        doc.addView(ReportView::Kind::Text, QStringLiteral("MasterData1"), QRectF(5, 15, 35, 5),
+                    QStringLiteral("Total"));
         const QString master = QStringLiteral("MasterData1");
         dragOnCanvas(canvas, canvas->viewportPoint(master, {40.6, 20.6}), canvas->viewportPoint(master, {45.6, 18.6}));
         QCOMPARE(view(fixture.report, doc.selection().value(0))->geometry, QRectF(5, 15, 41, 4));
@@ -541,7 +554,8 @@ private Q_SLOTS:
             t.findBand(master)->dataSetName = QStringLiteral("Machines");
             t.setVariable(QStringLiteral("Title"), ReportTemplate::quotedText(QStringLiteral("Devices 'all'")));
         });
-        doc.addView(ReportView::Kind::Text, QStringLiteral("PageHeader1"), QRectF(0, 0, 100, 8), QStringLiteral("[Title]"));
+        doc.addView(ReportView::Kind::Text, QStringLiteral("PageHeader1"), QRectF(0, 0, 100, 8),
+                    QStringLiteral("[Title]"));
         view(report, "Memo1")->font.bold = true;
         view(report, "Memo1")->font.pointSize = 14;
         view(report, "Memo1")->parentFont = false;
@@ -642,7 +656,8 @@ private Q_SLOTS:
         QVERIFY(view(d.report, QStringLiteral("Memo1")));
         QCOMPARE(doc.undoStack()->count(), steps);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the panel is built anew
-        QCOMPARE(d.designer.properties->findChild<QLineEdit *>(QStringLiteral("edtName"))->text(), QStringLiteral("Memo1"));
+        QCOMPARE(d.designer.properties->findChild<QLineEdit *>(QStringLiteral("edtName"))->text(),
+                 QStringLiteral("Memo1"));
     }
 
     // A text typed into a memo is checked when it is entered: an expression that cannot be read
@@ -671,11 +686,13 @@ private Q_SLOTS:
         TwoBandDesigner d;
         QVERIFY(d.shown());
         DesignerDocument &doc = d.designer.document();
-        dropExpression(d.designer.canvas, QStringLiteral("MasterData1"), {20, 0.2}, QStringLiteral("[Machines.\"SerialNumber\"]"));
+        dropExpression(d.designer.canvas, QStringLiteral("MasterData1"), {20, 0.2},
+                       QStringLiteral("[Machines.\"SerialNumber\"]"));
         QCOMPARE(d.report.reportTemplate().findBand(QStringLiteral("MasterData1"))->views.size(), size_t(1));
         const QString header = doc.addBand(BandType::DataHeader);
         const int steps = doc.undoStack()->count();
-        dropExpression(d.designer.canvas, QStringLiteral("MasterData1"), {60, 0.2}, QStringLiteral("[Machine Clicks.\"ModelName\"]"));
+        dropExpression(d.designer.canvas, QStringLiteral("MasterData1"), {60, 0.2},
+                       QStringLiteral("[Machine Clicks.\"ModelName\"]"));
         const ReportBand *band = d.report.reportTemplate().findBand(header);
         QCOMPARE(band->views.size(), size_t(1));
         QCOMPARE(band->views.front()->text, QStringLiteral("ModelName"));
@@ -736,9 +753,11 @@ private Q_SLOTS:
         QString moved = original.mid(rich, original.indexOf(QStringLiteral("</TfrxRichView>")) + 15 - rich);
         const double left = view(report, QStringLiteral("Rich1"))->geometry.left();
         QVERIFY(left > 400 / Fr3Writer::PixelsPerMm + 1.5);
-        moved.replace(QStringLiteral("Left=\"400\""), QStringLiteral("Left=\"%1\"").arg(QString::number(left * Fr3Writer::PixelsPerMm, 'g', 17)));
+        moved.replace(QStringLiteral("Left=\"400\""),
+                      QStringLiteral("Left=\"%1\"").arg(QString::number(left * Fr3Writer::PixelsPerMm, 'g', 17)));
         QVERIFY2(written.contains(moved), qPrintable(written));
-        for (const QString &start : {QStringLiteral("<TfrxDataPage "), QStringLiteral("<TfrxChild "), QStringLiteral("<TfrxBarCodeView Name=\"PageBarCode\"")}) {
+        for (const QString &start : {QStringLiteral("<TfrxDataPage "), QStringLiteral("<TfrxChild "),
+                                     QStringLiteral("<TfrxBarCodeView Name=\"PageBarCode\"")}) {
             const qsizetype at = original.indexOf(start);
             const QString element = original.mid(at, original.indexOf(QLatin1Char('>'), at) + 1 - at);
             QVERIFY2(written.contains(element), qPrintable(element));
@@ -766,18 +785,24 @@ private Q_SLOTS:
         QCOMPARE(item->scenePos(), QPointF(10, 10) + read.topLeft()); // the page's margins
         canvas->centerOn(item);
         const QPointF grip = item->rect().center();
-        dragOnCanvas(canvas, canvas->mapFromScene(item->mapToScene(grip)), canvas->mapFromScene(item->mapToScene(grip + QPointF(5, -3))));
+        dragOnCanvas(canvas, canvas->mapFromScene(item->mapToScene(grip)),
+                     canvas->mapFromScene(item->mapToScene(grip + QPointF(5, -3))));
         ReportView *moved = view(shown.report, QStringLiteral("PageBarCode"));
         QVERIFY(moved);
-        QCOMPARE(moved->geometry, QRectF(QPointF(std::round(read.left() + 5), std::round(read.top() - 3)), read.size()));
+        QCOMPARE(moved->geometry,
+                 QRectF(QPointF(std::round(read.left() + 5), std::round(read.top() - 3)), read.size()));
         QVERIFY(!designer.document().bandOf(moved)); // still on the page
         QCOMPARE(designer.document().selection(), QStringList{"PageBarCode"});
         QVERIFY(designer.save());
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QString expected = element;
-        expected.replace(QStringLiteral("Left=\"500\""), QStringLiteral("Left=\"%1\"").arg(QString::number(moved->geometry.left() * Fr3Writer::PixelsPerMm, 'g', 17)));
-        expected.replace(QStringLiteral("Top=\"900\""), QStringLiteral("Top=\"%1\"").arg(QString::number(moved->geometry.top() * Fr3Writer::PixelsPerMm, 'g', 17)));
+        expected.replace(QStringLiteral("Left=\"500\""),
+                         QStringLiteral("Left=\"%1\"")
+                             .arg(QString::number(moved->geometry.left() * Fr3Writer::PixelsPerMm, 'g', 17)));
+        expected.replace(
+            QStringLiteral("Top=\"900\""),
+            QStringLiteral("Top=\"%1\"").arg(QString::number(moved->geometry.top() * Fr3Writer::PixelsPerMm, 'g', 17)));
         const QString written = QString::fromUtf8(saved.readAll());
         QVERIFY2(written.contains(expected), qPrintable(written));
         QVERIFY(written.indexOf(expected) < written.indexOf(QStringLiteral("<TfrxMasterData")));

@@ -133,10 +133,7 @@ class tst_ReportEngine : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void bandsAndViewsArePlacedInMillimetres()
     {
@@ -189,7 +186,8 @@ private Q_SLOTS:
         QCOMPARE(findText(admin, "Device")->rect.top(), 10 + 3 + GapY);
         QCOMPARE(textsOf(sales, "mmPageNumber") + textsOf(sales, "mmTotalPages"), QStringList({"1", "2"}));
         QCOMPARE(textsOf(admin, "mmPageNumber") + textsOf(admin, "mmTotalPages"), QStringList({"2", "2"}));
-        QCOMPARE(textsOf(admin, "mmPrinted"), QStringList({QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat)}));
+        QCOMPARE(textsOf(admin, "mmPrinted"),
+                 QStringList({QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat)}));
     }
 
     void alternateHeadersAreShaded()
@@ -258,7 +256,8 @@ private Q_SLOTS:
             const PreparedPage &page = pages.pages.at(p);
             for (const PreparedItem &item : page.items) {
                 if (!footerViews.contains(item.source))
-                    QVERIFY2(item.rect.bottom() <= FooterTop + 1e-6, qPrintable(item.source + " overlaps the page footer"));
+                    QVERIFY2(item.rect.bottom() <= FooterTop + 1e-6,
+                             qPrintable(item.source + " overlaps the page footer"));
             }
             QCOMPARE(textsOf(page, "mmHeadDevice"), QStringList({"Device"}));
             QCOMPARE(textsOf(page, "mmPageNumber"), QStringList({QString::number(p + 1)}));
@@ -333,7 +332,8 @@ private Q_SLOTS:
             const PreparedReport &pages = report->prepare();
             const int alone = pageWithFooterAlone(pages, open);
             if (keep)
-                QVERIFY2(alone < 0, qPrintable(QStringLiteral("n = %1: a footer alone on page %2").arg(n).arg(alone + 1)));
+                QVERIFY2(alone < 0,
+                         qPrintable(QStringLiteral("n = %1: a footer alone on page %2").arg(n).arg(alone + 1)));
             someAlone = someAlone || alone >= 0;
             // Nothing is lost or doubled by moving.
             const QList<BodyBand> bands = bodyBands(pages);
@@ -348,7 +348,8 @@ private Q_SLOTS:
             const QSet<QString> footerViews{"lnPageFooter", "mmPrinted", "mmPageNumber", "mmOf", "mmTotalPages"};
             for (const PreparedPage &page : pages.pages) {
                 for (const PreparedItem &item : page.items)
-                    QVERIFY2(footerViews.contains(item.source) || item.rect.bottom() <= FooterTop + 1e-6, qPrintable(item.source));
+                    QVERIFY2(footerViews.contains(item.source) || item.rect.bottom() <= FooterTop + 1e-6,
+                             qPrintable(item.source));
             }
         }
         QCOMPARE(someAlone, !keep);
@@ -370,7 +371,8 @@ private Q_SLOTS:
             QCOMPARE(pagesOf.value("A2").size(), 1);
             if (n <= 20)
                 QCOMPARE(pagesOf.value("A1").size(), 1);
-            const auto rows = std::count_if(bands.begin(), bands.end(), [](const BodyBand &b) { return b.kind == "row"; });
+            const auto rows
+                = std::count_if(bands.begin(), bands.end(), [](const BodyBand &b) { return b.kind == "row"; });
             QCOMPARE(rows, n + 34);
         }
     }
@@ -407,7 +409,8 @@ private Q_SLOTS:
         const PreparedReport &prepared = report.prepare();
         QCOMPARE(prepared.warnings, QStringList());
         QCOMPARE(pageTexts(prepared.pages.at(0)),
-                 QStringList({"M1", "S1", "10", "Lyon", "1,50", "S2", "20", "Lyon", "2,25", "M2", "S3", "30", "Lyon", "0,50"}));
+                 QStringList(
+                     {"M1", "S1", "10", "Lyon", "1,50", "S2", "20", "Lyon", "2,25", "M2", "S3", "30", "Lyon", "0,50"}));
     }
 
     // A band taller than the room of an empty page is printed once, cut at the bottom, with a
@@ -441,7 +444,8 @@ private Q_SLOTS:
         report.dataSets().addRows("Rows", {"N"}, {{1}, {2}, {3}});
         const PreparedReport &prepared = report.prepare();
         QCOMPARE(prepared.pages.size(), pages);
-        QVERIFY2(prepared.warnings.join('\n').contains("Tall is taller than the page"), qPrintable(prepared.warnings.join('\n')));
+        QVERIFY2(prepared.warnings.join('\n').contains("Tall is taller than the page"),
+                 qPrintable(prepared.warnings.join('\n')));
         for (const PreparedPage &p : prepared.pages) {
             for (const PreparedItem &item : p.items) {
                 QVERIFY(item.source != "Below");
@@ -526,21 +530,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
         const auto T = [](ReportValue::Type t) { return int(t); };
-        QTest::newRow("as read: text stays text") << FieldKind::AsRead << QVariant("12") << T(ReportValue::Type::Text) << "12";
+        QTest::newRow("as read: text stays text")
+            << FieldKind::AsRead << QVariant("12") << T(ReportValue::Type::Text) << "12";
         QTest::newRow("as read: null") << FieldKind::AsRead << QVariant() << T(ReportValue::Type::Null) << "";
-        QTest::newRow("integer from text") << FieldKind::Integer << QVariant("12") << T(ReportValue::Type::Integer) << "12";
-        QTest::newRow("integer that is none") << FieldKind::Integer << QVariant("x") << T(ReportValue::Type::Text) << "x";
-        QTest::newRow("money from exact text") << FieldKind::Money << QVariant("1.2500") << T(ReportValue::Type::Money) << "1.25";
-        QTest::newRow("money from a double") << FieldKind::Money << QVariant(2.675) << T(ReportValue::Type::Money) << "2.675";
-        QTest::newRow("number: four decimals") << FieldKind::Number << QVariant("12.3456") << T(ReportValue::Type::Money) << "12.3456";
-        QTest::newRow("number: more decimals") << FieldKind::Number << QVariant("0.123456") << T(ReportValue::Type::Double) << "0.123456";
-        QTest::newRow("number: no number") << FieldKind::Number << QVariant("n/a") << T(ReportValue::Type::Text) << "n/a";
-        QTest::newRow("number: not text") << FieldKind::Number << QVariant(qint64(7)) << T(ReportValue::Type::Integer) << "7";
+        QTest::newRow("integer from text")
+            << FieldKind::Integer << QVariant("12") << T(ReportValue::Type::Integer) << "12";
+        QTest::newRow("integer that is none")
+            << FieldKind::Integer << QVariant("x") << T(ReportValue::Type::Text) << "x";
+        QTest::newRow("money from exact text")
+            << FieldKind::Money << QVariant("1.2500") << T(ReportValue::Type::Money) << "1.25";
+        QTest::newRow("money from a double")
+            << FieldKind::Money << QVariant(2.675) << T(ReportValue::Type::Money) << "2.675";
+        QTest::newRow("number: four decimals")
+            << FieldKind::Number << QVariant("12.3456") << T(ReportValue::Type::Money) << "12.3456";
+        QTest::newRow("number: more decimals")
+            << FieldKind::Number << QVariant("0.123456") << T(ReportValue::Type::Double) << "0.123456";
+        QTest::newRow("number: no number")
+            << FieldKind::Number << QVariant("n/a") << T(ReportValue::Type::Text) << "n/a";
+        QTest::newRow("number: not text")
+            << FieldKind::Number << QVariant(qint64(7)) << T(ReportValue::Type::Integer) << "7";
         QTest::newRow("date-time from SQLite text") << FieldKind::DateTime << QVariant("2024-02-09T00:00:00.000")
                                                     << T(ReportValue::Type::DateTime) << "2024-02-09T00:00:00";
-        QTest::newRow("date-time that is none") << FieldKind::DateTime << QVariant("soon") << T(ReportValue::Type::Null) << "";
+        QTest::newRow("date-time that is none")
+            << FieldKind::DateTime << QVariant("soon") << T(ReportValue::Type::Null) << "";
         QTest::newRow("flag: text 1") << FieldKind::Flag << QVariant(" 1 ") << T(ReportValue::Type::Boolean) << "true";
-        QTest::newRow("flag: text TRUE") << FieldKind::Flag << QVariant("TRUE") << T(ReportValue::Type::Boolean) << "true";
+        QTest::newRow("flag: text TRUE") << FieldKind::Flag << QVariant("TRUE") << T(ReportValue::Type::Boolean)
+                                         << "true";
         QTest::newRow("flag: text 0") << FieldKind::Flag << QVariant("0") << T(ReportValue::Type::Boolean) << "false";
         QTest::newRow("flag: integer") << FieldKind::Flag << QVariant(2) << T(ReportValue::Type::Boolean) << "true";
     }
@@ -557,7 +572,9 @@ private Q_SLOTS:
         const ReportValue typed = rows->row(0).at(0);
         QCOMPARE(int(typed.type()), type);
         const QVariant shown = typed.toVariant();
-        QCOMPARE(shown.typeId() == QMetaType::QDateTime ? shown.toDateTime().toString("yyyy-MM-dd'T'HH:mm:ss") : shown.toString(), text);
+        QCOMPARE(shown.typeId() == QMetaType::QDateTime ? shown.toDateTime().toString("yyyy-MM-dd'T'HH:mm:ss")
+                                                        : shown.toString(),
+                 text);
         // A field without a kind reads as the caller typed it.
         QCOMPARE(rows->row(0).at(1), ReportValue::fromVariant(value));
     }

@@ -60,7 +60,12 @@ QStringList describe(const ReportGrid &grid)
     for (const GridPage &page : grid.pages()) {
         for (int r = 0; r < page.rows.size(); ++r) {
             for (const GridCell &cell : page.rows.at(r).cells)
-                out << QStringLiteral("%1,%2,%3x%4:%5").arg(top + r).arg(cell.column).arg(cell.columnSpan).arg(cell.rowSpan).arg(cell.text);
+                out << QStringLiteral("%1,%2,%3x%4:%5")
+                           .arg(top + r)
+                           .arg(cell.column)
+                           .arg(cell.columnSpan)
+                           .arg(cell.rowSpan)
+                           .arg(cell.text);
         }
         top += int(page.rows.size());
     }
@@ -87,7 +92,8 @@ QJsonObject readExport(const QString &kind, const QString &path)
 {
     QProcess process;
     // Debian's own interpreter, which has the readers the setup installs.
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
     process.start(python, {QStringLiteral(QUELT_SOURCE_DIR "/tests/report/read_export.py"), kind, path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         qWarning().noquote() << process.readAllStandardError();
@@ -116,16 +122,17 @@ private Q_SLOTS:
         m_report->reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
         m_report->setTextVariable("ReportTitle", "Accounts <Q1> & \"East\"");
         const QDateTime billed(QDate(2024, 2, 29), QTime(0, 0));
-        addAccounts(*m_report, {{"Sales; \"East\" <b>&", "A1", "Printer 1", 1234567, 12.5, billed},
-                                {"Sales; \"East\" <b>&", "A1", "Copier 2", 40, -3.25, billed},
-                                {"Sales; \"East\" <b>&", "A2", "Printer 1", 0, 0.1},
-                                {"Admin", "B1", "Télécopieur", 5, 0.5, billed},
-                                // Names from device e-mails and alias files that a spreadsheet would run.
-                                {"Admin", "=HYPERLINK(\"http://x\")", "+1 tray", 7, -0.75, billed},
-                                {"Admin", "@SUM(A1)", "-2+3+cmd|' /C calc'!A0", 8, 1},
-                                {"Admin", "\tTab", "Tabs", 9, 2},
-                                // A workbook reader turns the pattern into "A code" unless it is escaped.
-                                {"Admin", "_x0041_ code", "_x005F_ stays", 3, 4}});
+        addAccounts(*m_report,
+                    {{"Sales; \"East\" <b>&", "A1", "Printer 1", 1234567, 12.5, billed},
+                     {"Sales; \"East\" <b>&", "A1", "Copier 2", 40, -3.25, billed},
+                     {"Sales; \"East\" <b>&", "A2", "Printer 1", 0, 0.1},
+                     {"Admin", "B1", "Télécopieur", 5, 0.5, billed},
+                     // Names from device e-mails and alias files that a spreadsheet would run.
+                     {"Admin", "=HYPERLINK(\"http://x\")", "+1 tray", 7, -0.75, billed},
+                     {"Admin", "@SUM(A1)", "-2+3+cmd|' /C calc'!A0", 8, 1},
+                     {"Admin", "\tTab", "Tabs", 9, 2},
+                     // A workbook reader turns the pattern into "A code" unless it is escaped.
+                     {"Admin", "_x0041_ code", "_x005F_ stays", 3, 4}});
         QCOMPARE(m_report->prepare().pages.size(), 2);
     }
 
@@ -133,21 +140,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<Text>>("texts");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("texts sharing a row") << QList<Text>{{{10, 10, 20, 5}, "a"}, {{40, 10, 20, 5}, "b"}, {{10, 20, 20, 5}, "c"}}
-                                             << QStringList{"0,0,1x1:a", "0,1,1x1:b", "1,0,1x1:c"};
-        QTest::newRow("heading over two columns") << QList<Text>{{{10, 10, 50, 5}, "head"}, {{10, 20, 20, 5}, "a"}, {{40, 20, 20, 5}, "b"}}
-                                                   << QStringList{"0,0,2x1:head", "1,0,1x1:a", "1,1,1x1:b"};
-        QTest::newRow("edges closer than the tolerance") << QList<Text>{{{10, 10, 20, 5}, "a"}, {{10.3, 20.2, 20, 5}, "b"}}
-                                                         << QStringList{"0,0,1x1:a", "1,0,1x1:b"};
-        QTest::newRow("texts starting in one cell share it") << QList<Text>{{{10, 10, 20, 5}, "a"}, {{10, 10, 20, 5}, "b"}}
-                                                             << QStringList{"0,0,1x1:a\nb"};
+        QTest::newRow("texts sharing a row")
+            << QList<Text>{{{10, 10, 20, 5}, "a"}, {{40, 10, 20, 5}, "b"}, {{10, 20, 20, 5}, "c"}}
+            << QStringList{"0,0,1x1:a", "0,1,1x1:b", "1,0,1x1:c"};
+        QTest::newRow("heading over two columns")
+            << QList<Text>{{{10, 10, 50, 5}, "head"}, {{10, 20, 20, 5}, "a"}, {{40, 20, 20, 5}, "b"}}
+            << QStringList{"0,0,2x1:head", "1,0,1x1:a", "1,1,1x1:b"};
+        QTest::newRow("edges closer than the tolerance")
+            << QList<Text>{{{10, 10, 20, 5}, "a"}, {{10.3, 20.2, 20, 5}, "b"}} << QStringList{"0,0,1x1:a", "1,0,1x1:b"};
+        QTest::newRow("texts starting in one cell share it")
+            << QList<Text>{{{10, 10, 20, 5}, "a"}, {{10, 10, 20, 5}, "b"}} << QStringList{"0,0,1x1:a\nb"};
         QTest::newRow("a span stops at the next text") << QList<Text>{{{10, 10, 50, 5}, "wide"}, {{40, 10, 20, 5}, "b"}}
                                                        << QStringList{"0,0,1x1:wide", "0,1,1x1:b"};
         QTest::newRow("a tall text covers the rows beside it")
             << QList<Text>{{{10, 10, 20, 15}, "tall"}, {{40, 10, 20, 5}, "a"}, {{40, 17, 20, 5}, "b"}}
             << QStringList{"0,0,1x2:tall", "0,1,1x1:a", "1,1,1x1:b"};
-        QTest::newRow("a tall text under a wide one") << QList<Text>{{{10, 10, 20, 15}, "tall"}, {{5, 17, 40, 5}, "wide"}}
-                                                      << QStringList{"0,1,1x2:tall", "1,0,1x1:wide"};
+        QTest::newRow("a tall text under a wide one")
+            << QList<Text>{{{10, 10, 20, 15}, "tall"}, {{5, 17, 40, 5}, "wide"}}
+            << QStringList{"0,1,1x2:tall", "1,0,1x1:wide"};
         // Headings over the data bands' values.
         QTest::newRow("a heading a little off its values takes their column")
             << QList<Text>{{{12, 10, 20, 5}, "head"}, {{10, 20, 18, 5}, "1", true}, {{10, 26, 18, 5}, "2", true}}
@@ -205,15 +215,16 @@ private Q_SLOTS:
         QTest::newRow("a date") << "29 Feb 2024" << leapDay << "dd mmm yyyy";
         QTest::newRow("a date and time") << "29/02/2024 10:05" << leapMorning << "dd/mm/yyyy hh:mm";
         QTest::newRow("names in full") << "Thursday, 29 February 2024" << leapDay << "dddd, dd mmmm yyyy";
-        QTest::newRow("a short name that is the full one") << "01 May 2024" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0)))
-                                                             << "dd mmm yyyy";
+        QTest::newRow("a short name that is the full one")
+            << "01 May 2024" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0))) << "dd mmm yyyy";
         QTest::newRow("the locale's short date") << "2/29/24" << leapDay << "m/dd/yy";
         QTest::newRow("words between") << "29 Feb 2024 at 10h05" << leapMorning << "dd mmm yyyy \"at\" hh\"h\"mm";
         QTest::newRow("time first") << "10:05 29.02.2024" << leapMorning << "hh:mm dd.mm.yyyy";
         // Read as a month without the hour beside it: the date is shown year first.
         QTest::newRow("minutes without their hour") << "29.02.2024 05" << leapMorning << "yyyy-mm-dd hh:mm:ss";
         QTest::newRow("a number that is no part") << "29 Feb 2024 #7" << leapDay << "yyyy-mm-dd";
-        QTest::newRow("a time of day alone") << "10:15" << QVariant(QDateTime(QDate(1899, 12, 30), QTime(10, 15))) << "";
+        QTest::newRow("a time of day alone")
+            << "10:15" << QVariant(QDateTime(QDate(1899, 12, 30), QTime(10, 15))) << "";
     }
 
     void typedCells()
@@ -234,13 +245,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
         const QString clef = QString::fromUcs4(U"\U0001D11E");
-        QTest::newRow("utf-8 of every width") << "utf8" << (QString::fromUtf8("aé€") + clef) << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
+        QTest::newRow("utf-8 of every width")
+            << "utf8" << (QString::fromUtf8("aé€") + clef) << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
         QTest::newRow("half a surrogate pair") << "utf8" << QString(QChar(0xD834)) + "x" << QByteArray("\xEF\xBF\xBDx");
-        QTest::newRow("xml markup") << "xml" << "a<b>&\"c\"" << QByteArray("a&lt;b&gt;&amp;&quot;c&quot;");
-        QTest::newRow("xml drops what it cannot hold") << "xml" << QString("a\x01\tb\nc") + QChar(0xFFFE) << QByteArray("a\tb\nc");
-        QTest::newRow("csv doubles quotes") << "csv" << "say \"hi\"; é" << QByteArray("say \"\"hi\"\"; \xC3\xA9");
-        QTest::newRow("rtf controls and lines") << "rtf" << "{a\\b}\nc\td" << QByteArray("\\{a\\\\b\\}\\line c\\tab d");
-        QTest::newRow("rtf beyond ascii") << "rtf" << (QString::fromUtf8("é") + clef) << QByteArray("\\u233?\\u-10188?\\u-8930?");
+        QTest::newRow("xml markup") << "xml"
+                                    << "a<b>&\"c\"" << QByteArray("a&lt;b&gt;&amp;&quot;c&quot;");
+        QTest::newRow("xml drops what it cannot hold")
+            << "xml" << QString("a\x01\tb\nc") + QChar(0xFFFE) << QByteArray("a\tb\nc");
+        QTest::newRow("csv doubles quotes") << "csv"
+                                            << "say \"hi\"; é" << QByteArray("say \"\"hi\"\"; \xC3\xA9");
+        QTest::newRow("rtf controls and lines") << "rtf"
+                                                << "{a\\b}\nc\td" << QByteArray("\\{a\\\\b\\}\\line c\\tab d");
+        QTest::newRow("rtf beyond ascii")
+            << "rtf" << (QString::fromUtf8("é") + clef) << QByteArray("\\u233?\\u-10188?\\u-8930?");
     }
 
     void markupEscapesAndEncodes()
@@ -269,7 +286,8 @@ private Q_SLOTS:
         out.fixed(19.845, 2) << ' ' << qint64(-1234567890123) << ' ';
         out.isoDateTime(QDateTime(QDate(987, 3, 4), QTime(5, 6, 7))) << ' ';
         out.isoDate(QDate(2024, 2, 29));
-        QCOMPARE(out.bytes().toByteArray(), QByteArray("0.5125 -3.25 1e+21 19.84 -1234567890123 0987-03-04T05:06:07 2024-02-29"));
+        QCOMPARE(out.bytes().toByteArray(),
+                 QByteArray("0.5125 -3.25 1e+21 19.84 -1234567890123 0987-03-04T05:06:07 2024-02-29"));
     }
 
     void everyFormatHoldsTheReport_data()
@@ -278,13 +296,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("typed");
         QTest::addColumn<bool>("paged");
-        QTest::newRow("csv") << "csv" << "report.csv" << false << false;
-        QTest::newRow("html") << "html" << "report.html" << false << true;
-        QTest::newRow("xlsx") << "xlsx" << "report.xlsx" << true << true;
-        QTest::newRow("xml") << "xml" << "report.xml" << true << true;
-        QTest::newRow("rtf") << "rtf" << "report.rtf" << false << true;
-        QTest::newRow("ods") << "ods" << "report.ods" << true << false;
-        QTest::newRow("odt") << "odt" << "report.odt" << true << true;
+        QTest::newRow("csv") << "csv"
+                             << "report.csv" << false << false;
+        QTest::newRow("html") << "html"
+                              << "report.html" << false << true;
+        QTest::newRow("xlsx") << "xlsx"
+                              << "report.xlsx" << true << true;
+        QTest::newRow("xml") << "xml"
+                             << "report.xml" << true << true;
+        QTest::newRow("rtf") << "rtf"
+                             << "report.rtf" << false << true;
+        QTest::newRow("ods") << "ods"
+                             << "report.ods" << true << false;
+        QTest::newRow("odt") << "odt"
+                             << "report.odt" << true << true;
     }
 
     void everyFormatHoldsTheReport()
@@ -488,10 +513,7 @@ private Q_SLOTS:
 
     // Every write past the limit fails as on a full disk: the export says so once, naming the
     // file, and the old file stays whole.
-    void aFullDiskKeepsTheOldFile_data()
-    {
-        aFailedWriteLeavesNoFile_data();
-    }
+    void aFullDiskKeepsTheOldFile_data() { aFailedWriteLeavesNoFile_data(); }
 
     void aFullDiskKeepsTheOldFile()
     {

@@ -23,7 +23,8 @@ private Q_SLOTS:
             for (const QFileInfo &file : QDir(root + folder).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files))
                 QTest::newRow(qPrintable(file.fileName())) << file.filePath() << true;
         }
-        for (const QFileInfo &file : QDir(root + QStringLiteral("/tests/report/expression-corpus")).entryInfoList(QDir::Files))
+        for (const QFileInfo &file :
+             QDir(root + QStringLiteral("/tests/report/expression-corpus")).entryInfoList(QDir::Files))
             QTest::newRow(qPrintable(file.fileName())) << file.filePath() << false;
     }
     void seeds()

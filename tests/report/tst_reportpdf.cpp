@@ -124,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(info.waitForFinished(30000));
         const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
         QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))), qPrintable(infoText));
-        QVERIFY2(infoText.contains(QStringLiteral("841.89 x 595.276")) || infoText.contains(QStringLiteral("842 x 595")),
+        QVERIFY2(infoText.contains(QStringLiteral("841.89 x 595.276"))
+                     || infoText.contains(QStringLiteral("842 x 595")),
                  qPrintable(infoText));
 
         // The bold Tahoma of the title in its condensed stand-in, when that is installed.
@@ -146,15 +147,15 @@ private Q_SLOTS:
             item.wordWrap = wrap;
             report.pages.first().items.append(item);
         };
-        text(QRectF(5, 2, 10, 5), QStringLiteral("WWWWWWWWWWWWWWWW"), false);  // far too wide
-        text(QRectF(5, 10, 10, 5), QStringLiteral("WWW WWW WWW WWW"), true);    // wraps below its rectangle
-        text(QRectF(40, 2, 15, 5), QStringLiteral("W"), false);                  // fits
+        text(QRectF(5, 2, 10, 5), QStringLiteral("WWWWWWWWWWWWWWWW"), false); // far too wide
+        text(QRectF(5, 10, 10, 5), QStringLiteral("WWW WWW WWW WWW"), true); // wraps below its rectangle
+        text(QRectF(40, 2, 15, 5), QStringLiteral("W"), false); // fits
         const QImage image = painted(report);
         auto inkIn = [&](const QRect &area) { return hasInk(image, area); };
         QVERIFY(inkIn(QRect(50, 20, 100, 50)));
-        QVERIFY(!inkIn(QRect(152, 20, 230, 50)));   // right of the first text's rectangle
+        QVERIFY(!inkIn(QRect(152, 20, 230, 50))); // right of the first text's rectangle
         QVERIFY(inkIn(QRect(50, 100, 100, 50)));
-        QVERIFY(!inkIn(QRect(50, 152, 100, 48)));   // below the second
+        QVERIFY(!inkIn(QRect(50, 152, 100, 48))); // below the second
         QVERIFY(inkIn(QRect(400, 20, 150, 50)));
     }
 
@@ -177,7 +178,8 @@ private Q_SLOTS:
         PreparedReport report;
         report.pages.append(PreparedPage());
         for (const auto &[top, text] : {std::pair(2, "1,681,609,123.91"), std::pair(10, "1,681.91")}) {
-            PreparedItem item = textItem(report, QRectF(25, top, 10, 5), QString::fromLatin1(text), Qt::Alignment(alignment));
+            PreparedItem item
+                = textItem(report, QRectF(25, top, 10, 5), QString::fromLatin1(text), Qt::Alignment(alignment));
             item.figure = true;
             report.pages.first().items.append(item);
         }
@@ -199,9 +201,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("date");
-        QTest::newRow("British") << "en_GB" << "11 Sep 2024";
-        QTest::newRow("German") << "de_DE" << "11 Sep 2024";
-        QTest::newRow("French") << "fr_FR" << "11 sept 2024";
+        QTest::newRow("British") << "en_GB"
+                                 << "11 Sep 2024";
+        QTest::newRow("German") << "de_DE"
+                                << "11 Sep 2024";
+        QTest::newRow("French") << "fr_FR"
+                                << "11 sept 2024";
     }
     void largeFiguresAreDrawnWhole()
     {
@@ -214,9 +219,10 @@ private Q_SLOTS:
         QVERIFY(report.loadFromFile(reportFixture("accounts.fr3")));
         report.reportTemplate().findBand("GroupHeader2")->expandDrillDown = true;
         const QDateTime september(QDate(2024, 9, 11), QTime(0, 0), Qt::UTC);
-        addAccounts(report, {{"Sales", "A1", "Printer 1", 1234567, 1681609.91, september},
-                             {"Sales", "A1", "Printer 2", 9876543, 0.0075, september},
-                             {"Sales", "A2", "Printer 3", 12, 1.6, september.addMonths(-4).addDays(20)}});
+        addAccounts(report,
+                    {{"Sales", "A1", "Printer 1", 1234567, 1681609.91, september},
+                     {"Sales", "A1", "Printer 2", 9876543, 0.0075, september},
+                     {"Sales", "A2", "Printer 3", 12, 1.6, september.addMonths(-4).addDays(20)}});
         const PreparedReport &pages = report.prepare();
         const QString may = DisplayFormat::formatDateTime("mmm", ReportValue(september.addMonths(-4)));
         QCOMPARE(textsOfView(pages, "mmBilled"), QStringList({date, date, "31 " + may + " 2024"}));
@@ -235,8 +241,8 @@ private Q_SLOTS:
                 QVERIFY2(item.figure && !item.wordWrap, qPrintable(item.source));
                 const QRectF rect(item.rect.topLeft() * pixelsPerMm, item.rect.size() * pixelsPerMm);
                 const QFont font = ReportFonts::font(pages.fonts.at(item.font), fontScale);
-                const FigureFit::Result fit =
-                    FigureFit::fit(font, fontScale, item.text, rect, Qt::Alignment(item.alignment), &image);
+                const FigureFit::Result fit
+                    = FigureFit::fit(font, fontScale, item.text, rect, Qt::Alignment(item.alignment), &image);
                 const QString what = item.source + " " + item.text;
                 // Drawn whole, in its object or over the edge away from its alignment.
                 QVERIFY2(fit.rect.width() >= fit.width - 0.01, qPrintable(what));

@@ -86,7 +86,8 @@ QStringList pdfAccountCodes(const QString &pdf)
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     process.waitForFinished(30000);
     QStringList codes;
-    for (const QString &page : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+    for (const QString &page :
+         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
         const auto match = QRegularExpression(QStringLiteral("\\b([AB][12])\\b")).match(page);
         if (match.hasMatch())
             codes.append(match.captured(1));
@@ -116,17 +117,16 @@ class tst_ReportPreview : public QObject
     {
         auto report = std::make_unique<Report>(m_clock);
         report->loadFromFile(reportFixture("accounts.fr3"));
-        addAccounts(*report, {{"Sales", "A1", "Printer 1", 100, 12.5}, {"Sales", "A2", "Copier", 10, 1.0},
-                              {"Admin", "B1", "Fax", 5, 0.5}});
+        addAccounts(*report,
+                    {{"Sales", "A1", "Printer 1", 100, 12.5},
+                     {"Sales", "A2", "Copier", 10, 1.0},
+                     {"Admin", "B1", "Fax", 5, 0.5}});
         report->prepare();
         return report;
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void navigatesThePages()
     {
@@ -151,17 +151,17 @@ private Q_SLOTS:
     {
         auto report = std::make_unique<Report>(m_clock);
         report->loadFromFile(reportFixture("accounts.fr3"));
-        addAccounts(*report, {{"Sales", "A1", "Printer", 1, 1.0},
-                              {"Admin", "B1", "Fax", 1, 1.0},
-                              {"Stock", "C1", "Copier", 1, 1.0}});
+        addAccounts(
+            *report,
+            {{"Sales", "A1", "Printer", 1, 1.0}, {"Admin", "B1", "Fax", 1, 1.0}, {"Stock", "C1", "Copier", 1, 1.0}});
         report->prepare();
         ScriptedHost host;
         ReportPreviewDialog dialog(*report, host);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        const std::pair<Qt::Key, int> steps[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 2},
-                                                 {Qt::Key_PageUp, 1},   {Qt::Key_Home, 0},      {Qt::Key_PageUp, 0},
-                                                 {Qt::Key_End, 2}};
+        const std::pair<Qt::Key, int> steps[]
+            = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 1},
+               {Qt::Key_Home, 0},     {Qt::Key_PageUp, 0},   {Qt::Key_End, 2}};
         for (const auto &[key, page] : steps) {
             QTest::keyClick(dialog.pageView(), key);
             QCOMPARE(dialog.currentPage(), page);
@@ -209,7 +209,8 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(dialog.lblWarnings->isVisible());
         QVERIFY(dialog.lblWarnings->text().contains("TfrxPictureView"));
-        QVERIFY(dialog.lblWarnings->text().contains("mmSerial: the data set \"Machines\" has no field \"SerialNumber\""));
+        QVERIFY(
+            dialog.lblWarnings->text().contains("mmSerial: the data set \"Machines\" has no field \"SerialNumber\""));
     }
 
     void zooms()
@@ -260,9 +261,10 @@ private Q_SLOTS:
         QStringList formats;
         for (QAction *action : dialog.mnuExport->actions())
             formats.append(action->text());
-        QCOMPARE(formats, QStringList({"PDF file", "HTML file", "Spreadsheet (.xlsx; the older binary .xls cannot be written)",
-                                       "XML spreadsheet (2003)", "RTF document", "TIFF image (all pages)", "CSV file (separator \";\")",
-                                       "OpenDocument spreadsheet", "OpenDocument text"}));
+        QCOMPARE(formats,
+                 QStringList({"PDF file", "HTML file", "Spreadsheet (.xlsx; the older binary .xls cannot be written)",
+                              "XML spreadsheet (2003)", "RTF document", "TIFF image (all pages)",
+                              "CSV file (separator \";\")", "OpenDocument spreadsheet", "OpenDocument text"}));
 
         QTemporaryDir dir;
         host.fileName = dir.filePath("out.pdf");
@@ -311,9 +313,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("colour");
         QTest::addColumn<QString>("expected"); // in tiffinfo's words
-        QTest::newRow("colour") << 200 << int(TiffExport::Colour::Colour) << "Bits/Sample: 8|Samples/Pixel: 3|AdobeDeflate";
-        QTest::newRow("greyscale") << 100 << int(TiffExport::Colour::Greyscale) << "Bits/Sample: 8|Samples/Pixel: 1|AdobeDeflate";
-        QTest::newRow("black and white") << 300 << int(TiffExport::Colour::BlackAndWhite) << "Bits/Sample: 1|CCITT Group 4|min-is-white";
+        QTest::newRow("colour") << 200 << int(TiffExport::Colour::Colour)
+                                << "Bits/Sample: 8|Samples/Pixel: 3|AdobeDeflate";
+        QTest::newRow("greyscale") << 100 << int(TiffExport::Colour::Greyscale)
+                                   << "Bits/Sample: 8|Samples/Pixel: 1|AdobeDeflate";
+        QTest::newRow("black and white") << 300 << int(TiffExport::Colour::BlackAndWhite)
+                                         << "Bits/Sample: 1|CCITT Group 4|min-is-white";
     }
 
     void tiffTakesTheChosenOptions()

@@ -86,7 +86,8 @@ private Q_SLOTS:
         QTest::newRow("script") << Change([](ReportTemplate &t) { t.scriptText.clear(); });
         QTest::newRow("page name") << Change([](ReportTemplate &t) { t.pages.front()->name = "P"; });
         QTest::newRow("paper") << Change([](ReportTemplate &t) { t.pages.front()->paperSize = {210, 297}; });
-        QTest::newRow("orientation") << Change([](ReportTemplate &t) { t.pages.front()->orientation = QPageLayout::Portrait; });
+        QTest::newRow("orientation") << Change(
+            [](ReportTemplate &t) { t.pages.front()->orientation = QPageLayout::Portrait; });
         QTest::newRow("margins") << Change([](ReportTemplate &t) { t.pages.front()->margins.setTop(9); });
         QTest::newRow("page font colour") << Change([](ReportTemplate &t) { t.pages.front()->font.color = {}; });
         QTest::newRow("page font strike") << Change([](ReportTemplate &t) { t.pages.front()->font.strikeOut = false; });
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QTest::newRow("reprint") << Change([](ReportTemplate &t) { band(t).reprintOnNewPage = false; });
         QTest::newRow("keep together") << Change([](ReportTemplate &t) { band(t).keepTogether = false; });
         QTest::newRow("keep footer") << Change([](ReportTemplate &t) { band(t).keepFooter = false; });
-        QTest::newRow("view added") << Change([](ReportTemplate &t) { band(t).addView(ReportView::Kind::Line, "Line1"); });
+        QTest::newRow("view added") << Change(
+            [](ReportTemplate &t) { band(t).addView(ReportView::Kind::Line, "Line1"); });
         QTest::newRow("view name") << Change([](ReportTemplate &t) { view(t).name = "V"; });
         QTest::newRow("view kind") << Change([](ReportTemplate &t) { view(t).kind = ReportView::Kind::Text; });
         QTest::newRow("geometry") << Change([](ReportTemplate &t) { view(t).geometry.moveLeft(3); });
@@ -114,9 +116,11 @@ private Q_SLOTS:
         QTest::newRow("view parent font") << Change([](ReportTemplate &t) { view(t).parentFont = true; });
         QTest::newRow("alignment") << Change([](ReportTemplate &t) { view(t).alignment = Qt::AlignLeft; });
         QTest::newRow("word wrap") << Change([](ReportTemplate &t) { view(t).wordWrap = true; });
-        QTest::newRow("format kind") << Change([](ReportTemplate &t) { view(t).displayFormat.kind = DisplayFormat::Kind::Text; });
+        QTest::newRow("format kind") << Change(
+            [](ReportTemplate &t) { view(t).displayFormat.kind = DisplayFormat::Kind::Text; });
         QTest::newRow("format") << Change([](ReportTemplate &t) { view(t).displayFormat.formatString = "%d"; });
-        QTest::newRow("decimal separator") << Change([](ReportTemplate &t) { view(t).displayFormat.decimalSeparator.clear(); });
+        QTest::newRow("decimal separator")
+            << Change([](ReportTemplate &t) { view(t).displayFormat.decimalSeparator.clear(); });
         QTest::newRow("highlight") << Change([](ReportTemplate &t) { view(t).highlightCondition.clear(); });
         QTest::newRow("highlight fill") << Change([](ReportTemplate &t) { view(t).highlightFill = {}; });
         QTest::newRow("highlight font") << Change([](ReportTemplate &t) { view(t).highlightFontColor = {}; });
@@ -124,8 +128,10 @@ private Q_SLOTS:
         QTest::newRow("frame lines") << Change([](ReportTemplate &t) { view(t).frameLines = FrameTop; });
         QTest::newRow("frame width") << Change([](ReportTemplate &t) { view(t).frameWidth = 1; });
         QTest::newRow("kept in the data sets") << Change([](ReportTemplate &t) { t.keptDataSetElements.clear(); });
-        QTest::newRow("kept in the variables") << Change([](ReportTemplate &t) { t.keptVariableElements.first().position = 0; });
-        QTest::newRow("place among the bands") << Change([](ReportTemplate &t) { t.pages.front()->overlay.front()->bandsBefore = 0; });
+        QTest::newRow("kept in the variables")
+            << Change([](ReportTemplate &t) { t.keptVariableElements.first().position = 0; });
+        QTest::newRow("place among the bands")
+            << Change([](ReportTemplate &t) { t.pages.front()->overlay.front()->bandsBefore = 0; });
         QTest::newRow("frame colour") << Change([](ReportTemplate &t) { view(t).frameColor = ReportColor::system(4); });
     }
     void copiesAreEqualAndIndependent()

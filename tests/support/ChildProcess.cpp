@@ -14,7 +14,10 @@ namespace quelt::test {
 
 namespace {
 
-enum ExitCode { ReturnedCode = 0, ThrewCode = ThrewExitCode };
+enum ExitCode {
+    ReturnedCode = 0,
+    ThrewCode = ThrewExitCode
+};
 
 void limitFileSize(qint64 limit)
 {

@@ -13,7 +13,12 @@ namespace quelt::test {
 
 struct ChildOutcome
 {
-    enum Kind { Returned, Threw, Killed, Crashed };
+    enum Kind {
+        Returned,
+        Threw,
+        Killed,
+        Crashed
+    };
     Kind kind = Crashed;
     QString message; // what the exception said, when it threw
 };

@@ -22,11 +22,27 @@ int nextNumber()
     return ++number;
 }
 
-QString pgHost() { return serviceVariable("QUELT_TEST_PG_HOST").isEmpty() ? QStringLiteral("127.0.0.1") : serviceVariable("QUELT_TEST_PG_HOST"); }
-int pgPort() { return serviceVariable("QUELT_TEST_PG_PORT").toInt(); }
-QString pgUser() { return serviceVariable("QUELT_TEST_PG_USER"); }
-QString pgPassword() { return serviceVariable("QUELT_TEST_PG_PASSWORD"); }
-QString pgMaintenanceDatabase() { return serviceVariable("QUELT_TEST_PG_DATABASE"); }
+QString pgHost()
+{
+    return serviceVariable("QUELT_TEST_PG_HOST").isEmpty() ? QStringLiteral("127.0.0.1")
+                                                           : serviceVariable("QUELT_TEST_PG_HOST");
+}
+int pgPort()
+{
+    return serviceVariable("QUELT_TEST_PG_PORT").toInt();
+}
+QString pgUser()
+{
+    return serviceVariable("QUELT_TEST_PG_USER");
+}
+QString pgPassword()
+{
+    return serviceVariable("QUELT_TEST_PG_PASSWORD");
+}
+QString pgMaintenanceDatabase()
+{
+    return serviceVariable("QUELT_TEST_PG_DATABASE");
+}
 
 } // namespace
 
@@ -105,7 +121,8 @@ void TestDatabase::dropServerDatabase()
         if (admin.isOpen()) {
             QSqlQuery q(admin);
             if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName)))
-                qWarning("TestDatabase: cannot drop %s: %s", qPrintable(m_databaseName), qPrintable(q.lastError().text()));
+                qWarning("TestDatabase: cannot drop %s: %s", qPrintable(m_databaseName),
+                         qPrintable(q.lastError().text()));
         }
         admin.close();
     }
@@ -132,8 +149,7 @@ QSqlDatabase TestDatabase::addConnection(const QString &name)
         db.setDatabaseName(QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;")
                                .arg(pgHost())
                                .arg(pgPort())
-                               .arg(m_databaseName, pgUser(),
-                                    quelt::db::DatabaseConnection::odbcValue(pgPassword())));
+                               .arg(m_databaseName, pgUser(), quelt::db::DatabaseConnection::odbcValue(pgPassword())));
     }
     quelt::db::DatabaseConnection::configure(db);
     if (!m_connections.contains(name))
@@ -167,7 +183,9 @@ bool TestDatabase::open()
     if (m_installSchema) {
         try {
             quelt::db::SchemaInstaller::install(
-                db, QDir(sourceDir()).filePath(QStringLiteral("db/") + quelt::db::SchemaInstaller::scriptFileName(dbEngine())));
+                db,
+                QDir(sourceDir())
+                    .filePath(QStringLiteral("db/") + quelt::db::SchemaInstaller::scriptFileName(dbEngine())));
         } catch (const std::exception &e) {
             m_error = QStringLiteral("schema: ") + exceptionText(e);
             return false;
@@ -213,7 +231,8 @@ QString TestDatabase::writeIni(const QString &folder) const
     const QString path = QDir(folder).filePath(QString::fromLatin1(quelt::QueltDbSettings::FileName));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        QString text = QStringLiteral("[QueltDatabase]\r\nDriver=%1\r\nDatabaseName=%2\r\n").arg(s.driver, s.databaseName);
+        QString text
+            = QStringLiteral("[QueltDatabase]\r\nDriver=%1\r\nDatabaseName=%2\r\n").arg(s.driver, s.databaseName);
         if (!s.serverName.isEmpty())
             text += QStringLiteral("ServerName=%1\r\n").arg(s.serverName);
         if (!s.userName.isEmpty())
@@ -235,8 +254,7 @@ QString execSql(QSqlDatabase db, const QString &sql, const QVariantMap &values)
         // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
         if (!q.exec(sql))
             return q.lastError().text().isEmpty() ? QStringLiteral("failed") : q.lastError().text();
-        while (q.next()) {
-        }
+        while (q.next()) {}
         return {};
     }
     if (!q.prepare(sql))
@@ -246,8 +264,7 @@ QString execSql(QSqlDatabase db, const QString &sql, const QVariantMap &values)
         dialect.bind(q, QLatin1Char(':') + it.key(), it.value());
     if (!q.exec())
         return q.lastError().text().isEmpty() ? QStringLiteral("failed") : q.lastError().text();
-    while (q.next()) {
-    }
+    while (q.next()) {}
     return {};
 }
 

@@ -92,8 +92,8 @@ void addEngineRows(bool withOdbc = false);
 
 // Declares and opens a TestDatabase for the engine: skips (or under CI fails) the test when the
 // engine's service is absent, and fails it when the database cannot be made.
-#define QUELT_TEST_DATABASE(var, engine)                                           \
-    quelt::test::TestDatabase var(engine);                                         \
-    if (var.needsServer())                                                         \
-        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");                 \
+#define QUELT_TEST_DATABASE(var, engine)                           \
+    quelt::test::TestDatabase var(engine);                         \
+    if (var.needsServer())                                         \
+        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL"); \
     QVERIFY2(var.open(), qPrintable(var.errorText()))

@@ -57,10 +57,10 @@ QString LocalSmtpServer::start()
                 return QStringLiteral("no free port");
             m_port = probe.serverPort();
         }
-        m_process.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                                 QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                 QStringLiteral("-c"), QStringLiteral("smtp_keeper.MessageKeeper"),
-                                 m_folder.path()});
+        m_process.start(python,
+                        {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
+                         QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
+                         QStringLiteral("smtp_keeper.MessageKeeper"), m_folder.path()});
         if (m_process.waitForStarted(10000) && waitUntilListening())
             return {};
         m_process.kill();
@@ -91,9 +91,8 @@ QList<QJsonObject> LocalSmtpServer::messages() const
     QDir folder(m_folder.path());
     QStringList names = folder.entryList({QStringLiteral("message-*.json")}, QDir::Files);
     // message-2 before message-10
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     QList<QJsonObject> messages;
     for (const QString &name : std::as_const(names)) {
         QFile file(folder.filePath(name));

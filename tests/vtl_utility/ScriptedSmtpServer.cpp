@@ -81,8 +81,7 @@ void ScriptedSmtpServer::play(QTcpSocket &client)
             nextLine(client);
             break;
         case Action::ReadMessage:
-            for (QByteArray line = nextLine(client); !line.isEmpty() && line != ".\r\n"; line = nextLine(client)) {
-            }
+            for (QByteArray line = nextLine(client); !line.isEmpty() && line != ".\r\n"; line = nextLine(client)) {}
             break;
         case Action::HangUp:
             client.abort();
@@ -92,8 +91,7 @@ void ScriptedSmtpServer::play(QTcpSocket &client)
     // Silent from here on: record whatever else comes until the client closes.
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < kSessionLimitMs && receiveMore(client, 50)) {
-    }
+    while (waited.elapsed() < kSessionLimitMs && receiveMore(client, 50)) {}
 }
 
 // Waits for more bytes and records them; false once the client has closed.

@@ -21,7 +21,13 @@ class ScriptedSmtpServer
 public:
     struct Action
     {
-        enum Kind { Send, Pause, ReadLine, ReadMessage, HangUp };
+        enum Kind {
+            Send,
+            Pause,
+            ReadLine,
+            ReadMessage,
+            HangUp
+        };
         Kind kind;
         QByteArray bytes;
         int ms = 0;
@@ -57,6 +63,6 @@ private:
     std::atomic<bool> m_contacted{false};
     mutable std::mutex m_mutex;
     QByteArray m_received; // guarded by m_mutex
-    QByteArray m_pending;  // server thread only: received, not yet taken by a read action
+    QByteArray m_pending; // server thread only: received, not yet taken by a read action
     std::thread m_thread;
 };

@@ -34,28 +34,25 @@ private Q_SLOTS:
         QTest::newRow("LF LF") << QList<Action>{S::send("220 ready\n\n")} << 1024 << 11 << QByteArray("220 ready\n\n");
         QTest::newRow("CR CR") << QList<Action>{S::send("220 ready\r\r")} << 1024 << 11 << QByteArray("220 ready\r\r");
         QTest::newRow("gathered from pieces")
-            << QList<Action>{S::send("22"), S::pause(100), S::send("0 rea"), S::pause(100), S::send("dy\r"),
-                             S::pause(100), S::send("\n")}
+            << QList<Action>{S::send("22"),   S::pause(100), S::send("0 rea"), S::pause(100),
+                             S::send("dy\r"), S::pause(100), S::send("\n")}
             << 1024 << 11 << QByteArray("220 ready\r\n");
         QTest::newRow("later lines in the same piece are kept")
             << QList<Action>{S::send("220-first\r\n220 last\r\n")} << 1024 << 21
             << QByteArray("220-first\r\n220 last\r\n");
         QTest::newRow("cut to the caller's buffer")
             << QList<Action>{S::send("220 ready\r\n")} << 4 << 3 << QByteArray("220");
-        QTest::newRow("buffer of one byte")
-            << QList<Action>{S::send("220 ready\r\n")} << 1 << 0 << QByteArray();
+        QTest::newRow("buffer of one byte") << QList<Action>{S::send("220 ready\r\n")} << 1 << 0 << QByteArray();
         QTest::newRow("a NUL ends the text")
             << QList<Action>{S::send(QByteArray("220\0junk\r\n", 10))} << 1024 << 3 << QByteArray("220");
         QTest::newRow("1023 bytes ending in CR LF")
-            << QList<Action>{S::send(QByteArray(1021, 'x') + "\r\n")} << 1024 << 1023
-            << QByteArray(1021, 'x') + "\r\n";
+            << QList<Action>{S::send(QByteArray(1021, 'x') + "\r\n")} << 1024 << 1023 << QByteArray(1021, 'x') + "\r\n";
         // The line end would be bytes 1023 and 1024: reading stops after 1023 bytes without it.
         QTest::newRow("line end beyond 1023 bytes")
             << QList<Action>{S::send(QByteArray(1022, 'x') + "\r\n")} << 1024 << 0 << QByteArray();
         QTest::newRow("single LF, then closed")
             << QList<Action>{S::send("220 ready\n"), S::hangUp()} << 1024 << 0 << QByteArray();
-        QTest::newRow("no line end, then silent")
-            << QList<Action>{S::send("220 ready")} << 1024 << 0 << QByteArray();
+        QTest::newRow("no line end, then silent") << QList<Action>{S::send("220 ready")} << 1024 << 0 << QByteArray();
         QTest::newRow("closed without a word") << QList<Action>{S::hangUp()} << 1024 << 0 << QByteArray();
     }
     void readsUpToTheFirstLineEnd()

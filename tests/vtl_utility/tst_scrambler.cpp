@@ -222,10 +222,8 @@ private Q_SLOTS:
         QTest::newRow("longest, 198") << QByteArray("4Q").repeated(99) << QByteArray(99, 'A');
         QTest::newRow("too long, 199") << QByteArray("4Q").repeated(99) + '4' << QByteArray();
         QTest::newRow("too long, 200") << QByteArray("4Q").repeated(100) << QByteArray();
-        QTest::newRow("unprintable characters decode")
-            << QByteArray("\x04\x01\x06\x04") << QByteArray("Ad");
-        QTest::newRow("a pair decoding to 0 ends the text")
-            << QByteArray("4Q004Q") << QByteArray("A");
+        QTest::newRow("unprintable characters decode") << QByteArray("\x04\x01\x06\x04") << QByteArray("Ad");
+        QTest::newRow("a pair decoding to 0 ends the text") << QByteArray("4Q004Q") << QByteArray("A");
     }
     void badInputToDecrypt()
     {

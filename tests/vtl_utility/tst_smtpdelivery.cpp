@@ -44,9 +44,8 @@ private Q_SLOTS:
             << QByteArray("Header") << QByteArray("X-Note: part of the header")
             << QByteArray("Subject: Header\r\nX-Note: part of the header\r\n");
         QTest::newRow("empty subject and body") << QByteArray() << QByteArray() << QByteArray("Subject: \r\n\r\n");
-        QTest::newRow("8-bit text")
-            << QByteArray("Z\xE4hler") << QByteArray("\r\nCaf\xE9 \xA7 1")
-            << QByteArray("Subject: Z\xE4hler\r\n\r\nCaf\xE9 \xA7 1\r\n");
+        QTest::newRow("8-bit text") << QByteArray("Z\xE4hler") << QByteArray("\r\nCaf\xE9 \xA7 1")
+                                    << QByteArray("Subject: Z\xE4hler\r\n\r\nCaf\xE9 \xA7 1\r\n");
     }
     void deliversTheMessageAsSent()
     {
@@ -55,8 +54,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
 
         const qsizetype before = m_server.messages().size();
-        QCOMPARE(vtl::sendMail("127.0.0.1", "<meter@copier.test>", "<billing@office.test>",
-                               subject.constData(), body.constData(), vtl::SmtpSettings{m_server.port(), kWaitMs}),
+        QCOMPARE(vtl::sendMail("127.0.0.1", "<meter@copier.test>", "<billing@office.test>", subject.constData(),
+                               body.constData(), vtl::SmtpSettings{m_server.port(), kWaitMs}),
                  1);
         const QList<QJsonObject> messages = m_server.messages();
         QCOMPARE(messages.size(), before + 1);

@@ -29,7 +29,16 @@ const char *const kRecipient = "<billing@office.test>";
 const char *const kSubject = "Meter report";
 const char *const kBody = "\r\nTotal 1234\r\n.\r\n.hidden\n..two";
 
-enum Step { Greeting, Hello, MailFrom, RcptTo, Data, Message, Quit, StepCount };
+enum Step {
+    Greeting,
+    Hello,
+    MailFrom,
+    RcptTo,
+    Data,
+    Message,
+    Quit,
+    StepCount
+};
 
 // What the client sends at each step, HELO's name shown as <name>.
 const QByteArray kCommands[StepCount] = {
@@ -44,7 +53,7 @@ const QByteArray kCommands[StepCount] = {
 
 const QByteArray kReplies[StepCount] = {
     "220 fake.test ready\r\n", "250 fake.test\r\n", "250 sender ok\r\n", "250 recipient ok\r\n",
-    "354 go ahead\r\n", "250 queued\r\n", "221 bye\r\n",
+    "354 go ahead\r\n",        "250 queued\r\n",    "221 bye\r\n",
 };
 
 // The server's side of a whole exchange, with `atStep` handled by `instead` (an empty list: the
@@ -85,11 +94,10 @@ QByteArray withNameHidden(QByteArray received)
     return received;
 }
 
-int sendTo(const ScriptedSmtpServer &server, const char *sender = kSender,
-           const char *recipient = kRecipient, const char *subject = kSubject, const char *body = kBody)
+int sendTo(const ScriptedSmtpServer &server, const char *sender = kSender, const char *recipient = kRecipient,
+           const char *subject = kSubject, const char *body = kBody)
 {
-    return vtl::sendMail("127.0.0.1", sender, recipient, subject, body,
-                         vtl::SmtpSettings{server.port(), kShortWaitMs});
+    return vtl::sendMail("127.0.0.1", sender, recipient, subject, body, vtl::SmtpSettings{server.port(), kShortWaitMs});
 }
 
 } // namespace
@@ -110,12 +118,15 @@ private Q_SLOTS:
             << dialogue(Greeting, {S::send(" 220 ready\r\n")}) + dialogue().mid(1) << 1 << int(Quit);
 
         const char *const names[StepCount] = {"greeting", "HELO", "MAIL", "RCPT", "DATA", "message", "QUIT"};
-        const QByteArray refusals[StepCount] = {
-            "554 no service\r\n", "501 Syntax: HELO hostname\r\n", "550 sender refused\r\n",
-            "550 no such user\r\n", "503 need RCPT\r\n", "552 too big\r\n", "250 ok\r\n"};
+        const QByteArray refusals[StepCount] = {"554 no service\r\n",
+                                                "501 Syntax: HELO hostname\r\n",
+                                                "550 sender refused\r\n",
+                                                "550 no such user\r\n",
+                                                "503 need RCPT\r\n",
+                                                "552 too big\r\n",
+                                                "250 ok\r\n"};
         for (int step = Greeting; step < StepCount; ++step) {
-            QTest::addRow("%s refused", names[step])
-                << dialogue(step, {S::send(refusals[step])}) << 0 << step;
+            QTest::addRow("%s refused", names[step]) << dialogue(step, {S::send(refusals[step])}) << 0 << step;
             QTest::addRow("hang-up at %s", names[step]) << dialogue(step, {S::hangUp()}) << 0 << step;
         }
         for (int step : {Greeting, Hello, Message, Quit})
@@ -129,9 +140,9 @@ private Q_SLOTS:
         // The reader takes the first line as the whole greeting; its second line, arriving later,
         // is then read as the answer to HELO.
         QTest::newRow("greeting lines arriving one by one")
-            << dialogue(Greeting, {S::send("220-fake.test welcome\r\n"), S::pause(200),
-                                   S::send("220 fake.test ready\r\n"), S::readLine(),
-                                   S::send("250 fake.test\r\n")})
+            << dialogue(Greeting,
+                        {S::send("220-fake.test welcome\r\n"), S::pause(200), S::send("220 fake.test ready\r\n"),
+                         S::readLine(), S::send("250 fake.test\r\n")})
             << 0 << int(Hello);
     }
     void exchange()
@@ -170,8 +181,7 @@ private Q_SLOTS:
         QTest::newRow("body of 5000") << s << r << j << QByteArray(5000, 'b') << 0;
         // The longest arguments still go out.
         QTest::newRow("longest arguments")
-            << QByteArray(1010, 's') << QByteArray(1012, 'r') << QByteArray(1012, 'j') << QByteArray(1021, 'b')
-            << 1;
+            << QByteArray(1010, 's') << QByteArray(1012, 'r') << QByteArray(1012, 'j') << QByteArray(1021, 'b') << 1;
     }
     void argumentsRefusedBeforeConnecting()
     {
@@ -262,9 +272,8 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(vtl::sendMail("127.0.0.1", kSender, kRecipient, kSubject, kBody,
-                               vtl::SmtpSettings{port, kShortWaitMs}),
-                 0);
+        QCOMPARE(
+            vtl::sendMail("127.0.0.1", kSender, kRecipient, kSubject, kBody, vtl::SmtpSettings{port, kShortWaitMs}), 0);
         QVERIFY(clock.elapsed() >= kShortWaitMs - 10);
         QVERIFY2(clock.elapsed() < 5000, "the connection attempt outlasted its limit");
         ::close(listener);

@@ -65,7 +65,8 @@ private Q_SLOTS:
             return dir.path() + QLatin1Char('/') + answer;
         });
         QCOMPARE(browse.Execute(), chosen);
-        const QString expected = directory == QLatin1String("<start>") ? dir.path() : QDir::toNativeSeparators(dir.filePath(directory));
+        const QString expected
+            = directory == QLatin1String("<start>") ? dir.path() : QDir::toNativeSeparators(dir.filePath(directory));
         QCOMPARE(browse.Directory(), expected);
     }
 
@@ -76,7 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("expected");
 
         QTest::newRow("default stays") << int(TFolderDialog::fdpDefault) << QPoint(5, 5) << QPoint(40, 60);
-        QTest::newRow("centre") << int(TFolderDialog::fdpScreenCenter) << QPoint() << QPoint(1281 / 2 - 301 / 2, 1024 / 2 - 200 / 2);
+        QTest::newRow("centre") << int(TFolderDialog::fdpScreenCenter) << QPoint()
+                                << QPoint(1281 / 2 - 301 / 2, 1024 / 2 - 200 / 2);
         QTest::newRow("xy") << int(TFolderDialog::fdpXY) << QPoint(12, 30) << QPoint(12, 30);
         QTest::newRow("negative x is 0") << int(TFolderDialog::fdpXY) << QPoint(-50, 30) << QPoint(0, 30);
         QTest::newRow("unknown is 0, 0") << 9 << QPoint(12, 30) << QPoint(0, 0);

@@ -56,15 +56,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("defaultName");
         QTest::addColumn<QString>("cancelName");
-        QTest::newRow("OK") << int(mbOK) << QStringList{"OK"} << "OK" << "OK";
-        QTest::newRow("Yes No") << int(mbYes | mbNo) << QStringList{"Yes", "No"} << "Yes" << "No";
-        QTest::newRow("Yes No Cancel") << int(mbYes | mbNo | mbCancel) << QStringList{"Yes", "No", "Cancel"} << "Yes" << "Cancel";
-        QTest::newRow("OK Cancel") << int(mbOK | mbCancel) << QStringList{"OK", "Cancel"} << "OK" << "Cancel";
-        QTest::newRow("Abort Retry Ignore") << int(mbAbort | mbRetry | mbIgnore)
-                                            << QStringList{"Abort", "Retry", "Ignore"} << "Retry" << "";
-        QTest::newRow("all in fixed order") << 0x7FF
-                                            << QStringList{"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"}
-                                            << "OK" << "Cancel";
+        QTest::newRow("OK") << int(mbOK) << QStringList{"OK"} << "OK"
+                            << "OK";
+        QTest::newRow("Yes No") << int(mbYes | mbNo) << QStringList{"Yes", "No"} << "Yes"
+                                << "No";
+        QTest::newRow("Yes No Cancel") << int(mbYes | mbNo | mbCancel) << QStringList{"Yes", "No", "Cancel"} << "Yes"
+                                       << "Cancel";
+        QTest::newRow("OK Cancel") << int(mbOK | mbCancel) << QStringList{"OK", "Cancel"} << "OK"
+                                   << "Cancel";
+        QTest::newRow("Abort Retry Ignore")
+            << int(mbAbort | mbRetry | mbIgnore) << QStringList{"Abort", "Retry", "Ignore"} << "Retry"
+            << "";
+        QTest::newRow("all in fixed order")
+            << 0x7FF << QStringList{"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
+                                    "Ignore", "All", "NoToAll", "YesToAll", "Help"}
+            << "OK"
+            << "Cancel";
     }
     void defaultAndCancelButtons()
     {
@@ -72,7 +79,8 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(QString, defaultName);
         QFETCH(QString, cancelName);
-        std::unique_ptr<TMessageForm> form(CreateLocalizedMessageDialog(QStringLiteral("Text"), MsgDlgType::mtError, MsgDlgButtons(buttons), 0));
+        std::unique_ptr<TMessageForm> form(
+            CreateLocalizedMessageDialog(QStringLiteral("Text"), MsgDlgType::mtError, MsgDlgButtons(buttons), 0));
         QCOMPARE(buttonNames(*form), names);
         QCOMPARE(defaultButton(*form), defaultName);
         QCOMPARE(form->cancelButton() ? form->cancelButton()->objectName() : QString(), cancelName);
@@ -138,13 +146,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("yesCaption");
         QTest::addColumn<QString>("okCaption");
-        QTest::newRow("English error") << 0 << MsgDlgType::mtError << "Error" << "&Yes" << "OK";
-        QTest::newRow("German confirm") << 1 << MsgDlgType::mtConfirmation << QString::fromUtf8("Bestätigen") << "&Ja" << "OK";
-        QTest::newRow("French information") << 2 << MsgDlgType::mtInformation << "Information" << "&Oui" << "OK";
-        QTest::newRow("Spanish warning") << 3 << MsgDlgType::mtWarning << "Alerta" << QString::fromUtf8("&Sí") << QString::fromUtf8("Autorización");
-        QTest::newRow("Italian information") << 4 << MsgDlgType::mtInformation << "Le informazioni" << QString::fromUtf8("&Sì") << "OK";
-        QTest::newRow("language 7 reads English") << 7 << MsgDlgType::mtWarning << "Warning" << "&Yes" << "OK";
-        QTest::newRow("negative reads English") << -1 << MsgDlgType::mtConfirmation << "Confirm" << "&Yes" << "OK";
+        QTest::newRow("English error") << 0 << MsgDlgType::mtError << "Error"
+                                       << "&Yes"
+                                       << "OK";
+        QTest::newRow("German confirm") << 1 << MsgDlgType::mtConfirmation << QString::fromUtf8("Bestätigen") << "&Ja"
+                                        << "OK";
+        QTest::newRow("French information") << 2 << MsgDlgType::mtInformation << "Information"
+                                            << "&Oui"
+                                            << "OK";
+        QTest::newRow("Spanish warning") << 3 << MsgDlgType::mtWarning << "Alerta" << QString::fromUtf8("&Sí")
+                                         << QString::fromUtf8("Autorización");
+        QTest::newRow("Italian information")
+            << 4 << MsgDlgType::mtInformation << "Le informazioni" << QString::fromUtf8("&Sì") << "OK";
+        QTest::newRow("language 7 reads English") << 7 << MsgDlgType::mtWarning << "Warning"
+                                                  << "&Yes"
+                                                  << "OK";
+        QTest::newRow("negative reads English") << -1 << MsgDlgType::mtConfirmation << "Confirm"
+                                                << "&Yes"
+                                                << "OK";
     }
     void titlesAndCaptions()
     {
@@ -153,7 +172,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, yesCaption);
         QFETCH(QString, okCaption);
-        std::unique_ptr<TMessageForm> form(CreateLocalizedMessageDialog(QStringLiteral("Text"), type, mbYes | mbOK, language));
+        std::unique_ptr<TMessageForm> form(
+            CreateLocalizedMessageDialog(QStringLiteral("Text"), type, mbYes | mbOK, language));
         QCOMPARE(form->windowTitle(), title);
         QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("Yes"))->text(), yesCaption);
         QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("OK"))->text(), okCaption);
@@ -162,7 +182,8 @@ private Q_SLOTS:
     void administratorToolFrenchInformationTitle()
     {
         MessageDialogTables::setAdministratorToolTitles(true);
-        std::unique_ptr<TMessageForm> form(CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtInformation, mbOK, 2));
+        std::unique_ptr<TMessageForm> form(
+            CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtInformation, mbOK, 2));
         MessageDialogTables::setAdministratorToolTitles(false);
         QCOMPARE(form->windowTitle(), QStringLiteral("L'information"));
     }
@@ -170,10 +191,12 @@ private Q_SLOTS:
     void customKindHasNoIconAndTheProgramsTitle()
     {
         QApplication::setApplicationDisplayName(QStringLiteral("Quelt"));
-        std::unique_ptr<TMessageForm> form(CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtCustom, mbOK, 0));
+        std::unique_ptr<TMessageForm> form(
+            CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtCustom, mbOK, 0));
         QCOMPARE(form->windowTitle(), QStringLiteral("Quelt"));
         QVERIFY(!form->findChild<QLabel *>(QStringLiteral("Image")));
-        std::unique_ptr<TMessageForm> withIcon(CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtError, mbOK, 0));
+        std::unique_ptr<TMessageForm> withIcon(
+            CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtError, mbOK, 0));
         const QLabel *image = withIcon->findChild<QLabel *>(QStringLiteral("Image"));
         QVERIFY(image);
         QCOMPARE(image->size(), QSize(32, 32));
@@ -199,7 +222,8 @@ private Q_SLOTS:
 
     void centredOnTheScreen()
     {
-        std::unique_ptr<TMessageForm> form(CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtError, mbOK, 0));
+        std::unique_ptr<TMessageForm> form(
+            CreateLocalizedMessageDialog(QStringLiteral("x"), MsgDlgType::mtError, mbOK, 0));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(form->x(), screen.width() / 2 - form->width() / 2);
         QCOMPARE(form->y(), screen.height() / 2 - form->height() / 2);

@@ -106,7 +106,8 @@ QString makeDurable(const QString &folder, const QStringList &fileNames)
         ::close(fd);
         if (synced)
             return {};
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder),
+                                            QString::fromLocal8Bit(std::strerror(error)));
     }
 #endif
     for (const QString &name : fileNames) {
@@ -122,7 +123,8 @@ QString makeDurable(const QString &folder, const QStringList &fileNames)
         const int error = errno;
         if (dir >= 0)
             ::close(dir);
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder),
+                                            QString::fromLocal8Bit(std::strerror(error)));
     }
     ::close(dir);
 #endif

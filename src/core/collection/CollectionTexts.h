@@ -16,13 +16,13 @@ namespace texts {
 
 // Numbers of the texts whose meaning the run relies on.
 constexpr int RetrievalFailed = 122; // a message's status, box and log line when it was not read whole
-constexpr int ProcessNow = 130;      // the question after the collection: process the readings now?
-constexpr int DeletionFailed = 131;  // a message could not be deleted from the mailbox
-constexpr int Done = 222;            // a message's status: its reports were read (or one is missing)
-constexpr int DateError = 223;       // a message's status: a report's reading date failed to convert
+constexpr int ProcessNow = 130; // the question after the collection: process the readings now?
+constexpr int DeletionFailed = 131; // a message could not be deleted from the mailbox
+constexpr int Done = 222; // a message's status: its reports were read (or one is missing)
+constexpr int DateError = 223; // a message's status: a report's reading date failed to convert
 constexpr int TooLargeWithSize = 520; // a message too large to be read: its number and size
-constexpr int TooLarge = 521;         // the same when the server did not list its size
-constexpr int NotArchived = 522;      // messages that stay because the archive did not take their copies
+constexpr int TooLarge = 521; // the same when the server did not list its size
+constexpr int NotArchived = 522; // messages that stay because the archive did not take their copies
 constexpr int NotArchivedMessage = 523; // one of them: its number and the copies
 
 // A failed connection, log-in, TLS handshake, certificate check or folder selection: text 217 for

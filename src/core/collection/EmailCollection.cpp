@@ -179,8 +179,8 @@ void EmailCollection::FetchEmails()
     m_processSucceeded = false;
 
     try {
-        const DepartmentCollectionSettings department =
-            DepartmentCollectionSettings::fromRecord(m_s.dm.currentDepartment());
+        const DepartmentCollectionSettings department
+            = DepartmentCollectionSettings::fromRecord(m_s.dm.currentDepartment());
         try {
             m_run = db::StagingRun::begin(m_s.dm.database(), department.departmentId, m_s.clock);
         } catch (const db::StagingSchemaOutdated &) {
@@ -341,15 +341,13 @@ void EmailCollection::actOn(CollectedMessage &message, const meter::ReportOutcom
         ++m_errorCount;
         list(texts::Done);
         keep(QStringLiteral("the %1 report is missing").arg(meter::reportTypeName(outcome.type)));
-        m_s.log.logMessage(
-            texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, true));
+        m_s.log.logMessage(texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, true));
         break;
     case Kind::ConversionFailure:
         ++m_errorCount;
         list(texts::DateError);
         keep(QStringLiteral("the %1 report has no valid reading date").arg(meter::reportTypeName(outcome.type)));
-        m_s.log.logMessage(
-            texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, false));
+        m_s.log.logMessage(texts::reportLogLine(m_s.clock.now(), message.from, message.subject, outcome.type, false));
         break;
     case Kind::Failure:
         keep(QStringLiteral("the %1 report could not be decoded").arg(meter::reportTypeName(outcome.type)));
@@ -472,7 +470,8 @@ void EmailCollection::ArchiveProcess(const DepartmentCollectionSettings &departm
         // Never over an archived file with other bytes (a report sent again with other counters);
         // a copy numbered in the temporary folder is numbered anew among the archive's.
         const QString name = m_temporaryFolder ? m_temporaryFolder->firstChoiceOf(copy) : copy;
-        const PlacedFile placed = folders::copyFile(department.temporaryDirectory, copy, department.archiveDirectory, name);
+        const PlacedFile placed
+            = folders::copyFile(department.temporaryDirectory, copy, department.archiveDirectory, name);
         if (!placed.error.isEmpty()) {
             m_notArchived.insert(copy);
             m_s.messages.error(placed.error);

@@ -40,13 +40,13 @@ class ProcessRunner;
 // The seams of a collection run.
 struct CollectionServices
 {
-    db::TdmADOQuelt &dm;                        // current department, staging, the connection
+    db::TdmADOQuelt &dm; // current department, staging, the connection
     const mail::MailboxClientFactory &mailboxes; // POP3 and IMAP clients
-    MessageSink &messages;                      // error boxes and the closing questions
-    LogWriter &log;                             // the log lines of failed reports (EmailLog.log)
-    const Clock &clock;                         // date and time of the log lines
-    ProcessRunner &processRun;                  // ProcessReadings
-    CollectionObserver &observer;               // the list, the count, the progress
+    MessageSink &messages; // error boxes and the closing questions
+    LogWriter &log; // the log lines of failed reports (EmailLog.log)
+    const Clock &clock; // date and time of the log lines
+    ProcessRunner &processRun; // ProcessReadings
+    CollectionObserver &observer; // the list, the count, the progress
     meter::SerialNumberMatched &serialNumberMatched; // the decoder's serial check, the program's one
 };
 
@@ -155,7 +155,8 @@ private:
     meter::MessageReports m_reports;
     QList<CollectedMessage> m_messages;
     QSet<QString> m_savedCopiesLower; // the decoded reports' copies written in the temporary folder, folded
-    std::unique_ptr<meter::DirectoryReportFolder> m_temporaryFolder; // where the copies were saved, and under which name
+    std::unique_ptr<meter::DirectoryReportFolder>
+        m_temporaryFolder; // where the copies were saved, and under which name
     QSet<QString> m_notArchived;
     QSet<QString> m_archived; // the copies the archive holds on disk, by their names in the temporary folder
     bool m_processed = false;

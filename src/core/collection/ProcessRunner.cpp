@@ -12,7 +12,10 @@ namespace {
 class FailureCountingSink : public MessageSink
 {
 public:
-    explicit FailureCountingSink(MessageSink &inner) : m_inner(inner) {}
+    explicit FailureCountingSink(MessageSink &inner)
+        : m_inner(inner)
+    {
+    }
     int message(const QString &text, MsgDlgType type, MsgDlgButtons buttons) override
     {
         if (type == MsgDlgType::mtError)

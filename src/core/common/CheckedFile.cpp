@@ -105,8 +105,8 @@ void CheckedFile::openTemporary()
     // again by removeLeftovers() when a killed export left it.
     if (descriptor < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL)) {
         for (int attempt = 0; attempt < NameAttempts && descriptor < 0; ++attempt) {
-            m_namedTemporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
-                + randomSuffix();
+            m_namedTemporary
+                = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') + randomSuffix();
             descriptor = ::open(encoded(m_namedTemporary).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
             if (descriptor < 0 && errno != EEXIST)
                 break;
@@ -169,7 +169,8 @@ void CheckedFile::commit()
         fail(m_device->failure());
     // The temporary file is private to its owner; the export gets the permissions of the file it
     // replaces, or those of an ordinary new file.
-    struct stat existing {};
+    struct stat existing
+    {};
     const int descriptor = m_device->descriptor();
     if (::stat(encoded(m_target).constData(), &existing) == 0)
         ::fchmod(descriptor, existing.st_mode & 07777);
@@ -181,8 +182,8 @@ void CheckedFile::commit()
         int linked = -1;
         int error = 0;
         for (int attempt = 0; attempt < NameAttempts && linked != 0; ++attempt) {
-            m_namedTemporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
-                + randomSuffix();
+            m_namedTemporary
+                = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') + randomSuffix();
             linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded(m_namedTemporary).constData(),
                               AT_SYMLINK_FOLLOW);
             error = linked == 0 ? 0 : errno;

@@ -102,7 +102,8 @@ bool CheckedFileDevice::seek(qint64 position)
 
 qint64 CheckedFileDevice::size() const
 {
-    struct stat status {};
+    struct stat status
+    {};
     const qint64 written = m_descriptor >= 0 && ::fstat(m_descriptor, &status) == 0 ? qint64(status.st_size) : 0;
     return std::max(written, m_gatheredAt + qint64(m_gathered.size()));
 }

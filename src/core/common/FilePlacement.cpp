@@ -36,8 +36,8 @@ bool holdsBytes(const QString &path, const QByteArray &bytes)
 bool openPart(QFile &part, const QString &folder)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            QStringLiteral(".quelt-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString name
+            = QStringLiteral(".quelt-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         part.setFileName(QDir(folder).filePath(name));
         if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
@@ -47,7 +47,11 @@ bool openPart(QFile &part, const QString &folder)
     return false;
 }
 
-enum class Link { Made, Taken, Failed };
+enum class Link {
+    Made,
+    Taken,
+    Failed
+};
 
 // Gives the written file the name `to` as well, unless something has that name.
 Link linkWithoutReplacing(const QString &from, const QString &to, QString *error)

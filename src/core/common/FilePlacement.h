@@ -12,7 +12,7 @@ QString numberedFileName(const QString &name, int n);
 // Where placeFile() left the bytes, or why it could not.
 struct PlacedFile
 {
-    QString name;  // the name used: `name` or a numbered one; empty on failure
+    QString name; // the name used: `name` or a numbered one; empty on failure
     QString error; // the failure's text; empty on success
 };
 

@@ -68,7 +68,8 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath, const QSet<QS
     Result result;
     // Opened without following a link, and every entry handled relative to that handle, so a
     // folder swapped for a link after the check is not followed either.
-    const int dirFd = ::open(QFile::encodeName(checkedPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dirFd
+        = ::open(QFile::encodeName(checkedPath).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) {
         result.listed = false;
         return result;
@@ -83,7 +84,8 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath, const QSet<QS
         const char *name = entry->d_name;
         if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0 || keep.contains(QFile::decodeName(name)))
             continue;
-        struct stat st {};
+        struct stat st
+        {};
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ++result.passedOver;
             continue;
@@ -109,7 +111,8 @@ FolderPurge::Result FolderPurge::purge(const QString &checkedPath, const QSet<QS
         result.listed = false;
         return result;
     }
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (keep.contains(entry.fileName()))
             continue;

@@ -16,11 +16,11 @@ class FolderPurge
 public:
     enum class Check {
         Ok,
-        Unset,          // no value (NULL, empty, or no current department)
-        NotAbsolute,    // a relative path would depend on the current folder
-        Root,           // a file-system or drive root
-        Link,           // the folder, or a folder on its path, is a link: the purge would follow it
-        NotADirectory,  // missing, or not a folder
+        Unset, // no value (NULL, empty, or no current department)
+        NotAbsolute, // a relative path would depend on the current folder
+        Root, // a file-system or drive root
+        Link, // the folder, or a folder on its path, is a link: the purge would follow it
+        NotADirectory, // missing, or not a folder
     };
 
     // Checks a folder value of the Departments table before anything is asked or removed.
@@ -30,8 +30,8 @@ public:
     struct Result
     {
         QStringList deleted; // the names removed, in the order met
-        int passedOver = 0;  // entries that stay: sub-folders, read-only files, failed deletions (not those kept)
-        bool listed = true;  // false when the folder could not be opened
+        int passedOver = 0; // entries that stay: sub-folders, read-only files, failed deletions (not those kept)
+        bool listed = true; // false when the folder could not be opened
     };
 
     // Purges a folder: `checkedPath` passed check(), or the caller checked it its own way. The

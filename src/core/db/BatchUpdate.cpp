@@ -95,7 +95,9 @@ QString BatchUpdate::sql(int rows, bool named) const
     const bool cast = m_dialect.engine() == DbEngine::PostgreSql;
     auto value = [&](int c) {
         const QString v = QStringLiteral("V.v%1").arg(c);
-        return cast && m_columns[c].type != Type::Text ? QStringLiteral("CAST(%1 AS %2)").arg(v, sqlType(m_columns[c].type)) : v;
+        return cast && m_columns[c].type != Type::Text
+            ? QStringLiteral("CAST(%1 AS %2)").arg(v, sqlType(m_columns[c].type))
+            : v;
     };
     QStringList sets, match;
     for (int c = 0; c < m_columnCount; ++c)
@@ -220,8 +222,9 @@ PgCopy &BatchUpdate::copy(int index)
         for (const Column &c : m_columns)
             names << c.name;
         const QString columns = names.join(QLatin1String(", "));
-        PgConnection::exec(m_pg, QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT %2 FROM %3 WITH NO DATA")
-                                     .arg(m_copyTable, columns, m_table));
+        PgConnection::exec(m_pg,
+                           QStringLiteral("CREATE TEMPORARY TABLE %1 AS SELECT %2 FROM %3 WITH NO DATA")
+                               .arg(m_copyTable, columns, m_table));
         m_copy = std::make_unique<PgCopy>(m_pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_copyTable, columns));
     }
     return *m_copy;
@@ -238,9 +241,10 @@ void BatchUpdate::runCopied()
         sets << QStringLiteral("%1 = V.%1").arg(m_columns[c].name);
     for (int c = m_columnCount; c < int(m_columns.size()); ++c)
         match << QStringLiteral("T.%1 = V.%1").arg(m_columns[c].name);
-    const qint64 found = PgConnection::exec(m_pg, QStringLiteral("UPDATE %1 AS T SET %2 FROM %3 AS V WHERE %4")
-                                                      .arg(m_table, sets.join(QLatin1String(", ")), m_copyTable,
-                                                           match.join(QLatin1String(" AND "))));
+    const qint64 found = PgConnection::exec(
+        m_pg,
+        QStringLiteral("UPDATE %1 AS T SET %2 FROM %3 AS V WHERE %4")
+            .arg(m_table, sets.join(QLatin1String(", ")), m_copyTable, match.join(QLatin1String(" AND "))));
     PgConnection::exec(m_pg, QStringLiteral("DROP TABLE %1").arg(m_copyTable));
     checkFound(int(found), int(rows));
 }
@@ -248,8 +252,9 @@ void BatchUpdate::runCopied()
 void BatchUpdate::checkFound(int found, int rows) const
 {
     if (found != rows)
-        throw DbError(rows == 1 ? QStringLiteral("The %1 row no longer exists").arg(m_table)
-                                : QStringLiteral("%1 of %2 %3 rows no longer exist").arg(rows - found).arg(rows).arg(m_table));
+        throw DbError(
+            rows == 1 ? QStringLiteral("The %1 row no longer exists").arg(m_table)
+                      : QStringLiteral("%1 of %2 %3 rows no longer exist").arg(rows - found).arg(rows).arg(m_table));
 }
 
 } // namespace quelt::db

@@ -34,7 +34,11 @@ class PgCopy;
 class BatchUpdate
 {
 public:
-    enum class Type { Integer, Text, DateTime };
+    enum class Type {
+        Integer,
+        Text,
+        DateTime
+    };
     struct Column
     {
         QString name;
@@ -42,7 +46,10 @@ public:
     };
     // Direct: straight to SQLite's C interface, or copied through libpq, where the connection has
     // them (as above); Qt: through Qt SQL only, on every engine.
-    enum class Route { Direct, Qt };
+    enum class Route {
+        Direct,
+        Qt
+    };
 
     // rowsPerBatch 0: as many as pay on the engine (up to 256, or all of them on PostgreSQL).
     BatchUpdate(QSqlDatabase db, QString table, std::vector<Column> columns, std::vector<Column> keys,
@@ -92,15 +99,15 @@ private:
     PGconn *m_pg = nullptr; // the PostgreSQL connection behind m_db, when the rows are copied
     QString m_table;
     std::vector<Column> m_columns; // columns, then keys
-    int m_columnCount;             // columns that are set (not keys)
+    int m_columnCount; // columns that are set (not keys)
     int m_rowsPerBatch;
-    int m_rows = 0;                // rows filled in the current batch
+    int m_rows = 0; // rows filled in the current batch
     std::vector<QVariant> m_values;
-    std::unique_ptr<Statement> m_full;    // a whole batch
+    std::unique_ptr<Statement> m_full; // a whole batch
     std::unique_ptr<Statement> m_partial; // the last, shorter batch
-    std::unique_ptr<PgCopy> m_copy;       // the rows copied so far
-    int m_copyColumn = 0;                 // the column set next in the row being copied
-    QString m_copyTable;                   // the temporary table they go to
+    std::unique_ptr<PgCopy> m_copy; // the rows copied so far
+    int m_copyColumn = 0; // the column set next in the row being copied
+    QString m_copyTable; // the temporary table they go to
 };
 
 } // namespace quelt::db

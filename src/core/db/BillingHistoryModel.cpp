@@ -19,7 +19,9 @@ namespace column = db::schema::column;
 BillingHistoryModel::BillingHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_fields(BillingHistoryTable::columns())
-    , m_newRow([this](QSqlRecord &record) { BillingHistoryTable(m_dataSet->database()).insert(db::PendingRow::givenValues(record)); })
+    , m_newRow([this](QSqlRecord &record) {
+        BillingHistoryTable(m_dataSet->database()).insert(db::PendingRow::givenValues(record));
+    })
 {
 }
 

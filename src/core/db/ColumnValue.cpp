@@ -15,7 +15,8 @@ QVariant normalisedColumnValue(const QString &column, const QVariant &value)
         return readDateTime(value);
     case schema::ColumnKind::Flag:
         if (value.typeId() == QMetaType::QString)
-            return value.toString().trimmed() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            return value.toString().trimmed() == QLatin1String("1")
+                || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
         return value.toBool();
     case schema::ColumnKind::Money:
         if (const auto money = Money::fromVariant(value))

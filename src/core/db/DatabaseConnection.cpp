@@ -67,8 +67,7 @@ void DatabaseConnection::configureOpened(QSqlDatabase &db)
     // without shared memory) the connection keeps the rollback journal and still waits.
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        while (query.next()) {
-        }
+        while (query.next()) {}
 }
 
 QSqlDatabase DatabaseConnection::open(const QueltDbSettings &settings, const QString &programFolder,
@@ -76,7 +75,8 @@ QSqlDatabase DatabaseConnection::open(const QueltDbSettings &settings, const QSt
 {
     DbEngine engine;
     if (!settings.engine(&engine))
-        throw DbError(QStringLiteral("Unknown database driver \"%1\" in %2").arg(settings.driver, QString::fromLatin1(QueltDbSettings::FileName)));
+        throw DbError(QStringLiteral("Unknown database driver \"%1\" in %2")
+                          .arg(settings.driver, QString::fromLatin1(QueltDbSettings::FileName)));
 
     close(connectionName);
     QSqlDatabase db;

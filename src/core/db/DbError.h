@@ -19,7 +19,7 @@ public:
         None,
         DuplicateKey, // SQLite 2067 and 1555, PostgreSQL 23505, SQL Server 2627 and 2601
         ValueTooLong, // PostgreSQL 22001, SQL Server 8152 and 2628
-        MissingRow,   // the row to change or delete is gone (found by us, not by the server)
+        MissingRow, // the row to change or delete is gone (found by us, not by the server)
     };
 
     explicit DbError(const QString &message, Refusal refusal = Refusal::None);

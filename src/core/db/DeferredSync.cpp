@@ -34,7 +34,8 @@ DeferredSync::DeferredSync(QSqlDatabase db)
         return;
     m_handle = SqliteStatement::handle(m_db);
     // Inside a caller's transaction its commit is the one that counts, and the setting is fixed.
-    if (!m_handle || !sqlite3_get_autocommit(m_handle) || pragma(m_db, QStringLiteral("journal_mode")) != QLatin1String("wal"))
+    if (!m_handle || !sqlite3_get_autocommit(m_handle)
+        || pragma(m_db, QStringLiteral("journal_mode")) != QLatin1String("wal"))
         return;
     // 2 is FULL and 3 EXTRA: each commit syncs the log. 1 (NORMAL) and 0 (OFF) are left alone.
     const QString setting = pragma(m_db, QStringLiteral("synchronous"));
@@ -65,7 +66,8 @@ void DeferredSync::finish()
     if (rc == SQLITE_OK && log && log->pMethods)
         rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
     if (rc != SQLITE_OK)
-        throw DbError(QStringLiteral("Cannot write the database's log to disk: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        throw DbError(
+            QStringLiteral("Cannot write the database's log to disk: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 } // namespace quelt::db

@@ -19,8 +19,7 @@ void DepartmentLock::take(QSqlDatabase db, int departmentId)
     query.bindValue(QStringLiteral(":KeySpace"), KeySpace);
     query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
     exec(query);
-    while (query.next()) {
-    }
+    while (query.next()) {}
 }
 
 } // namespace quelt::db

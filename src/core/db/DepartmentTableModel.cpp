@@ -6,7 +6,6 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 
-
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
@@ -57,7 +56,8 @@ QString DepartmentTableModel::selectStatement() const
     QStringList order = m_keyColumns;
     order.removeAll(QStringLiteral("DepartmentID"));
     return QStringLiteral("SELECT %1 FROM %2 WHERE DepartmentID = %3 ORDER BY %4")
-        .arg(columns.join(QLatin1String(", ")), m_table, QString::number(m_departmentId), order.join(QLatin1String(", ")));
+        .arg(columns.join(QLatin1String(", ")), m_table, QString::number(m_departmentId),
+             order.join(QLatin1String(", ")));
 }
 
 bool DepartmentTableModel::select()
@@ -137,9 +137,7 @@ QSqlRecord DepartmentTableModel::valuesToStore(int row) const
     return values;
 }
 
-void DepartmentTableModel::checkDeletions(QSqlDatabase, const QList<QVariantMap> &) const
-{
-}
+void DepartmentTableModel::checkDeletions(QSqlDatabase, const QList<QVariantMap> &) const {}
 
 bool DepartmentTableModel::store(const EditSaver::Ask &ask)
 {

@@ -22,7 +22,8 @@ class DepartmentTableModel : public QSqlTableModel
 
 public:
     // The columns the user may change; every other column is read-only.
-    DepartmentTableModel(const QString &table, const QStringList &editableColumns, QSqlDatabase db, QObject *parent = nullptr);
+    DepartmentTableModel(const QString &table, const QStringList &editableColumns, QSqlDatabase db,
+                         QObject *parent = nullptr);
 
     // Shows the rows of that department, every one of them, ordered by the table's key.
     void setDepartment(int departmentId);

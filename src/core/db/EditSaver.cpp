@@ -113,10 +113,11 @@ QString EditSaver::rowGoneText(const EditedRow &row)
 EditSaver::Ask EditSaver::askWith(MessageSink &messages)
 {
     return [&messages](const Conflict &conflict) {
-        const QString text = tx(413) + QLatin1Char('\n') + describe(conflict.row) + QStringLiteral(": ") + conflict.column
-            + QLatin1Char('\n') + tx(414) + QLatin1Char(' ') + shown(conflict.theirs) + QLatin1Char('\n') + tx(415)
-            + QLatin1Char(' ') + shown(conflict.yours) + QLatin1Char('\n') + tx(416);
-        return messages.message(text, MsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes ? Choice::Overwrite : Choice::KeepTheirs;
+        const QString text = tx(413) + QLatin1Char('\n') + describe(conflict.row) + QStringLiteral(": ")
+            + conflict.column + QLatin1Char('\n') + tx(414) + QLatin1Char(' ') + shown(conflict.theirs)
+            + QLatin1Char('\n') + tx(415) + QLatin1Char(' ') + shown(conflict.yours) + QLatin1Char('\n') + tx(416);
+        return messages.message(text, MsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes ? Choice::Overwrite
+                                                                                         : Choice::KeepTheirs;
     };
 }
 

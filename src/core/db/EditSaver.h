@@ -29,7 +29,10 @@ namespace quelt::db {
 class EditSaver
 {
 public:
-    enum class Choice { KeepTheirs, Overwrite };
+    enum class Choice {
+        KeepTheirs,
+        Overwrite
+    };
     struct Conflict
     {
         const EditedRow &row;

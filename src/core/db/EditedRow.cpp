@@ -56,7 +56,8 @@ void EditedRow::write(QSqlDatabase db) const
         values.append(field);
     }
     if (RecordWriter::update(db, m_table, values, m_key) != 1)
-        throw DbError(QStringLiteral("The row of %1 being stored no longer exists").arg(m_table), DbError::Refusal::MissingRow);
+        throw DbError(QStringLiteral("The row of %1 being stored no longer exists").arg(m_table),
+                      DbError::Refusal::MissingRow);
 }
 
 } // namespace quelt::db

@@ -8,7 +8,8 @@ QString createExportClicksStatement(const SqlDialect &dialect)
 {
     // Costs are counts times DECIMAL(19,4) charges; the servers keep them exact as DECIMAL(19,4).
     const auto money = [&](const QString &expression) {
-        return dialect.engine() == DbEngine::Sqlite ? expression : QStringLiteral("CAST(%1 AS DECIMAL(19,4))").arg(expression);
+        return dialect.engine() == DbEngine::Sqlite ? expression
+                                                    : QStringLiteral("CAST(%1 AS DECIMAL(19,4))").arg(expression);
     };
     const QString bw = QStringLiteral("C.CumulativeTotalBW * M.ClickChargeBW");
     const QString billingBw = QStringLiteral("C.BillingAmountBW * M.ClickChargeBW");
@@ -37,9 +38,10 @@ QString createExportClicksStatement(const SqlDialect &dialect)
         money(billedBw + QStringLiteral(" + ") + billedColour) + QStringLiteral(" AS BilledCost"),
     };
     return QStringLiteral("CREATE VIEW ExportClicks AS\nSELECT ") + columns.join(QLatin1String(",\n       "))
-        + QStringLiteral("\nFROM AccountCodes A\n"
-                         "INNER JOIN Clicks C ON C.DepartmentID = A.DepartmentID AND C.AccountCode = A.AccountCode\n"
-                         "INNER JOIN Machines M ON C.DepartmentID = M.DepartmentID AND C.SerialNumber = M.SerialNumber");
+        + QStringLiteral(
+               "\nFROM AccountCodes A\n"
+               "INNER JOIN Clicks C ON C.DepartmentID = A.DepartmentID AND C.AccountCode = A.AccountCode\n"
+               "INNER JOIN Machines M ON C.DepartmentID = M.DepartmentID AND C.SerialNumber = M.SerialNumber");
 }
 
 } // namespace quelt::db

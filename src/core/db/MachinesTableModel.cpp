@@ -21,8 +21,8 @@ const QString StandAlone = QStringLiteral("StandAlone");
 
 MachinesTableModel::MachinesTableModel(QSqlDatabase db, QObject *parent)
     : DepartmentTableModel(schema::Machines,
-                           {QStringLiteral("StandAlone"), QStringLiteral("ClickChargeBW"), QStringLiteral("ClickChargeColour"),
-                            QStringLiteral("Location")},
+                           {QStringLiteral("StandAlone"), QStringLiteral("ClickChargeBW"),
+                            QStringLiteral("ClickChargeColour"), QStringLiteral("Location")},
                            db, parent)
 {
 }
@@ -45,7 +45,8 @@ bool MachinesTableModel::standAlone(int row) const
     if (value.isNull())
         return false;
     if (value.typeId() == QMetaType::QString)
-        return value.toString().trimmed() == QLatin1String("1") || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return value.toString().trimmed() == QLatin1String("1")
+            || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return value.toBool();
 }
 
@@ -59,7 +60,8 @@ QVariant MachinesTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::EditRole)
             return standAlone(index.row());
     }
-    if (role == Qt::DisplayRole && record().fieldName(index.column()).compare(QLatin1String("DateLastCollected"), Qt::CaseInsensitive) == 0) {
+    if (role == Qt::DisplayRole
+        && record().fieldName(index.column()).compare(QLatin1String("DateLastCollected"), Qt::CaseInsensitive) == 0) {
         // A date-time, whatever form the engine hands it back in.
         const QVariant value = DepartmentTableModel::data(index, role);
         return value.isNull() ? value : QVariant(readDateTime(value));
@@ -103,8 +105,9 @@ bool MachinesTableModel::hasUnbilledPages(QSqlDatabase db, const QVariantMap &ke
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT COUNT(*) FROM Clicks WHERE DepartmentID = :d AND SerialNumber = :s "
-                                  "AND CumulativeTotal > TotalBilledFor"));
+    prepare(query,
+            QStringLiteral("SELECT COUNT(*) FROM Clicks WHERE DepartmentID = :d AND SerialNumber = :s "
+                           "AND CumulativeTotal > TotalBilledFor"));
     const SqlDialect dialect = SqlDialect::forDatabase(db);
     dialect.bind(query, QStringLiteral(":d"), key.value(QStringLiteral("DepartmentID")));
     dialect.bind(query, QStringLiteral(":s"), key.value(QStringLiteral("SerialNumber")));

@@ -25,10 +25,18 @@ class PendingRow : public QObject
     Q_OBJECT
 
 public:
-    enum class State { Browse, Insert, Edit };
+    enum class State {
+        Browse,
+        Insert,
+        Edit
+    };
     // What the table's rules say of a row about to be stored, and what post() did with it: store
     // it, drop it without a word, or keep it pending (the rules have told the user why).
-    enum class Verdict { Store, Drop, Keep };
+    enum class Verdict {
+        Store,
+        Drop,
+        Keep
+    };
     using Rules = std::function<Verdict(const QSqlRecord &record)>;
     using Store = std::function<void(QSqlRecord &record)>;
 

@@ -88,7 +88,8 @@ void PgConnection::drain(PGconn *conn)
 qint64 PgConnection::exec(PGconn *conn, const QString &sql, const std::vector<QVariant> &parameters)
 {
     const Parameters values(parameters);
-    PGresult *result = PQexecParams(conn, sql.toUtf8().constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0);
+    PGresult *result
+        = PQexecParams(conn, sql.toUtf8().constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString message = errorMessage(conn, result);

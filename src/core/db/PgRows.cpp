@@ -11,7 +11,16 @@ namespace quelt::db {
 namespace {
 
 // Type oids of the server's built-in types (pg_type.h).
-enum : unsigned { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700, Float8Oid = 701, NumericOid = 1700 };
+enum : unsigned {
+    BoolOid = 16,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    NumericOid = 1700
+};
 
 bool integerType(unsigned oid)
 {
@@ -24,7 +33,8 @@ PgRows::PgRows(PGconn *conn, const QString &sql, const std::vector<QVariant> &pa
     : m_conn(conn)
 {
     const PgConnection::Parameters values(parameters);
-    if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0))
+    if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), values.count(), nullptr, values.values(), nullptr, nullptr,
+                           0))
         throw DbError(PgConnection::errorMessage(m_conn, nullptr));
     // Row by row: the result of a whole collection would otherwise be held in memory at once.
     PQsetSingleRowMode(m_conn);

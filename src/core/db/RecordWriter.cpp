@@ -49,7 +49,8 @@ struct KeyCondition
     }
 };
 
-KeyCondition keyCondition(const QString &tableName, const QVariantMap &key, const QSqlRecord &record, const QString &prefix = {})
+KeyCondition keyCondition(const QString &tableName, const QVariantMap &key, const QSqlRecord &record,
+                          const QString &prefix = {})
 {
     const QStringList keyColumns = schema::keyColumns(tableName);
     if (keyColumns.isEmpty())
@@ -89,8 +90,9 @@ qint64 RecordWriter::insert(QSqlDatabase db, const QString &table, const QSqlRec
     for (int i = 0; i < columns.names.size(); ++i)
         placeholders.append(QStringLiteral(":v%1").arg(i));
     QSqlQuery query(db);
-    prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(tableName, columns.names.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
+    prepare(query,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(tableName, columns.names.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
     for (int i = 0; i < columns.names.size(); ++i)
         dialect.bind(query, placeholders.at(i), columns.values.at(i));
     exec(query);
@@ -113,7 +115,9 @@ int RecordWriter::update(QSqlDatabase db, const QString &table, const QSqlRecord
         return 0;
     const KeyCondition where = keyCondition(tableName, key, record);
     QSqlQuery query(db);
-    prepare(query, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableName, assignments.join(QLatin1String(", ")), where.sql));
+    prepare(
+        query,
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableName, assignments.join(QLatin1String(", ")), where.sql));
     for (int i = 0; i < values.size(); ++i)
         dialect.bind(query, QStringLiteral(":v%1").arg(i), values.at(i));
     where.bind(query, dialect);
@@ -134,7 +138,7 @@ int RecordWriter::remove(QSqlDatabase db, const QString &table, const QVariantMa
 }
 
 std::optional<QVariantMap> RecordWriter::read(QSqlDatabase db, const QString &table, const QVariantMap &key,
-                                               const QStringList &columns, bool lock)
+                                              const QStringList &columns, bool lock)
 {
     const SqlDialect dialect = SqlDialect::forDatabase(db);
     const QString tableName = schema::table(table).name;
@@ -147,9 +151,11 @@ std::optional<QVariantMap> RecordWriter::read(QSqlDatabase db, const QString &ta
     const QString from = lock ? dialect.lockedTable(tableName, QStringLiteral("R")) : tableName + QStringLiteral(" R");
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    prepare(query, QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4")
-                       .arg(names.join(QLatin1String(", ")), from, where.sql, lock ? dialect.lockRows(QStringLiteral("R")) : QString())
-                       .trimmed());
+    prepare(query,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4")
+                .arg(names.join(QLatin1String(", ")), from, where.sql,
+                     lock ? dialect.lockRows(QStringLiteral("R")) : QString())
+                .trimmed());
     where.bind(query, dialect);
     exec(query);
     if (!query.next())

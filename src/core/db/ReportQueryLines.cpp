@@ -24,9 +24,12 @@ QStringList accountColumns(const QString &machineLine)
 
 // BillingCost: pages not yet billed; TotalCost: every page; BilledCost: pages already billed.
 const QStringList CostColumns = {
-    QStringLiteral("( ( C.BillingAmountBW   * M.ClickChargeBW ) + ( C.BillingAmountColour   * M.ClickChargeColour ) ) AS BillingCost,"),
-    QStringLiteral("( ( C.CumulativeTotalBW * M.ClickChargeBW ) + ( C.CumulativeTotalColour * M.ClickChargeColour ) ) AS TotalCost,"),
-    QStringLiteral("( ( C.TotalBilledForBW  * M.ClickChargeBW ) + ( C.TotalBilledForColour  * M.ClickChargeColour ) ) AS BilledCost"),
+    QStringLiteral(
+        "( ( C.BillingAmountBW   * M.ClickChargeBW ) + ( C.BillingAmountColour   * M.ClickChargeColour ) ) AS BillingCost,"),
+    QStringLiteral(
+        "( ( C.CumulativeTotalBW * M.ClickChargeBW ) + ( C.CumulativeTotalColour * M.ClickChargeColour ) ) AS TotalCost,"),
+    QStringLiteral(
+        "( ( C.TotalBilledForBW  * M.ClickChargeBW ) + ( C.TotalBilledForColour  * M.ClickChargeColour ) ) AS BilledCost"),
 };
 
 // The joins of account code, totals, device and department; the last one ends as given.
@@ -72,27 +75,32 @@ SqlLines ReportQueryLines::group()
 {
     // An account code in two groups yields its rows once per group.
     return SqlLines(accountColumns(QStringLiteral("M.SerialNumber, M.ModelName, M.DateLastCollected,"))
-                        + QStringList{QStringLiteral("G.Name As GroupName, G.GroupID,")} + CostColumns
-                        + QStringList{QStringLiteral("FROM AccountCodes A, Clicks C, Machines M, Departments D, Groups G, GroupMembers GM")}
-                        + accountJoins(QStringLiteral(" AND"))
-                        + QStringList{QStringLiteral("( G.DepartmentID = D.DepartmentID ) AND"),
-                                      QStringLiteral("( GM.AccountCodeDepartMent = D.DepartmentID ) AND"),
-                                      QStringLiteral("( GM.AccountCode = A.AccountCode)  AND"),
-                                      QStringLiteral("( G.GroupID = GM.GroupID)"),
-                                      QStringLiteral("--   Group filter here"), DepartmentLine,
-                                      QStringLiteral("ORDER BY C.DepartmentID,G.Name, C.AccountCode, C.SerialNumber")});
+                    + QStringList{QStringLiteral("G.Name As GroupName, G.GroupID,")} + CostColumns
+                    + QStringList{QStringLiteral(
+                        "FROM AccountCodes A, Clicks C, Machines M, Departments D, Groups G, GroupMembers GM")}
+                    + accountJoins(QStringLiteral(" AND"))
+                    + QStringList{QStringLiteral("( G.DepartmentID = D.DepartmentID ) AND"),
+                                  QStringLiteral("( GM.AccountCodeDepartMent = D.DepartmentID ) AND"),
+                                  QStringLiteral("( GM.AccountCode = A.AccountCode)  AND"),
+                                  QStringLiteral("( G.GroupID = GM.GroupID)"), QStringLiteral("--   Group filter here"),
+                                  DepartmentLine,
+                                  QStringLiteral("ORDER BY C.DepartmentID,G.Name, C.AccountCode, C.SerialNumber")});
 }
 
 SqlLines ReportQueryLines::deviceTotals()
 {
     return SqlLines({
-        QStringLiteral("SELECT C.DepartmentID, M.SerialNumber, M.ModelName, M.DeviceName, C.TotalCopies, C.TotalPrints, "
-                       "C.TotalScans, C.TotalFaxes,"),
-        QStringLiteral("C.CumulativePrintsBW, C.CumulativePrintsColour, C.CumulativeCopiesBW, C.CumulativeCopiesColour,"),
-        QStringLiteral("C.CumulativeCopiesTwoColour, C.CumulativeCopiesSingleColour,  C.CumulativeFilingPrintsBW, "
-                       "C.CumulativeFilingPrintsColour, C.CumulativeFilingPrintsTwoColour, C.CumulativeFilingPrintsSingleColour,"),
-        QStringLiteral("C.CumulativeOtherPrintsBW, C.CumulativeOtherPrintsColour, C.CumulativeFaxPrint, C.CumulativeIFaxPrint , "
-                       "C.SerialNumber"),
+        QStringLiteral(
+            "SELECT C.DepartmentID, M.SerialNumber, M.ModelName, M.DeviceName, C.TotalCopies, C.TotalPrints, "
+            "C.TotalScans, C.TotalFaxes,"),
+        QStringLiteral(
+            "C.CumulativePrintsBW, C.CumulativePrintsColour, C.CumulativeCopiesBW, C.CumulativeCopiesColour,"),
+        QStringLiteral(
+            "C.CumulativeCopiesTwoColour, C.CumulativeCopiesSingleColour,  C.CumulativeFilingPrintsBW, "
+            "C.CumulativeFilingPrintsColour, C.CumulativeFilingPrintsTwoColour, C.CumulativeFilingPrintsSingleColour,"),
+        QStringLiteral(
+            "C.CumulativeOtherPrintsBW, C.CumulativeOtherPrintsColour, C.CumulativeFaxPrint, C.CumulativeIFaxPrint , "
+            "C.SerialNumber"),
         QStringLiteral("FROM  MachineClicks C, Machines M, Departments D"),
         QStringLiteral("WHERE   M.SerialNumber = C.SerialNumber"),
         QStringLiteral("AND C.DepartmentID = D.DepartmentID"),

@@ -31,31 +31,41 @@ void addCounters(QList<Column> &columns, const char *names)
 // Columns 1 to 14 of both totals tables.
 QList<Column> totalsHead()
 {
-    return {col(column::DepartmentID, K::Integer, true), text(column::SerialNumber, 16, true),
-            col("LastReadingBW", K::Counter), col("LastReadingColour", K::Counter),
+    return {col(column::DepartmentID, K::Integer, true),
+            text(column::SerialNumber, 16, true),
+            col("LastReadingBW", K::Counter),
+            col("LastReadingColour", K::Counter),
             col("DateLastCollected", K::DateTime),
-            col("CumulativeTotalBW", K::Counter), col("TotalBilledForBW", K::Counter), col("BillingAmountBW", K::Counter),
-            col("CumulativeTotalColour", K::Counter), col("TotalBilledForColour", K::Counter), col("BillingAmountColour", K::Counter),
+            col("CumulativeTotalBW", K::Counter),
+            col("TotalBilledForBW", K::Counter),
+            col("BillingAmountBW", K::Counter),
+            col("CumulativeTotalColour", K::Counter),
+            col("TotalBilledForColour", K::Counter),
+            col("BillingAmountColour", K::Counter),
             col("BillingAmountDate", K::DateTime),
-            col("CumulativeTotal", K::Counter), col("TotalBilledFor", K::Counter)};
+            col("CumulativeTotal", K::Counter),
+            col("TotalBilledFor", K::Counter)};
 }
 
 QList<Table> buildTables()
 {
     QList<Table> t;
-    t.append(Table{Departments,
-                   {col(column::DepartmentID, K::Generated, true), text(column::Name, 50), text("MailBoxID", 50), text("Password", 20),
-                    text("MailServer", 100), col("DefaultChargeBW", K::Money), col("DefaultChargeColour", K::Money),
-                    col("DeleteOnRead", K::Flag), text(column::ArchiveDirectory, 80), col("AutoArchive", K::Flag),
-                    text(column::TemporaryDirectory, 80), col("AutoPurge", K::Flag), col("PopPort", K::Integer),
-                    col("ImapPort", K::Integer), col("UseSSL", K::Flag), col("MailType", K::Integer), col("UseSPA", K::Flag),
-                    text("IMAPFolder", 100)}});
+    t.append(
+        Table{Departments,
+              {col(column::DepartmentID, K::Generated, true), text(column::Name, 50), text("MailBoxID", 50),
+               text("Password", 20), text("MailServer", 100), col("DefaultChargeBW", K::Money),
+               col("DefaultChargeColour", K::Money), col("DeleteOnRead", K::Flag), text(column::ArchiveDirectory, 80),
+               col("AutoArchive", K::Flag), text(column::TemporaryDirectory, 80), col("AutoPurge", K::Flag),
+               col("PopPort", K::Integer), col("ImapPort", K::Integer), col("UseSSL", K::Flag),
+               col("MailType", K::Integer), col("UseSPA", K::Flag), text("IMAPFolder", 100)}});
     t.append(Table{Machines,
-                   {text(column::SerialNumber, 16, true), col(column::DepartmentID, K::Integer, true), text(column::ModelName, 16),
-                    col("ClickChargeBW", K::Money), col("ClickChargeColour", K::Money), col("DateLastCollected", K::DateTime),
-                    col("StandAlone", K::Flag), text(column::DeviceName, 50), text("MachineCode", 50), text("Location", 100)}});
+                   {text(column::SerialNumber, 16, true), col(column::DepartmentID, K::Integer, true),
+                    text(column::ModelName, 16), col("ClickChargeBW", K::Money), col("ClickChargeColour", K::Money),
+                    col("DateLastCollected", K::DateTime), col("StandAlone", K::Flag), text(column::DeviceName, 50),
+                    text("MachineCode", 50), text("Location", 100)}});
     t.append(Table{AccountCodes,
-                   {col(column::DepartmentID, K::Integer, true), text(column::UserName, 50), text(column::AccountCode, 255, true)}});
+                   {col(column::DepartmentID, K::Integer, true), text(column::UserName, 50),
+                    text(column::AccountCode, 255, true)}});
 
     QList<Column> clicks = totalsHead();
     addCounters(clicks, QStringLiteral("Cumulative"), accountMetersA());
@@ -73,15 +83,21 @@ QList<Table> buildTables()
     addCounters(machineClicks, "TotalCopies TotalPrints TotalScans TotalFaxes");
     t.append(Table{MachineClicks, machineClicks});
 
-    QList<Column> input = {col("InputDataID", K::Generated, true), col(column::DepartmentID, K::Integer), text(column::SerialNumber, 16),
-                           col("ReadingDate", K::DateTime), text(column::ModelName, 16), text(column::DeviceName, 50),
-                           text("MachineCode", 50), text("Location", 100)};
-    addCounters(input, "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CurrentReadingBW "
-                       "CurrentReadingColour ScanBW ScanColour IFaxBW IFaxColour SendFaxBW SendFaxColour ReceiveFaxBW "
-                       "ReceiveFaxColour FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour "
-                       "OtherPrintsBW OtherPrintsColour Line1Fax Line2Fax IFaxSend IPFaxSend TotalPagesBw "
-                       "TotalPagesTwoColour TotalPagesColour CoverageBlack CoverageCyan CoverageMagenta CoverageYellow "
-                       "ScanTwoColour ScanSingleColour CopiesTwoColour TotalPagesSingleColour");
+    QList<Column> input = {col("InputDataID", K::Generated, true),
+                           col(column::DepartmentID, K::Integer),
+                           text(column::SerialNumber, 16),
+                           col("ReadingDate", K::DateTime),
+                           text(column::ModelName, 16),
+                           text(column::DeviceName, 50),
+                           text("MachineCode", 50),
+                           text("Location", 100)};
+    addCounters(input,
+                "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CurrentReadingBW "
+                "CurrentReadingColour ScanBW ScanColour IFaxBW IFaxColour SendFaxBW SendFaxColour ReceiveFaxBW "
+                "ReceiveFaxColour FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour "
+                "OtherPrintsBW OtherPrintsColour Line1Fax Line2Fax IFaxSend IPFaxSend TotalPagesBw "
+                "TotalPagesTwoColour TotalPagesColour CoverageBlack CoverageCyan CoverageMagenta CoverageYellow "
+                "ScanTwoColour ScanSingleColour CopiesTwoColour TotalPagesSingleColour");
     input.append(text(column::AccountCode, 255));
     input.append(col(column::RunKey, K::Integer));
     t.append(Table{InputData, input});
@@ -91,15 +107,21 @@ QList<Table> buildTables()
     addCounters(machineInput, "CurrentReadingBW CurrentReadingColour");
     machineInput.append({col("ReadingDate", K::DateTime), text(column::ModelName, 16), text(column::DeviceName, 50),
                          text("MachineCode", 50), text("Location", 100)});
-    addCounters(machineInput, "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CopiesTwoColour ScanBW "
-                              "ScanColour FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour "
-                              "OtherPrintsBW OtherPrintsColour ScanTwoColour ScanSingleColour FaxPrint IFaxPrint FaxSent IFaxSent");
+    addCounters(machineInput,
+                "PrintsBW PrintsColour CopiesBW CopiesColour CopiesSingleColour CopiesTwoColour ScanBW "
+                "ScanColour FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour "
+                "OtherPrintsBW OtherPrintsColour ScanTwoColour ScanSingleColour FaxPrint IFaxPrint FaxSent IFaxSent");
     machineInput.append(col(column::RunKey, K::Integer));
     t.append(Table{MachineInputData, machineInput});
 
-    QList<Column> standAlone = {col("StandAloneDataID", K::Generated, true), col(column::DepartmentID, K::Integer),
-                                text(column::SerialNumber, 16), col("ReadingDate", K::DateTime), text(column::ModelName, 16),
-                                text(column::DeviceName, 50), text("MachineCode", 12), text("Location", 100)};
+    QList<Column> standAlone = {col("StandAloneDataID", K::Generated, true),
+                                col(column::DepartmentID, K::Integer),
+                                text(column::SerialNumber, 16),
+                                col("ReadingDate", K::DateTime),
+                                text(column::ModelName, 16),
+                                text(column::DeviceName, 50),
+                                text("MachineCode", 12),
+                                text("Location", 100)};
     addCounters(standAlone, "CurrentReadingBW CurrentReadingColour");
     standAlone.append(text(column::AccountCode, 255));
     standAlone.append(col(column::RunKey, K::Integer));
@@ -108,14 +130,17 @@ QList<Table> buildTables()
                    {col(column::RunKey, K::Generated, true), col(column::DepartmentID, K::Integer),
                     col("LeaseExpires", K::Integer)}});
 
-    t.append(Table{BillingHistory,
-                   {text(column::AccountCode, 255), col(column::DepartmentID, K::Integer), text(column::SerialNumber, 16),
-                    col("AmountBilledForBW", K::Money), col("AmountBilledForColour", K::Money),
-                    col("BillingDate", K::DateTime), col("AmountBilledForTotal", K::Money)}});
-    t.append(Table{Groups, {col(column::GroupID, K::Generated, true), text(column::Name, 50), col(column::DepartmentID, K::Integer)}});
+    t.append(
+        Table{BillingHistory,
+              {text(column::AccountCode, 255), col(column::DepartmentID, K::Integer), text(column::SerialNumber, 16),
+               col("AmountBilledForBW", K::Money), col("AmountBilledForColour", K::Money),
+               col("BillingDate", K::DateTime), col("AmountBilledForTotal", K::Money)}});
+    t.append(Table{
+        Groups,
+        {col(column::GroupID, K::Generated, true), text(column::Name, 50), col(column::DepartmentID, K::Integer)}});
     t.append(Table{GroupMembers,
-                   {col("GroupMemberID", K::Generated, true), col(column::GroupID, K::Integer), text(column::AccountCode, 255),
-                    col("AccountCodeDepartment", K::Integer)}});
+                   {col("GroupMemberID", K::Generated, true), col(column::GroupID, K::Integer),
+                    text(column::AccountCode, 255), col("AccountCodeDepartment", K::Integer)}});
     return t;
 }
 
@@ -123,19 +148,23 @@ QList<Table> buildTables()
 
 const QStringList &accountMetersA()
 {
-    static const QStringList meters = QStringLiteral(
-        "PrintsBW PrintsColour CopiesBW CopiesColour CopiesTwoColour CopiesSingleColour ScanBW ScanColour "
-        "IFaxBW IFaxColour SendFaxBW SendFaxColour ReceiveFaxBW ReceiveFaxColour").split(QLatin1Char(' '));
+    static const QStringList meters
+        = QStringLiteral(
+              "PrintsBW PrintsColour CopiesBW CopiesColour CopiesTwoColour CopiesSingleColour ScanBW ScanColour "
+              "IFaxBW IFaxColour SendFaxBW SendFaxColour ReceiveFaxBW ReceiveFaxColour")
+              .split(QLatin1Char(' '));
     return meters;
 }
 
 const QStringList &accountMetersB()
 {
-    static const QStringList meters = QStringLiteral(
-        "FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour OtherPrintsBW "
-        "OtherPrintsColour ScanTwoColour ScanSingleColour Line1Fax Line2Fax IFaxSend IPFaxSend TotalPagesBw "
-        "TotalPagesTwoColour TotalPagesSingleColour TotalPagesColour CoverageBlack CoverageCyan CoverageMagenta "
-        "CoverageYellow").split(QLatin1Char(' '));
+    static const QStringList meters
+        = QStringLiteral(
+              "FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour OtherPrintsBW "
+              "OtherPrintsColour ScanTwoColour ScanSingleColour Line1Fax Line2Fax IFaxSend IPFaxSend TotalPagesBw "
+              "TotalPagesTwoColour TotalPagesSingleColour TotalPagesColour CoverageBlack CoverageCyan CoverageMagenta "
+              "CoverageYellow")
+              .split(QLatin1Char(' '));
     return meters;
 }
 
@@ -147,10 +176,12 @@ const QStringList &deviceMetersA()
 
 const QStringList &deviceMetersB()
 {
-    static const QStringList meters = QStringLiteral(
-        "FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour OtherPrintsBW "
-        "OtherPrintsColour ScanTwoColour ScanSingleColour FaxPrint IFaxPrint FaxSent IFaxSent TotalPagesBw "
-        "TotalPagesTwoColour TotalPagesSingleColour TotalPagesColour").split(QLatin1Char(' '));
+    static const QStringList meters
+        = QStringLiteral(
+              "FilingPrintsBW FilingPrintsColour FilingPrintsTwoColour FilingPrintsSingleColour OtherPrintsBW "
+              "OtherPrintsColour ScanTwoColour ScanSingleColour FaxPrint IFaxPrint FaxSent IFaxSent TotalPagesBw "
+              "TotalPagesTwoColour TotalPagesSingleColour TotalPagesColour")
+              .split(QLatin1Char(' '));
     return meters;
 }
 
@@ -211,18 +242,24 @@ bool hasColumn(const QString &tableName, const QString &column, QString *canonic
 
 const QStringList &views()
 {
-    static const QStringList names = {ExportClicks, ExportMachineClicks, QStringLiteral("TestMachines"),
-                                      QStringLiteral("TestAccountCodes"), QStringLiteral("TestClicks"),
-                                      QStringLiteral("MachineTestMachines"), QStringLiteral("MachineTestClicks")};
+    static const QStringList names = {ExportClicks,
+                                      ExportMachineClicks,
+                                      QStringLiteral("TestMachines"),
+                                      QStringLiteral("TestAccountCodes"),
+                                      QStringLiteral("TestClicks"),
+                                      QStringLiteral("MachineTestMachines"),
+                                      QStringLiteral("MachineTestClicks")};
     return names;
 }
 
 const QStringList &exportClicksExtraColumns()
 {
-    static const QStringList names = QStringLiteral(
-        "UserName BillingAmountMonth BillingAmountMonthName BillingAmountYear ClickChargeBW ClickChargeColour "
-        "DeviceName ModelName TotalCostBW BillingTotalCostBW BilledTotalCostBW TotalCostColour "
-        "BillingTotalCostColour BilledTotalCostColour TotalCost BillingCost BilledCost").split(QLatin1Char(' '));
+    static const QStringList names
+        = QStringLiteral(
+              "UserName BillingAmountMonth BillingAmountMonthName BillingAmountYear ClickChargeBW ClickChargeColour "
+              "DeviceName ModelName TotalCostBW BillingTotalCostBW BilledTotalCostBW TotalCostColour "
+              "BillingTotalCostColour BilledTotalCostColour TotalCost BillingCost BilledCost")
+              .split(QLatin1Char(' '));
     return names;
 }
 
@@ -261,7 +298,8 @@ const QStringList &allKnownNames()
         all += views();
         all += exportClicksExtraColumns();
         // Columns of the display queries and the calculated fields.
-        all += QStringLiteral("Machine Name CT TBF AccountCodeAndName SerialNumberANdDeviceName").split(QLatin1Char(' '));
+        all += QStringLiteral("Machine Name CT TBF AccountCodeAndName SerialNumberANdDeviceName")
+                   .split(QLatin1Char(' '));
         all.removeDuplicates();
         return all;
     }();

@@ -12,20 +12,20 @@ namespace quelt::db::schema {
 
 enum class ColumnKind {
     Generated, // integer key the server assigns
-    Integer,   // plain integer (keys, ports, types)
-    Counter,   // 32-bit count, reading or total; defaults to 0
-    Text,      // Unicode text of at most `width` characters
-    Money,     // exact amount, DECIMAL(19,4)
-    DateTime,  // naive date-time, NULL allowed
-    Flag,      // Boolean
+    Integer, // plain integer (keys, ports, types)
+    Counter, // 32-bit count, reading or total; defaults to 0
+    Text, // Unicode text of at most `width` characters
+    Money, // exact amount, DECIMAL(19,4)
+    DateTime, // naive date-time, NULL allowed
+    Flag, // Boolean
 };
 
 struct Column
 {
     QString name;
     ColumnKind kind;
-    int width = 0;     // characters, for Text
-    bool key = false;  // part of the table's natural or generated key
+    int width = 0; // characters, for Text
+    bool key = false; // part of the table's natural or generated key
 };
 
 struct Table

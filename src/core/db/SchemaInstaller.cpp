@@ -29,7 +29,8 @@ namespace {
 void runScriptStatement(QSqlQuery &query, const QString &statement, const QString &path)
 {
     if (!query.exec(statement))
-        throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), statement.section(QLatin1Char('\n'), 0, 2).simplified()),
+        throw DbError(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
+                                                   statement.section(QLatin1Char('\n'), 0, 2).simplified()),
                       query.lastError());
 }
 
@@ -83,7 +84,8 @@ QStringList SchemaInstaller::splitStatements(const QString &script)
         current.clear();
     };
 
-    const QStringList lines = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList lines
+        = QString(script).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     bool inQuote = false;
     for (const QString &line : lines) {
         if (!inQuote && line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
@@ -151,9 +153,9 @@ QString scriptStatement(const QStringList &statements, const QString &pattern, c
     throw DbError(QStringLiteral("%1 has no statement matching %2").arg(QFileInfo(path).fileName(), pattern));
 }
 
-const QStringList SupportViews = {QStringLiteral("TestMachines"), QStringLiteral("MachineTestMachines"),
-                                  QStringLiteral("TestAccountCodes"), QStringLiteral("TestClicks"),
-                                  QStringLiteral("MachineTestClicks")};
+const QStringList SupportViews
+    = {QStringLiteral("TestMachines"), QStringLiteral("MachineTestMachines"), QStringLiteral("TestAccountCodes"),
+       QStringLiteral("TestClicks"), QStringLiteral("MachineTestClicks")};
 
 } // namespace
 
@@ -221,7 +223,8 @@ QString SchemaInstaller::installForSettings(const QString &iniPath)
             QDir().mkpath(QFileInfo(target).absolutePath());
             // The database holds the mailbox passwords: only its owner may read it.
             QFile create(target);
-            if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 throw DbError(QStringLiteral("Cannot create the database file %1").arg(target));
         }
     }

@@ -157,8 +157,7 @@ qint64 SqlDialect::insertReturningKey(QSqlDatabase db, const QString &table, con
     if (!query.next())
         throw DbError(QStringLiteral("%1: no generated key returned").arg(table));
     const qint64 key = query.value(0).toLongLong();
-    while (query.next()) {
-    }
+    while (query.next()) {}
     return key;
 }
 
@@ -171,23 +170,24 @@ bool SqlDialect::objectExists(QSqlDatabase db, const QString &name, bool view) c
         query.bindValue(QStringLiteral(":type"), view ? QStringLiteral("view") : QStringLiteral("table"));
         break;
     case DbEngine::PostgreSql:
-        prepare(query, view ? QStringLiteral("SELECT 1 FROM information_schema.views "
-                                             "WHERE table_schema = current_schema() AND lower(table_name) = lower(:name)")
-                            : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
-                                             "AND table_schema = current_schema() AND lower(table_name) = lower(:name)"));
+        prepare(query,
+                view ? QStringLiteral("SELECT 1 FROM information_schema.views "
+                                      "WHERE table_schema = current_schema() AND lower(table_name) = lower(:name)")
+                     : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                                      "AND table_schema = current_schema() AND lower(table_name) = lower(:name)"));
         break;
     case DbEngine::SqlServer:
-        prepare(query, view ? QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.VIEWS WHERE TABLE_SCHEMA = SCHEMA_NAME() "
-                                             "AND LOWER(TABLE_NAME) = LOWER(:name)")
-                            : QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
-                                             "AND TABLE_SCHEMA = SCHEMA_NAME() AND LOWER(TABLE_NAME) = LOWER(:name)"));
+        prepare(query,
+                view ? QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.VIEWS WHERE TABLE_SCHEMA = SCHEMA_NAME() "
+                                      "AND LOWER(TABLE_NAME) = LOWER(:name)")
+                     : QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' "
+                                      "AND TABLE_SCHEMA = SCHEMA_NAME() AND LOWER(TABLE_NAME) = LOWER(:name)"));
         break;
     }
     query.bindValue(QStringLiteral(":name"), name);
     exec(query);
     const bool found = query.next();
-    while (query.next()) {
-    }
+    while (query.next()) {}
     return found;
 }
 

@@ -83,7 +83,8 @@ void SqliteStatement::bind(int index, const QVariant &value)
             break;
         default: {
             const QString text = value.toString();
-            rc = sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                                     SQLITE_TRANSIENT);
         }
         }
     }
@@ -107,8 +108,7 @@ bool SqliteStatement::next()
 
 int SqliteStatement::run()
 {
-    while (next()) {
-    }
+    while (next()) {}
     return sqlite3_changes(m_db);
 }
 

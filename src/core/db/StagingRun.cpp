@@ -46,8 +46,7 @@ int run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
         query.bindValue(i, values.at(i));
     exec(query);
     const int changed = query.numRowsAffected();
-    while (query.isSelect() && query.next()) {
-    }
+    while (query.isSelect() && query.next()) {}
     return changed;
 }
 
@@ -63,8 +62,7 @@ QVariant scalar(QSqlDatabase db, const QString &sql, const QVariantList &values 
     QVariant value;
     if (query.next())
         value = query.value(0);
-    while (query.next()) {
-    }
+    while (query.next()) {}
     return value;
 }
 
@@ -100,7 +98,8 @@ void releaseLiveLock(QSqlDatabase db, int key)
         scalar(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {RunLockSpace, key});
         return;
     case DbEngine::SqlServer:
-        run(db, QStringLiteral("EXEC sp_releaseapplock @Resource = ?, @LockOwner = 'Session'"), {sqlServerResource(key)});
+        run(db, QStringLiteral("EXEC sp_releaseapplock @Resource = ?, @LockOwner = 'Session'"),
+            {sqlServerResource(key)});
         return;
     case DbEngine::Sqlite:
         return;
@@ -157,10 +156,10 @@ std::unique_ptr<StagingRun> StagingRun::begin(QSqlDatabase db, int departmentId,
         throw StagingSchemaOutdated();
     std::unique_ptr<StagingRun> staging(new StagingRun(db, departmentId, clock));
     const SqlDialect dialect = SqlDialect::forDatabase(db);
-    const QVariant lease = dialect.engine() == DbEngine::Sqlite
-        ? QVariant(clock.now().toMSecsSinceEpoch() + LeaseMs)
-        : QVariant(QMetaType(QMetaType::LongLong));
-    staging->m_key = int(dialect.insertReturningKey(db, schema::StagingRuns, {column::DepartmentID, QStringLiteral("LeaseExpires")},
+    const QVariant lease = dialect.engine() == DbEngine::Sqlite ? QVariant(clock.now().toMSecsSinceEpoch() + LeaseMs)
+                                                                : QVariant(QMetaType(QMetaType::LongLong));
+    staging->m_key = int(dialect.insertReturningKey(db, schema::StagingRuns,
+                                                    {column::DepartmentID, QStringLiteral("LeaseExpires")},
                                                     {departmentId, lease}, column::RunKey));
     if (!holdLiveLock(db, staging->m_key)) {
         run(db, QStringLiteral("DELETE FROM StagingRuns WHERE RunKey = ?"), {staging->m_key});
@@ -199,12 +198,14 @@ bool StagingRun::isAlive(QSqlDatabase db, int key, qint64 nowMs)
         scalar(db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {RunLockSpace, key});
         return false;
     case DbEngine::SqlServer:
-        return scalar(db, QStringLiteral("SELECT APPLOCK_TEST('public', ?, 'Exclusive', 'Session')"), {sqlServerResource(key)})
+        return scalar(db, QStringLiteral("SELECT APPLOCK_TEST('public', ?, 'Exclusive', 'Session')"),
+                      {sqlServerResource(key)})
                    .toInt()
             == 0;
     case DbEngine::Sqlite: {
         // No row: another run has taken its rows over.
-        const QVariant lease = scalar(db, QStringLiteral("SELECT LeaseExpires FROM StagingRuns WHERE RunKey = ?"), {key});
+        const QVariant lease
+            = scalar(db, QStringLiteral("SELECT LeaseExpires FROM StagingRuns WHERE RunKey = ?"), {key});
         return !lease.isNull() && lease.toLongLong() > nowMs;
     }
     }
@@ -219,7 +220,8 @@ int StagingRun::adoptLeftovers()
     QStringList sources{QStringLiteral("SELECT RunKey FROM StagingRuns WHERE DepartmentID = ? AND RunKey <> ?")};
     QVariantList values = department;
     for (const QString &table : StagingTableNames) {
-        sources << QStringLiteral("SELECT RunKey FROM %1 WHERE DepartmentID = ? AND (RunKey IS NULL OR RunKey <> ?)").arg(table);
+        sources << QStringLiteral("SELECT RunKey FROM %1 WHERE DepartmentID = ? AND (RunKey IS NULL OR RunKey <> ?)")
+                       .arg(table);
         values << department;
     }
     QList<std::optional<int>> candidates;
@@ -245,8 +247,9 @@ int StagingRun::adoptLeftovers()
         if (key)
             bound << *key;
         for (const QString &table : {schema::InputData, schema::MachineInputData})
-            taken += run(m_db, QStringLiteral("UPDATE %1 SET RunKey = ? WHERE DepartmentID = ? AND %2").arg(table, which),
-                         QVariantList{m_key} + bound);
+            taken
+                += run(m_db, QStringLiteral("UPDATE %1 SET RunKey = ? WHERE DepartmentID = ? AND %2").arg(table, which),
+                       QVariantList{m_key} + bound);
         // Typed readings that may not have reached InputData: staged from here (twice is harmless).
         taken += run(m_db,
                      QStringLiteral("INSERT INTO InputData (%1, RunKey) SELECT %1, ? FROM StandAloneData "

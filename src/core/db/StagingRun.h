@@ -17,8 +17,8 @@ namespace quelt::db {
 // The texts a run shows (text catalogue numbers).
 namespace stagingtexts {
 constexpr int LeftoversProcessed = 406; // rows of a run that did not finish are processed with this one (+ count)
-constexpr int SchemaOutdated = 407;     // the staging tables have no run keys yet: run quelt-dbsetup
-constexpr int RowsTakenOver = 408;      // another run processed this run's rows: its messages stay
+constexpr int SchemaOutdated = 407; // the staging tables have no run keys yet: run quelt-dbsetup
+constexpr int RowsTakenOver = 408; // another run processed this run's rows: its messages stay
 } // namespace stagingtexts
 
 // The database predates run keys (its staging tables have no RunKey column): nothing is staged

@@ -25,7 +25,6 @@ namespace column = schema::column;
 
 namespace {
 
-
 // The total and meter columns that both detail queries of the main window show, with the
 // column that names the other side (SerialNumber or AccountCode) in the middle.
 QString detailColumns(const QString &otherSide)
@@ -52,8 +51,9 @@ QString rightTrimmed(QString text)
 // CT and TBF of one device or account code, summed in 64 bits.
 QString totalsColumns()
 {
-    return QStringLiteral("SUM(CAST(C.CumulativeTotalBW AS BIGINT)) + SUM(CAST(C.CumulativeTotalColour AS BIGINT)) AS CT, "
-                          "SUM(CAST(C.TotalBilledForBW AS BIGINT)) + SUM(CAST(C.TotalBilledForColour AS BIGINT)) AS TBF");
+    return QStringLiteral(
+        "SUM(CAST(C.CumulativeTotalBW AS BIGINT)) + SUM(CAST(C.CumulativeTotalColour AS BIGINT)) AS CT, "
+        "SUM(CAST(C.TotalBilledForBW AS BIGINT)) + SUM(CAST(C.TotalBilledForColour AS BIGINT)) AS TBF");
 }
 
 QSqlRecord emptyRecord(const QString &table)
@@ -117,15 +117,21 @@ void TdmADOQuelt::buildDataSets()
 {
     // The statements are set when the connection's dialect is known (ConnectDatabase).
     atblDepartments = make(QStringLiteral("atblDepartments"), {}, nullptr, {column::DepartmentID});
-    atblMachines = make(QStringLiteral("atblMachines"), {}, atblDepartments, {column::DepartmentID, column::SerialNumber});
-    atblAccountCodes = make(QStringLiteral("atblAccountCodes"), {}, atblDepartments, {column::DepartmentID, column::AccountCode});
-    atblAccountCodesFast = make(QStringLiteral("atblAccountCodesFast"), {}, atblDepartments, {column::DepartmentID, column::AccountCode});
+    atblMachines
+        = make(QStringLiteral("atblMachines"), {}, atblDepartments, {column::DepartmentID, column::SerialNumber});
+    atblAccountCodes
+        = make(QStringLiteral("atblAccountCodes"), {}, atblDepartments, {column::DepartmentID, column::AccountCode});
+    atblAccountCodesFast = make(QStringLiteral("atblAccountCodesFast"), {}, atblDepartments,
+                                {column::DepartmentID, column::AccountCode});
     atblClicks = make(QStringLiteral("atblClicks"), {}, atblDepartments,
                       {column::DepartmentID, column::SerialNumber, column::AccountCode});
-    atblMachineClicks = make(QStringLiteral("atblMachineClicks"), {}, atblDepartments, {column::DepartmentID, column::SerialNumber});
+    atblMachineClicks
+        = make(QStringLiteral("atblMachineClicks"), {}, atblDepartments, {column::DepartmentID, column::SerialNumber});
     atblInputData = make(QStringLiteral("atblInputData"), {}, atblDepartments, {QStringLiteral("InputDataID")});
-    atblMachineInputData = make(QStringLiteral("atblMachineInputData"), {}, atblDepartments, {QStringLiteral("InputDataID")});
-    atblStandAloneData = make(QStringLiteral("atblStandAloneData"), {}, atblDepartments, {QStringLiteral("StandAloneDataID")});
+    atblMachineInputData
+        = make(QStringLiteral("atblMachineInputData"), {}, atblDepartments, {QStringLiteral("InputDataID")});
+    atblStandAloneData
+        = make(QStringLiteral("atblStandAloneData"), {}, atblDepartments, {QStringLiteral("StandAloneDataID")});
     atblBillingHistory = make(QStringLiteral("atblBillingHistory"), {}, atblDepartments);
     atblGroups = make(QStringLiteral("atblGroups"), {}, atblDepartments, {column::GroupID});
     aqryMachinesMaster = make(QStringLiteral("aqryMachinesMaster"), {}, atblDepartments, {column::SerialNumber});
@@ -140,23 +146,36 @@ void TdmADOQuelt::buildDataSets()
     aqryAllMachines = make(QStringLiteral("aqryAllMachines"), {}, atblDepartments, {column::SerialNumber});
     // The export's query: reads ExportClicks at first; the export sets its own statement.
     aqryTransform = make(QStringLiteral("aqryTransform"), QStringLiteral("SELECT * FROM ExportClicks"), nullptr);
-    aqryRptMultiAccountCode = ReportQuery(make(QStringLiteral("aqryRptMultiAccountCode"), {}, nullptr), ReportQueryLines::accountCode());
-    aqryRptMultiMachine = ReportQuery(make(QStringLiteral("aqryRptMultiMachine"), {}, nullptr), ReportQueryLines::machine());
+    aqryRptMultiAccountCode
+        = ReportQuery(make(QStringLiteral("aqryRptMultiAccountCode"), {}, nullptr), ReportQueryLines::accountCode());
+    aqryRptMultiMachine
+        = ReportQuery(make(QStringLiteral("aqryRptMultiMachine"), {}, nullptr), ReportQueryLines::machine());
     aqryRptMultiGroup = ReportQuery(make(QStringLiteral("aqryRptMultiGroup"), {}, nullptr), ReportQueryLines::group());
-    qryRptDevicetotals = ReportQuery(make(QStringLiteral("qryRptDevicetotals"), {}, nullptr), ReportQueryLines::deviceTotals());
-    qryReportUserGroupClicks = make(QStringLiteral("qryReportUserGroupClicks"), QStringList{
-        QStringLiteral("SELECT Clicks.DepartmentID, AccountCodes.AccountCode, AccountCodes.UserName, Clicks.CumulativeTotalBW, Clicks.CumulativeTotalColour,"),
-        QStringLiteral("Clicks.CumulativeTotal, Clicks.CumulativePrintsBW, Clicks.CumulativePrintsColour, Clicks.CumulativeCopiesBW, Clicks.CumulativeCopiesColour,"),
-        QStringLiteral("Clicks.CumulativeCopiesTwoColour, Clicks.CumulativeCopiesSingleColour, Clicks.CumulativeFilingPrintsBW, Clicks.CumulativeFilingPrintsColour,"),
-        QStringLiteral("Clicks.CumulativeFilingPrintsTwoColour, Clicks.CumulativeFilingPrintsSingleColour, Clicks.CumulativeOtherPrintsBW,"),
-        QStringLiteral("Clicks.CumulativeOtherPrintsColour, Groups.Name, Departments.Name AS DepartmentName"),
-        QStringLiteral("FROM Departments INNER JOIN"),
-        QStringLiteral("Clicks ON Departments.DepartmentID = Clicks.DepartmentID INNER JOIN"),
-        QStringLiteral("AccountCodes ON Clicks.DepartmentID = AccountCodes.DepartmentID AND Clicks.AccountCode = AccountCodes.AccountCode AND"),
-        QStringLiteral("Departments.DepartmentID = AccountCodes.DepartmentID INNER JOIN"),
-        QStringLiteral("GroupMembers ON Clicks.AccountCode = GroupMembers.AccountCode INNER JOIN"),
-        QStringLiteral("Groups ON GroupMembers.GroupID = Groups.GroupID AND Departments.DepartmentID = Groups.DepartmentID"),
-        QStringLiteral("WHERE (Departments.DepartmentID = :DepartmentID)")}.join(QLatin1Char('\n')), nullptr);
+    qryRptDevicetotals
+        = ReportQuery(make(QStringLiteral("qryRptDevicetotals"), {}, nullptr), ReportQueryLines::deviceTotals());
+    qryReportUserGroupClicks = make(
+        QStringLiteral("qryReportUserGroupClicks"),
+        QStringList{
+            QStringLiteral(
+                "SELECT Clicks.DepartmentID, AccountCodes.AccountCode, AccountCodes.UserName, Clicks.CumulativeTotalBW, Clicks.CumulativeTotalColour,"),
+            QStringLiteral(
+                "Clicks.CumulativeTotal, Clicks.CumulativePrintsBW, Clicks.CumulativePrintsColour, Clicks.CumulativeCopiesBW, Clicks.CumulativeCopiesColour,"),
+            QStringLiteral(
+                "Clicks.CumulativeCopiesTwoColour, Clicks.CumulativeCopiesSingleColour, Clicks.CumulativeFilingPrintsBW, Clicks.CumulativeFilingPrintsColour,"),
+            QStringLiteral(
+                "Clicks.CumulativeFilingPrintsTwoColour, Clicks.CumulativeFilingPrintsSingleColour, Clicks.CumulativeOtherPrintsBW,"),
+            QStringLiteral("Clicks.CumulativeOtherPrintsColour, Groups.Name, Departments.Name AS DepartmentName"),
+            QStringLiteral("FROM Departments INNER JOIN"),
+            QStringLiteral("Clicks ON Departments.DepartmentID = Clicks.DepartmentID INNER JOIN"),
+            QStringLiteral(
+                "AccountCodes ON Clicks.DepartmentID = AccountCodes.DepartmentID AND Clicks.AccountCode = AccountCodes.AccountCode AND"),
+            QStringLiteral("Departments.DepartmentID = AccountCodes.DepartmentID INNER JOIN"),
+            QStringLiteral("GroupMembers ON Clicks.AccountCode = GroupMembers.AccountCode INNER JOIN"),
+            QStringLiteral(
+                "Groups ON GroupMembers.GroupID = Groups.GroupID AND Departments.DepartmentID = Groups.DepartmentID"),
+            QStringLiteral("WHERE (Departments.DepartmentID = :DepartmentID)")}
+            .join(QLatin1Char('\n')),
+        nullptr);
 
     // Large tables that no window shows read their rows when first used, not at every re-scoping.
     for (DataSet *ds : {atblAccountCodesFast, atblClicks, atblInputData, atblMachineInputData, atblStandAloneData,
@@ -188,10 +207,12 @@ void TdmADOQuelt::buildDataSets()
     aqryAccountsMaster->addCalculatedField(QStringLiteral("Name"), label("[ ", "AccountCode", " ] ", "UserName", true));
     aqryAccountsDetail->addCalculatedField(QStringLiteral("Name"), label("[", "AccountCode", "]", "UserName", true));
 
-    m_openAtStart = {atblDepartments, atblMachines, atblAccountCodes, atblClicks, atblMachineClicks,
-                     qryMachineClicksMachineMaster, aqryMachinesMaster, aqryAccountsDetail, aqryMachineTotals,
-                     aqryAccountsMaster, aqryMachinesDetail, aqryAccountTotals, atblInputData, atblMachineInputData,
-                     aqryBillingHistory, atblGroups, qryGroupMembers};
+    m_openAtStart = {atblDepartments,    atblMachines,         atblAccountCodes,
+                     atblClicks,         atblMachineClicks,    qryMachineClicksMachineMaster,
+                     aqryMachinesMaster, aqryAccountsDetail,   aqryMachineTotals,
+                     aqryAccountsMaster, aqryMachinesDetail,   aqryAccountTotals,
+                     atblInputData,      atblMachineInputData, aqryBillingHistory,
+                     atblGroups,         qryGroupMembers};
 
     connect(atblDepartments, &DataSet::currentRowChanged, this, [this] {
         const int id = currentDepartmentId();
@@ -227,7 +248,8 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
     dm.atblClicks->setSql(table(schema::Clicks, QStringLiteral("SerialNumber, AccountCode")));
     dm.atblMachineClicks->setSql(table(schema::MachineClicks, column::SerialNumber));
     dm.atblInputData->setSql(table(QStringLiteral("InputData"), QStringLiteral("DepartmentID, InputDataID")));
-    dm.atblMachineInputData->setSql(table(QStringLiteral("MachineInputData"), QStringLiteral("DepartmentID, InputDataID")));
+    dm.atblMachineInputData->setSql(
+        table(QStringLiteral("MachineInputData"), QStringLiteral("DepartmentID, InputDataID")));
     // The rows of one staging run (manual entry sets :RunKey); other runs' rows are theirs.
     dm.atblStandAloneData->setSql(QStringLiteral("SELECT * FROM StandAloneData WHERE DepartmentID = :DepartmentID "
                                                  "AND RunKey = :RunKey ORDER BY StandAloneDataID"));
@@ -245,9 +267,10 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
                        "ORDER BY A.UserName, A.AccountCode")
             .arg(detailColumns(column::SerialNumber)));
     dm.aqryMachineTotals->setSql(
-        QStringLiteral("SELECT C.SerialNumber, %1 FROM Clicks C "
-                       "INNER JOIN AccountCodes A ON A.AccountCode = C.AccountCode AND A.DepartmentID = C.DepartmentID "
-                       "WHERE C.DepartmentID = :DepartmentID AND C.SerialNumber = :SerialNumber GROUP BY C.SerialNumber")
+        QStringLiteral(
+            "SELECT C.SerialNumber, %1 FROM Clicks C "
+            "INNER JOIN AccountCodes A ON A.AccountCode = C.AccountCode AND A.DepartmentID = C.DepartmentID "
+            "WHERE C.DepartmentID = :DepartmentID AND C.SerialNumber = :SerialNumber GROUP BY C.SerialNumber")
             .arg(totalsColumns()));
     dm.aqryAccountsMaster->setSql(
         QStringLiteral("SELECT A.AccountCode, A.DepartmentID, A.UserName FROM AccountCodes A "
@@ -261,8 +284,8 @@ void assignStatements(TdmADOQuelt &dm, const SqlDialect &d)
         QStringLiteral("SELECT C.AccountCode, %1 FROM Clicks C "
                        "WHERE C.DepartmentID = :DepartmentID AND C.AccountCode = :AccountCode GROUP BY C.AccountCode")
             .arg(totalsColumns()));
-    dm.qryMachineClicksMachineMaster->setSql(
-        QStringLiteral("SELECT * FROM MachineClicks WHERE DepartmentID = :DepartmentID AND SerialNumber = :SerialNumber"));
+    dm.qryMachineClicksMachineMaster->setSql(QStringLiteral(
+        "SELECT * FROM MachineClicks WHERE DepartmentID = :DepartmentID AND SerialNumber = :SerialNumber"));
     dm.aqryBillingHistory->setSql(
         QStringLiteral("SELECT * FROM BillingHistory WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode "
                        "ORDER BY BillingDate"));
@@ -316,7 +339,8 @@ void TdmADOQuelt::prepareExportClicks()
 {
     QSqlDatabase db = database();
     // Drop as a view when the ODBC data source is registered, otherwise as a table; either may fail.
-    const QString drop = m_exportClicksIsView ? QStringLiteral("DROP VIEW ExportClicks") : QStringLiteral("DROP TABLE ExportClicks");
+    const QString drop
+        = m_exportClicksIsView ? QStringLiteral("DROP VIEW ExportClicks") : QStringLiteral("DROP TABLE ExportClicks");
     Savepoint::tolerate(db, [&] {
         QSqlQuery query(db);
         return query.exec(drop);
@@ -456,7 +480,9 @@ void TdmADOQuelt::postDepartment(QSqlRecord &department)
         const qint64 id = RecordWriter::insert(db, schema::Departments, department);
         department.setValue(column::DepartmentID, id);
     } else if (RecordWriter::update(db, schema::Departments, department) != 1) {
-        throw DbError(QStringLiteral("The department %1 no longer exists").arg(department.value(column::DepartmentID).toString()), DbError::Refusal::MissingRow);
+        throw DbError(
+            QStringLiteral("The department %1 no longer exists").arg(department.value(column::DepartmentID).toString()),
+            DbError::Refusal::MissingRow);
     }
     if (atblDepartments->isOpen()) {
         atblDepartments->refresh();
@@ -471,7 +497,9 @@ void TdmADOQuelt::postMachine(QSqlRecord &machine, bool isNew, const QVariantMap
     if (isNew)
         RecordWriter::insert(database(), schema::Machines, machine);
     else if (RecordWriter::update(database(), schema::Machines, machine, originalKey) != 1)
-        throw DbError(QStringLiteral("The device %1 no longer exists").arg(machine.value(column::SerialNumber).toString()), DbError::Refusal::MissingRow);
+        throw DbError(
+            QStringLiteral("The device %1 no longer exists").arg(machine.value(column::SerialNumber).toString()),
+            DbError::Refusal::MissingRow);
     atblMachinesAfterPost();
 }
 
@@ -480,7 +508,9 @@ void TdmADOQuelt::postAccountCode(QSqlRecord &accountCode, bool isNew, const QVa
     if (isNew)
         RecordWriter::insert(database(), schema::AccountCodes, accountCode);
     else if (RecordWriter::update(database(), schema::AccountCodes, accountCode, originalKey) != 1)
-        throw DbError(QStringLiteral("The account code %1 no longer exists").arg(accountCode.value(column::AccountCode).toString()), DbError::Refusal::MissingRow);
+        throw DbError(QStringLiteral("The account code %1 no longer exists")
+                          .arg(accountCode.value(column::AccountCode).toString()),
+                      DbError::Refusal::MissingRow);
     atblAccountCodesAfterPost();
 }
 
@@ -521,12 +551,14 @@ constexpr int CalculatedFieldWidth = 100;
 
 QString TdmADOQuelt::accountCodeAndName(const QVariant &accountCode, const QVariant &userName)
 {
-    return (QLatin1Char('[') + accountCode.toString().trimmed() + QLatin1String(" ] ") + userName.toString()).left(CalculatedFieldWidth);
+    return (QLatin1Char('[') + accountCode.toString().trimmed() + QLatin1String(" ] ") + userName.toString())
+        .left(CalculatedFieldWidth);
 }
 
 QString TdmADOQuelt::serialNumberAndDeviceName(const QVariant &serialNumber, const QVariant &deviceName)
 {
-    return (QLatin1Char('[') + serialNumber.toString() + QLatin1String(" ] ") + deviceName.toString()).left(CalculatedFieldWidth);
+    return (QLatin1Char('[') + serialNumber.toString() + QLatin1String(" ] ") + deviceName.toString())
+        .left(CalculatedFieldWidth);
 }
 
 void TdmADOQuelt::StepProgress(int &stepCounter)

@@ -18,7 +18,10 @@ public:
     // database's write lock at its start (BEGIN IMMEDIATE), so that no other connection can write
     // between its reads and its writes; another writer waits for it (busy timeout). The server
     // engines lock the rows themselves (SqlDialect::lockedTable and lockRows).
-    enum class Intent { ReadOrWrite, Writes };
+    enum class Intent {
+        ReadOrWrite,
+        Writes
+    };
 
     explicit Transaction(QSqlDatabase db, Intent intent = Intent::ReadOrWrite);
     ~Transaction();

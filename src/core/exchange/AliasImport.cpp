@@ -52,8 +52,9 @@ void AliasImport::run(int departmentId, const QStringList &accountCodes, const A
         changes << Change{code, aliases.nameFor(code).left(width)};
 
     QSqlQuery update(m_db);
-    db::prepare(update, QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
-                                       "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));
+    db::prepare(update,
+                QStringLiteral("UPDATE AccountCodes SET UserName = :UserName "
+                               "WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"));
     db::DeferredSync sync(m_db);
     for (qsizetype first = 0; first < changes.size();) {
         const qsizetype end = qMin(first + BatchSize, changes.size());

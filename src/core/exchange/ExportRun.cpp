@@ -28,8 +28,8 @@ ExportRun::Outcome ExportRun::run(const QString &setFile, const QString &outputF
 
     const QStringList lines = ExportSetFile::readLines(setFile);
     const ExportSet set = ExportSetFile::parse(lines);
-    const ExportStatement statement =
-        ExportStatement::build(set, sourceColumns(m_db, set.source), *m_db.driver(), options.locale);
+    const ExportStatement statement
+        = ExportStatement::build(set, sourceColumns(m_db, set.source), *m_db.driver(), options.locale);
 
     // Every row is read and formatted before the file is touched: the result is read to its end
     // before anything else happens on the connection, a set without rows leaves the file as it

@@ -61,8 +61,9 @@ QStringList ExportSetFile::lines(const ExportSet &set)
     if (set.hasFilter()) {
         if (set.filterValue.contains(QLatin1Char('\n')) || set.filterValue.contains(QLatin1Char('\r')))
             throw ExchangeError(tx(ExchangeTexts::FilterValueOnTwoLines));
-        const QString value = quotesFilterValue(set.filterColumn) ? QLatin1Char('\'') + set.filterValue + QLatin1Char('\'')
-                                                                  : set.filterValue;
+        const QString value = quotesFilterValue(set.filterColumn)
+            ? QLatin1Char('\'') + set.filterValue + QLatin1Char('\'')
+            : set.filterValue;
         result << Where + set.filterColumn + QStringLiteral(" = ") + value;
     }
     if (set.hasOrdering())

@@ -81,15 +81,15 @@ ExportStatement ExportStatement::build(const ExportSet &set, const QStringList &
         statement.filter = FilterValue::convert(db::SqlDialect::canonicalName(names.reported(set.filterColumn)),
                                                 set.filterValue, locale);
         statement.sql += QStringLiteral(" WHERE ") + column
-            + (statement.filter.isRange() ? QStringLiteral(" >= ") + FilterPlaceholder + QStringLiteral(" AND ") + column
-                                                + QStringLiteral(" < ") + FilterUntilPlaceholder
+            + (statement.filter.isRange() ? QStringLiteral(" >= ") + FilterPlaceholder + QStringLiteral(" AND ")
+                       + column + QStringLiteral(" < ") + FilterUntilPlaceholder
                                           : QStringLiteral(" = ") + FilterPlaceholder);
         statement.hasFilter = true;
     }
 
     if (set.hasOrdering()) {
-        const bool composite = set.source == ExportSource::Accounts
-            && set.ordering.compare(CompositeOrdering, Qt::CaseInsensitive) == 0;
+        const bool composite
+            = set.source == ExportSource::Accounts && set.ordering.compare(CompositeOrdering, Qt::CaseInsensitive) == 0;
         QStringList ordering;
         for (const QString &column : composite ? CompositeOrdering.split(QLatin1Char(',')) : QStringList{set.ordering})
             ordering << names.escaped(column);

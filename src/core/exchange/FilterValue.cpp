@@ -77,7 +77,8 @@ std::optional<FilterValue> dateTime(const QString &text, const QLocale &locale)
     if (blank > 0) {
         const QDate date = shortDate(text.left(blank), locale);
         const QString timeText = text.mid(blank + 1).trimmed();
-        for (const QString &format : {db::ValueFormatter::longTimeFormat(locale), locale.timeFormat(QLocale::ShortFormat)}) {
+        for (const QString &format :
+             {db::ValueFormatter::longTimeFormat(locale), locale.timeFormat(QLocale::ShortFormat)}) {
             const QTime time = locale.toTime(timeText, format);
             if (date.isValid() && time.isValid())
                 return second(date, time);
@@ -123,8 +124,8 @@ FilterValue FilterValue::convert(const QString &column, const QString &text, con
     case ColumnKind::DateTime:
         if (const auto range = dateTime(value, locale))
             return *range;
-        throw ExchangeError(tx(ExchangeTexts::FilterNotADate)
-                                .arg(column, locale.toString(ExampleDate, QLocale::ShortFormat)));
+        throw ExchangeError(
+            tx(ExchangeTexts::FilterNotADate).arg(column, locale.toString(ExampleDate, QLocale::ShortFormat)));
     case ColumnKind::Flag:
         if (const auto truth = flag(value))
             return {*truth, {}};

@@ -48,7 +48,8 @@ void GroupMembership::sort(QStringList &accountCodes)
 int GroupMembership::sortedPosition(const QStringList &accountCodes, const QString &accountCode)
 {
     const QCollator collator = listOrder();
-    return int(std::upper_bound(accountCodes.begin(), accountCodes.end(), accountCode, collator) - accountCodes.begin());
+    return int(std::upper_bound(accountCodes.begin(), accountCodes.end(), accountCode, collator)
+               - accountCodes.begin());
 }
 
 int GroupMembership::membership(const QVariant &groupId, const QString &accountCode) const
@@ -106,9 +107,10 @@ QVariantList membershipRows(QSqlDatabase db, int departmentId, const QVariant &g
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    db::prepare(query, QStringLiteral("SELECT M.GroupMemberID, M.AccountCode FROM %1 "
-                                      "WHERE M.GroupID = :GroupID AND M.AccountCodeDepartment = :DepartmentID")
-                           .arg(db::SqlDialect::forDatabase(db).lockedTable(db::schema::GroupMembers, QStringLiteral("M"))));
+    db::prepare(query,
+                QStringLiteral("SELECT M.GroupMemberID, M.AccountCode FROM %1 "
+                               "WHERE M.GroupID = :GroupID AND M.AccountCodeDepartment = :DepartmentID")
+                    .arg(db::SqlDialect::forDatabase(db).lockedTable(db::schema::GroupMembers, QStringLiteral("M"))));
     query.bindValue(QStringLiteral(":GroupID"), groupId);
     query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
     db::exec(query);
@@ -132,8 +134,8 @@ bool GroupMembership::addTo(QSqlDatabase db, int departmentId, const QVariant &g
     if (beforeInsert)
         beforeInsert();
     QSqlRecord member;
-    const std::pair<QString, QVariant> values[] = {
-        {GroupID, groupId}, {AccountCode, accountCode}, {AccountCodeDepartment, departmentId}};
+    const std::pair<QString, QVariant> values[]
+        = {{GroupID, groupId}, {AccountCode, accountCode}, {AccountCodeDepartment, departmentId}};
     for (const auto &[name, value] : values) {
         QSqlField field(name);
         field.setValue(value);

@@ -23,7 +23,7 @@ public:
     struct Lists
     {
         QStringList available; // account codes that are not members
-        QStringList selected;  // account codes that are members
+        QStringList selected; // account codes that are members
     };
 
     explicit GroupMembership(db::TdmADOQuelt &dm);

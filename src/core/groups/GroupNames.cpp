@@ -56,8 +56,9 @@ GroupNames::Check GroupNames::addTo(QSqlDatabase db, int departmentId, const QSt
     db::DepartmentLock::take(db, departmentId);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    db::prepare(query, QStringLiteral("SELECT G.Name FROM %1 WHERE G.DepartmentID = :DepartmentID")
-                           .arg(db::SqlDialect::forDatabase(db).lockedTable(db::schema::Groups, QStringLiteral("G"))));
+    db::prepare(query,
+                QStringLiteral("SELECT G.Name FROM %1 WHERE G.DepartmentID = :DepartmentID")
+                    .arg(db::SqlDialect::forDatabase(db).lockedTable(db::schema::Groups, QStringLiteral("G"))));
     query.bindValue(QStringLiteral(":DepartmentID"), departmentId);
     db::exec(query);
     bool exists = false;

@@ -18,7 +18,11 @@ namespace quelt::groups {
 class GroupNames
 {
 public:
-    enum class Check { Ok, Empty, Exists };
+    enum class Check {
+        Ok,
+        Empty,
+        Exists
+    };
 
     // The notice of a name the department already has.
     static QString alreadyExists() { return QStringLiteral("Group already exists"); }

@@ -16,7 +16,8 @@ void LogFile::logMessage(const QString &line)
 {
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw std::runtime_error(QStringLiteral("Cannot open the log file %1: %2").arg(m_path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot open the log file %1: %2").arg(m_path, file.errorString()).toStdString());
     const QByteArray bytes = line.toLocal8Bit() + "\r\n";
     const bool written = file.write(bytes) == bytes.size();
     const QString error = file.errorString();
@@ -31,7 +32,8 @@ void LogFile::ensureExists() const
     if (file.exists())
         return;
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create the log file %1: %2").arg(m_path, file.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the log file %1: %2").arg(m_path, file.errorString()).toStdString());
 }
 
 QString LogFile::timestamp(const QDateTime &when)

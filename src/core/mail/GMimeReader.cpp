@@ -75,8 +75,8 @@ void writePart(GMimePart *part, const std::string &path)
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(buffer.p));
 
     GError *error = nullptr;
-    GMimeStream *out =
-        g_mime_stream_fs_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_BINARY | O_CLOEXEC, 0644, &error);
+    GMimeStream *out = g_mime_stream_fs_open(
+        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_BINARY | O_CLOEXEC, 0644, &error);
     if (!out) {
         const std::string why = error ? error->message : "unknown error";
         if (error)
@@ -87,12 +87,15 @@ void writePart(GMimePart *part, const std::string &path)
     errno = 0;
     const auto length = bytes ? std::size_t(bytes->len) : 0;
     const bool written = length == 0
-        || g_mime_stream_write(out, reinterpret_cast<const char *>(bytes->data), length) == static_cast<ssize_t>(length);
+        || g_mime_stream_write(out, reinterpret_cast<const char *>(bytes->data), length)
+            == static_cast<ssize_t>(length);
     const int writeErrno = errno;
     const bool closed = g_mime_stream_close(out) == 0;
     if (!written || !closed) {
-        throw std::runtime_error("Cannot write the file \"" + path
-                                 + "\": " + std::strerror(writeErrno ? writeErrno : errno ? errno : EIO));
+        throw std::runtime_error("Cannot write the file \"" + path + "\": "
+                                 + std::strerror(writeErrno  ? writeErrno
+                                                     : errno ? errno
+                                                             : EIO));
     }
 }
 

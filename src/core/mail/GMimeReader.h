@@ -18,7 +18,7 @@ struct Attachment
 
 struct Message
 {
-    std::string from;    // the From header, decoded, UTF-8
+    std::string from; // the From header, decoded, UTF-8
     std::string subject; // the Subject header, decoded, UTF-8
     bool hasMimeVersion = false;
     std::vector<Attachment> attachments;

@@ -78,7 +78,9 @@ ImapClient::Response ImapClient::readResponse()
         if (size > maxMessageBytes) {
             drop();
             throw MailError(MailErrorKind::Protocol,
-                            QStringLiteral("The server %1 announced %2 bytes, more than a message may have.").arg(host()).arg(size));
+                            QStringLiteral("The server %1 announced %2 bytes, more than a message may have.")
+                                .arg(host())
+                                .arg(size));
         }
         r.literals << readBytes(size);
     }
@@ -184,7 +186,8 @@ void ImapClient::checkUntagged(const Response &response, bool loggingOut)
 void ImapClient::refuseContinuation()
 {
     drop();
-    throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
+    throw MailError(MailErrorKind::Protocol,
+                    QStringLiteral("The server %1 asked for more data unexpectedly.").arg(host()));
 }
 
 void ImapClient::answerChallenge(const QByteArray &line, Pending &pending, SaslExchange *exchange)
@@ -234,8 +237,9 @@ void ImapClient::readGreeting()
         throw MailError(MailErrorKind::ConnectionRefused,
                         QStringLiteral("The mail server %1 refused the connection: %2").arg(host(), quoted(greeting)));
     if (status != "OK" && status != "PREAUTH")
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("The server %1 did not greet as an IMAP server: %2").arg(host(), quoted(greeting)));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("The server %1 did not greet as an IMAP server: %2").arg(host(), quoted(greeting)));
     m_preauthenticated = status == "PREAUTH";
     noteCapabilities(greeting);
 }
@@ -274,10 +278,11 @@ void ImapClient::logIn()
                             QStringLiteral("The mail server %1 offers no secure password authentication (NTLM or "
                                            "CRAM-MD5); the password was not sent.")
                                 .arg(host()));
-        const std::unique_ptr<SaslExchange> exchange = mechanism == "NTLM" ? ntlmExchange(s.userName, s.password)
-                                                                          : cramMd5Exchange(s.userName, s.password);
+        const std::unique_ptr<SaslExchange> exchange
+            = mechanism == "NTLM" ? ntlmExchange(s.userName, s.password) : cramMd5Exchange(s.userName, s.password);
         const Result r = run(ImapCommand::of("AUTHENTICATE " + mechanism), exchange.get());
-        expectOk(r, MailErrorKind::Authentication, doingLogIn() + QStringLiteral(" with ") + QString::fromLatin1(mechanism));
+        expectOk(r, MailErrorKind::Authentication,
+                 doingLogIn() + QStringLiteral(" with ") + QString::fromLatin1(mechanism));
         return;
     }
     if (caps.contains("LOGINDISABLED"))
@@ -285,7 +290,8 @@ void ImapClient::logIn()
                         QStringLiteral("The mail server %1 does not accept a log-in with the password on this "
                                        "connection without TLS.")
                             .arg(host()));
-    const Result r = run(ImapCommand().text("LOGIN ").astring(s.userName.toUtf8()).text(" ").astring(s.password.toUtf8()));
+    const Result r
+        = run(ImapCommand().text("LOGIN ").astring(s.userName.toUtf8()).text(" ").astring(s.password.toUtf8()));
     expectOk(r, MailErrorKind::Authentication, doingLogIn());
 }
 
@@ -303,8 +309,9 @@ int ImapClient::openMailbox()
     if (exists > maxMessageCount)
         return exists; // refused by open()
     if (exists < 0)
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("The server %1 did not say how many messages \"%2\" holds.").arg(host(), folder));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("The server %1 did not say how many messages \"%2\" holds.").arg(host(), folder));
     if (exists == 0)
         return 0;
 
@@ -350,8 +357,9 @@ QByteArray ImapClient::retrieve(int number)
     expectOk(fetch.result, MailErrorKind::Protocol, QStringLiteral("Retrieving message %1").arg(number));
     const auto body = m_bodies.constFind(id);
     if (body == m_bodies.constEnd())
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("Message %1 is no longer in the folder \"%2\".").arg(number).arg(settings().folder));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("Message %1 is no longer in the folder \"%2\".").arg(number).arg(settings().folder));
     const QByteArray raw = *body;
     m_bodies.erase(body);
     return raw;
@@ -390,7 +398,8 @@ bool ImapClient::isFetching(int number) const
 ImapClient::Fetch ImapClient::awaitFetch(int number)
 {
     const auto of = [&] {
-        return std::find_if(m_fetches.begin(), m_fetches.end(), [number](const Fetch &f) { return f.number == number; });
+        return std::find_if(m_fetches.begin(), m_fetches.end(),
+                            [number](const Fetch &f) { return f.number == number; });
     };
     // Its fetch could not be sent: the connection is closed. What the server sent before, up to
     // its goodbye, is read, and the end of the connection fails the message.
@@ -436,8 +445,8 @@ void ImapClient::keepFetchedBody(const Response &response)
     if (!m.hasMatch())
         return;
     const quint32 id = m.captured(1).toUInt();
-    const bool asked = std::any_of(m_fetches.cbegin(), m_fetches.cend(),
-                                   [id](const Fetch &f) { return f.uid == id && !f.ended; });
+    const bool asked
+        = std::any_of(m_fetches.cbegin(), m_fetches.cend(), [id](const Fetch &f) { return f.uid == id && !f.ended; });
     if (!asked)
         return;
     for (qsizetype i = 0; i < response.literals.size(); ++i) {

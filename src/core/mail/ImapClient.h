@@ -122,9 +122,9 @@ private:
     bool m_preauthenticated = false;
     QVector<quint32> m_uids;
     int m_readAhead = 0;
-    QList<Fetch> m_fetches;             // in the order sent
+    QList<Fetch> m_fetches; // in the order sent
     QHash<quint32, QByteArray> m_bodies; // by UID, the bodies of the fetches in m_fetches
-    QString m_farewell;                  // the error of a BYE outside LOGOUT, quoting the server
+    QString m_farewell; // the error of a BYE outside LOGOUT, quoting the server
 };
 
 } // namespace quelt::mail

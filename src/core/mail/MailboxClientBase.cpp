@@ -55,8 +55,9 @@ void MailboxClientBase::open()
     logIn();
     m_count = openMailbox();
     if (m_count > maxMessageCount)
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("The server %1 reports %2 messages, more than can be true.").arg(host()).arg(m_count));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("The server %1 reports %2 messages, more than can be true.").arg(host()).arg(m_count));
     m_open = true;
     dropOnFailure.dismiss();
 }
@@ -140,16 +141,17 @@ void MailboxClientBase::requireUsable(const char *operation, bool open) const
                         QStringLiteral("Cannot %1: the connection to the mail server %2 is closed.")
                             .arg(QLatin1String(operation), m_settings.server));
     if (m_deletionDone)
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("Cannot %1: this session has already deleted its messages.")
-                            .arg(QLatin1String(operation)));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("Cannot %1: this session has already deleted its messages.").arg(QLatin1String(operation)));
 }
 
 void MailboxClientBase::checkMessageNumber(int number) const
 {
     if (number < 1 || number > m_count)
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("There is no message %1 in this session (it counted %2).").arg(number).arg(m_count));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("There is no message %1 in this session (it counted %2).").arg(number).arg(m_count));
 }
 
 QByteArray MailboxClientBase::readLinePiece()
@@ -165,7 +167,8 @@ QByteArray MailboxClientBase::readLine()
     const QByteArray line = readLinePiece();
     if (!line.endsWith('\n')) {
         drop();
-        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 sent a line too long to read.").arg(host()));
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server %1 sent a line too long to read.").arg(host()));
     }
     return line;
 }

@@ -4,7 +4,10 @@
 
 namespace quelt::mail {
 
-enum class MailProtocol { Pop3, Imap };
+enum class MailProtocol {
+    Pop3,
+    Imap
+};
 
 // How the connection is secured.
 //   None:      plain text throughout.
@@ -14,7 +17,12 @@ enum class MailProtocol { Pop3, Imap };
 //   Automatic: a department's "Use SSL": implicit TLS on the standard secure ports (995, 993),
 //              STARTTLS on the standard plain ports (110, 143), and on any other port implicit TLS
 //              first and STARTTLS when the server turns out to speak plain text. Never plain text.
-enum class TlsMode { None, StartTls, Implicit, Automatic };
+enum class TlsMode {
+    None,
+    StartTls,
+    Implicit,
+    Automatic
+};
 
 // One mailbox: what a department's row says, plus the time-out.
 struct MailboxSettings
@@ -35,12 +43,17 @@ struct MailboxSettings
     // The settings of a department's row: MailType 0 is POP3 (port PopPort), any other value
     // IMAP (port ImapPort, folder IMAPFolder); UseSSL selects TlsMode::Automatic, else None.
     static MailboxSettings forDepartment(int mailType, const QString &mailServer, const QString &mailBoxId,
-                                         const QString &password, int popPort, int imapPort,
-                                         const QString &imapFolder, bool useSsl, bool useSpa);
+                                         const QString &password, int popPort, int imapPort, const QString &imapFolder,
+                                         bool useSsl, bool useSpa);
 };
 
 // How one connection attempt goes, from the protocol, the TLS mode and the port.
-enum class ConnectionPlan { Plain, StartTls, Implicit, ImplicitElseStartTls };
+enum class ConnectionPlan {
+    Plain,
+    StartTls,
+    Implicit,
+    ImplicitElseStartTls
+};
 ConnectionPlan connectionPlan(MailProtocol protocol, TlsMode tls, int port);
 
 constexpr int pop3Port = 110;

@@ -45,7 +45,8 @@ ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder,
         a.fileName = unreservedName(safeLastPathComponent(a.originalName, QStringLiteral("attachment")), reservedLower);
         a.savedPath = joinInsideFolder(folder, a.fileName);
         if (a.savedPath.isEmpty())
-            throw MimeError(QStringLiteral("The attachment \"%1\" cannot be saved in \"%2\".").arg(a.originalName, folder));
+            throw MimeError(
+                QStringLiteral("The attachment \"%1\" cannot be saved in \"%2\".").arg(a.originalName, folder));
         const QFileInfo target(a.savedPath);
         if (target.isSymLink() && !QFile::remove(a.savedPath))
             throw MimeError(QStringLiteral("The link \"%1\" is in the way of an attachment.").arg(a.savedPath));

@@ -12,14 +12,14 @@ namespace quelt::mail {
 struct SavedAttachment
 {
     QString originalName; // the name the message gives the part (decoded)
-    QString fileName;     // the safe name it was saved under (see safeLastPathComponent)
-    QString savedPath;    // folder + "/" + fileName
-    int partIndex = 0;    // position among the message's parts, 0 being the first
+    QString fileName; // the safe name it was saved under (see safeLastPathComponent)
+    QString savedPath; // folder + "/" + fileName
+    int partIndex = 0; // position among the message's parts, 0 being the first
 };
 
 struct ParsedMessage
 {
-    QString from;    // the From header, decoded (RFC 2047)
+    QString from; // the From header, decoded (RFC 2047)
     QString subject; // the Subject header, decoded (RFC 2047)
     bool isMime = false; // the header has a MIME-Version field
     QList<SavedAttachment> attachments; // in the order of the message's parts
@@ -41,6 +41,7 @@ public:
 // so that it never replaces such a file. The caller keeps the set folded as it grows: folding it
 // anew for every message would cost a whole collection time in proportion to the square of its
 // messages.
-ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder, const QSet<QString> &reservedLower = {});
+ParsedMessage parseMessageToFolder(const QByteArray &raw, const QString &folder,
+                                   const QSet<QString> &reservedLower = {});
 
 } // namespace quelt::mail

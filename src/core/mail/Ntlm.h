@@ -18,7 +18,7 @@ struct Challenge
 {
     quint32 flags = 0;
     QByteArray serverChallenge; // 8 bytes
-    QByteArray targetInfo;      // the AV pairs, as sent
+    QByteArray targetInfo; // the AV pairs, as sent
 };
 
 // Fails with a MailError (Protocol) when the message is not a well-formed challenge.

@@ -35,8 +35,9 @@ QByteArray Pop3Client::readReply(MailErrorKind kindOnError, const QString &doing
     if (reply.startsWith("-ERR"))
         throw MailError(kindOnError, QStringLiteral("%1 failed: %2").arg(doing, quoted(reply)));
     drop();
-    throw MailError(MailErrorKind::Protocol,
-                    QStringLiteral("%1: the server %2 answered \"%3\", which is not POP3.").arg(doing, host(), quoted(reply)));
+    throw MailError(
+        MailErrorKind::Protocol,
+        QStringLiteral("%1: the server %2 answered \"%3\", which is not POP3.").arg(doing, host(), quoted(reply)));
 }
 
 QByteArray Pop3Client::command(const QByteArray &line, MailErrorKind kindOnError, const QString &doing)
@@ -85,8 +86,9 @@ void Pop3Client::readGreeting()
         throw MailError(MailErrorKind::ConnectionRefused,
                         QStringLiteral("The mail server %1 refused the connection: %2").arg(host(), quoted(greeting)));
     if (!isOk(greeting))
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("The server %1 did not greet as a POP3 server: %2").arg(host(), quoted(greeting)));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("The server %1 did not greet as a POP3 server: %2").arg(host(), quoted(greeting)));
     m_apopTimestamp = apopTimestamp(greeting);
 }
 
@@ -107,7 +109,8 @@ QList<QByteArray> Pop3Client::saslMechanisms()
         return {};
     QByteArray list;
     if (!readMultiLine(list))
-        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server %1 listed capabilities too long to read.").arg(host()));
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server %1 listed capabilities too long to read.").arg(host()));
     QList<QByteArray> mechanisms;
     for (const QByteArray &line : list.split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
@@ -119,7 +122,8 @@ QList<QByteArray> Pop3Client::saslMechanisms()
 
 void Pop3Client::authenticate(SaslExchange &exchange)
 {
-    const QString doing = QStringLiteral("Logging in to %1 with %2").arg(host(), QString::fromLatin1(exchange.mechanism()));
+    const QString doing
+        = QStringLiteral("Logging in to %1 with %2").arg(host(), QString::fromLatin1(exchange.mechanism()));
     writeLine("AUTH " + exchange.mechanism());
     for (;;) {
         const QByteArray reply = readLine();
@@ -129,7 +133,8 @@ void Pop3Client::authenticate(SaslExchange &exchange)
             throw MailError(MailErrorKind::Authentication, QStringLiteral("%1 failed: %2").arg(doing, quoted(reply)));
         if (!reply.startsWith('+')) {
             drop();
-            throw MailError(MailErrorKind::Protocol, QStringLiteral("%1: unexpected answer \"%2\".").arg(doing, quoted(reply)));
+            throw MailError(MailErrorKind::Protocol,
+                            QStringLiteral("%1: unexpected answer \"%2\".").arg(doing, quoted(reply)));
         }
         QByteArray response;
         try {
@@ -160,7 +165,8 @@ void Pop3Client::logIn()
         authenticate(*cramMd5Exchange(s.userName, s.password));
     } else if (!m_apopTimestamp.isEmpty()) {
         if (s.userName.contains(QLatin1Char(' ')))
-            throw MailError(MailErrorKind::Settings, QStringLiteral("An APOP log-in cannot use a mailbox name with a blank."));
+            throw MailError(MailErrorKind::Settings,
+                            QStringLiteral("An APOP log-in cannot use a mailbox name with a blank."));
         command("APOP " + s.userName.toUtf8() + ' ' + apopDigest(m_apopTimestamp, s.password),
                 MailErrorKind::Authentication, QStringLiteral("Logging in to %1 with APOP").arg(host()));
     } else {
@@ -178,7 +184,8 @@ int Pop3Client::openMailbox()
     bool ok = false;
     const int count = words.value(1).toInt(&ok);
     if (!ok || count < 0)
-        throw MailError(MailErrorKind::Protocol, QStringLiteral("The server's message count is unreadable: %1").arg(quoted(reply)));
+        throw MailError(MailErrorKind::Protocol,
+                        QStringLiteral("The server's message count is unreadable: %1").arg(quoted(reply)));
     return count;
 }
 
@@ -215,8 +222,9 @@ void Pop3Client::deleteMessages(const QList<int> &numbers)
             refused << QStringLiteral("%1 (%2)").arg(n).arg(quoted(reply));
     }
     if (!refused.isEmpty())
-        throw MailError(MailErrorKind::Protocol,
-                        QStringLiteral("The server refused to delete message %1.").arg(refused.join(QStringLiteral(", "))));
+        throw MailError(
+            MailErrorKind::Protocol,
+            QStringLiteral("The server refused to delete message %1.").arg(refused.join(QStringLiteral(", "))));
 }
 
 void Pop3Client::sayGoodbye()

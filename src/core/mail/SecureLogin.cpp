@@ -36,10 +36,10 @@ public:
     QByteArray respond(const QByteArray &challenge) override
     {
         if (m_done || challenge.isEmpty())
-            throw MailError(MailErrorKind::Authentication, QStringLiteral("The server's CRAM-MD5 challenge is invalid."));
+            throw MailError(MailErrorKind::Authentication,
+                            QStringLiteral("The server's CRAM-MD5 challenge is invalid."));
         m_done = true;
-        return m_user + ' '
-            + QMessageAuthenticationCode::hash(challenge, m_password, QCryptographicHash::Md5).toHex();
+        return m_user + ' ' + QMessageAuthenticationCode::hash(challenge, m_password, QCryptographicHash::Md5).toHex();
     }
 
 private:
@@ -69,8 +69,8 @@ public:
             const ntlm::Challenge c = ntlm::parseChallenge(challenge);
             QByteArray clientChallenge(8, '\0');
             QRandomGenerator::system()->generate(clientChallenge.begin(), clientChallenge.end());
-            const ntlm::Responses r = ntlm::responsesV2(ntlm::ntowfV2(m_password, m_user, m_domain), c,
-                                                        clientChallenge, ntlm::currentFileTime());
+            const ntlm::Responses r = ntlm::responsesV2(ntlm::ntowfV2(m_password, m_user, m_domain), c, clientChallenge,
+                                                        ntlm::currentFileTime());
             return ntlm::authenticateMessage(c, m_user, m_domain, QString(), r);
         }
         default:

@@ -62,7 +62,8 @@ void SslSocketTransport::startTls()
 void SslSocketTransport::waitForData(Stage stage)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
-        throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("The server %1 closed the connection.").arg(m_host));
+        throw MailError(MailErrorKind::ConnectionLost,
+                        QStringLiteral("The server %1 closed the connection.").arg(m_host));
     }
     if (!m_socket->waitForReadyRead(m_timeoutMs))
         fail(stage);
@@ -97,8 +98,7 @@ void SslSocketTransport::write(const QByteArray &data)
     // Takes in, without waiting, what the server has sent meanwhile: a server that has closed the
     // connection is seen as gone before anything is written into it (which would reset the
     // connection and lose what it said before closing).
-    while (m_socket && m_socket->waitForReadyRead(0)) {
-    }
+    while (m_socket && m_socket->waitForReadyRead(0)) {}
     if (!isConnected())
         throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("The connection to %1 is closed.").arg(m_host));
     if (m_socket->write(data) != data.size())
@@ -149,13 +149,15 @@ void SslSocketTransport::fail(Stage stage)
         throw MailError(MailErrorKind::Timeout,
                         QStringLiteral("The mail server %1 did not answer within %2 seconds.").arg(m_host, seconds));
     case QAbstractSocket::ConnectionRefusedError:
-        throw MailError(MailErrorKind::ConnectionRefused, QStringLiteral("The mail server %1 refused the connection.").arg(m_host));
+        throw MailError(MailErrorKind::ConnectionRefused,
+                        QStringLiteral("The mail server %1 refused the connection.").arg(m_host));
     default:
         break;
     }
     if (stage == Stage::Handshake) {
-        throw MailError(MailErrorKind::TlsHandshake,
-                        QStringLiteral("A TLS connection with the mail server %1 could not be made: %2").arg(m_host, detail));
+        throw MailError(
+            MailErrorKind::TlsHandshake,
+            QStringLiteral("A TLS connection with the mail server %1 could not be made: %2").arg(m_host, detail));
     }
     if (stage == Stage::Connecting) {
         throw MailError(MailErrorKind::ConnectionLost,

@@ -30,7 +30,12 @@ public:
     bool isEncrypted() const override;
 
 private:
-    enum class Stage { Connecting, Handshake, Reading, Writing };
+    enum class Stage {
+        Connecting,
+        Handshake,
+        Reading,
+        Writing
+    };
     [[noreturn]] void fail(Stage stage);
     void waitForData(Stage stage);
 

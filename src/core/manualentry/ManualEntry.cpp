@@ -84,7 +84,8 @@ bool ManualEntry::enterData(const StandAloneHeader &header)
         m_messages.error(tx(ManualEntryTexts::ChooseMachine));
         return false;
     }
-    m_totalsRead = db::RecordWriter::read(m_dm.database(), db::schema::MachineClicks, totalsKey(header.serialNumber), TotalsColumns);
+    m_totalsRead = db::RecordWriter::read(m_dm.database(), db::schema::MachineClicks, totalsKey(header.serialNumber),
+                                          TotalsColumns);
     m_header = header;
     m_readings.setHeader(header, m_dm.currentDepartmentId(), m_runKey);
     m_dataEntered = true;
@@ -117,7 +118,8 @@ std::optional<int> ManualEntry::wholeNumber(const QString &text)
 bool ManualEntry::acceptOk(const TotalsText &totals)
 {
     if (!m_dataEntered) {
-        m_messages.error(tx(ManualEntryTexts::NoDataEntered) + QLatin1Char('\n') + tx(ManualEntryTexts::NoDataEnteredLine2));
+        m_messages.error(tx(ManualEntryTexts::NoDataEntered) + QLatin1Char('\n')
+                         + tx(ManualEntryTexts::NoDataEnteredLine2));
         return false;
     }
     if (m_readings.post() == StandAloneReadings::PostResult::Refused)

@@ -12,7 +12,7 @@ namespace quelt::manualentry {
 struct StandAloneHeader
 {
     QString serialNumber; // empty while no device is chosen
-    QString modelName;    // of the chosen device, from the device list
+    QString modelName; // of the chosen device, from the device list
     QDate readingDate;
     QTime readingTime;
     QString location;

@@ -238,8 +238,8 @@ void StandAloneReadings::write(QSqlDatabase db) const
                 continue;
             QSqlField column(name);
             column.setValue(name == column::DepartmentID ? QVariant(m_departmentId)
-                            : name == column::RunKey ? QVariant(m_runKey)
-                                                                  : row.value(name));
+                                : name == column::RunKey ? QVariant(m_runKey)
+                                                         : row.value(name));
             record.append(column);
         }
         db::RecordWriter::insert(db, db::schema::StandAloneData, record);

@@ -34,9 +34,23 @@ class StandAloneReadings : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { AccountCode, CurrentReadingBW, CurrentReadingColour, ColumnCount };
-    enum class PostResult { Stored, Discarded, Refused };
-    enum class Completion { Ready, Discard, NoDevice, NoAccountCode };
+    enum Column {
+        AccountCode,
+        CurrentReadingBW,
+        CurrentReadingColour,
+        ColumnCount
+    };
+    enum class PostResult {
+        Stored,
+        Discarded,
+        Refused
+    };
+    enum class Completion {
+        Ready,
+        Discard,
+        NoDevice,
+        NoAccountCode
+    };
 
     explicit StandAloneReadings(MessageSink &messages, QObject *parent = nullptr);
 

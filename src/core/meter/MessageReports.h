@@ -35,10 +35,7 @@ struct MessageReports
     }
 
     // Marks a report attachment: its type's flag is set and its name replaces an earlier one.
-    void add(ReportType t, const QString &fileName)
-    {
-        (*this)[t] = Entry{true, fileName};
-    }
+    void add(ReportType t, const QString &fileName) { (*this)[t] = Entry{true, fileName}; }
 
     std::array<Entry, ReportTypeCount> entries;
 };

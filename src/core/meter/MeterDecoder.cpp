@@ -45,7 +45,10 @@ void setCurrentReadings(StagedRow &row)
 class ReportBytes
 {
 public:
-    explicit ReportBytes(const QByteArray &read) : m_bytes(read) {}
+    explicit ReportBytes(const QByteArray &read)
+        : m_bytes(read)
+    {
+    }
 
     // The field's bytes up to the end of the file: for text fields and codes, which end at their
     // first NUL, the same as the field filled up with zero bytes.
@@ -56,10 +59,7 @@ public:
     }
     std::int32_t counter(qsizetype offset) const { return SwapLong(padded<4>(offset).data()); }
     std::uint16_t word(qsizetype offset) const { return SwapWord(padded<2>(offset).data()); }
-    ReadingDate readingDate(qsizetype offset) const
-    {
-        return ReadingDate::fromPackedBytes(padded<6>(offset).data());
-    }
+    ReadingDate readingDate(qsizetype offset) const { return ReadingDate::fromPackedBytes(padded<6>(offset).data()); }
     QString modelName() const { return FixedText(view(layout::ModelNameAt, 16)); }
     QString serialNumber() const { return StarToDollar(FixedText(view(layout::SerialNumberAt, 16))); }
 
@@ -126,7 +126,9 @@ class MeterDecoder::Run
 {
 public:
     Run(MeterDecoder &d, DeviceDetails &details, const ReportOutcomeHandler &handler)
-        : m_d(d), m_details(details), m_handler(handler)
+        : m_d(d)
+        , m_details(details)
+        , m_handler(handler)
     {
     }
 
@@ -157,9 +159,11 @@ private:
     ReportType m_type = ReportType::R01;
 };
 
-MeterDecoder::MeterDecoder(MeterFetchState &state, StagingWriter &staging, ReportFolder &folder,
-                           int departmentId)
-    : m_state(state), m_staging(staging), m_folder(folder), m_departmentId(departmentId)
+MeterDecoder::MeterDecoder(MeterFetchState &state, StagingWriter &staging, ReportFolder &folder, int departmentId)
+    : m_state(state)
+    , m_staging(staging)
+    , m_folder(folder)
+    , m_departmentId(departmentId)
 {
 }
 
@@ -223,18 +227,27 @@ void MeterDecoder::Run::decode(ReportType type, const QString &fileName)
         return;
     }
     // ".R01" and ".R04" are shown by their own name, the others by the text attachment's.
-    const QString shownName = (type == ReportType::R01 || type == ReportType::R04)
-        ? fileName
-        : m_d.m_state.textAttachmentName;
+    const QString shownName
+        = (type == ReportType::R01 || type == ReportType::R04) ? fileName : m_d.m_state.textAttachmentName;
 
     ReportOutcome failure{ReportOutcome::Kind::Failure, type, shownName, {}, {}};
     try {
         switch (type) {
-        case ReportType::R01: decodeR01(fileName); break;
-        case ReportType::R04: decodeR04(fileName); break;
-        case ReportType::R06: decodeR06(fileName); break;
-        case ReportType::R07: decodeR07(fileName); break;
-        case ReportType::R08: decodeR08(fileName); break;
+        case ReportType::R01:
+            decodeR01(fileName);
+            break;
+        case ReportType::R04:
+            decodeR04(fileName);
+            break;
+        case ReportType::R06:
+            decodeR06(fileName);
+            break;
+        case ReportType::R07:
+            decodeR07(fileName);
+            break;
+        case ReportType::R08:
+            decodeR08(fileName);
+            break;
         }
         return;
     } catch (const HandlerException &) {
@@ -248,7 +261,7 @@ void MeterDecoder::Run::decode(ReportType type, const QString &fileName)
 }
 
 void MeterDecoder::Run::deliverDecoded(ReportType type, const QString &attachmentName, const QString &serial,
-                                      const QByteArray &bytes)
+                                       const QByteArray &bytes)
 {
     // Saved first, so that the outcome names the copy as it was saved.
     const QString wanted = copyName(serial, type);

@@ -40,8 +40,7 @@ public:
     // committed. Failures and failed copies are reported after what was staged is committed;
     // at the end of the message the writer is told (StagingWriter::messageDone). Throws
     // MeterError only when what was staged cannot be committed.
-    void decodeReports(const MessageReports &reports, DeviceDetails &details,
-                       const ReportOutcomeHandler &onOutcome);
+    void decodeReports(const MessageReports &reports, DeviceDetails &details, const ReportOutcomeHandler &onOutcome);
 
     // The same, collecting the outcomes.
     QList<ReportOutcome> decodeReports(const MessageReports &reports, DeviceDetails &details);

@@ -87,9 +87,7 @@ std::int32_t parseWholeNumber(qsizetype size, At at)
 
 std::int32_t TextToIntOrMinusOne(QByteArrayView text)
 {
-    return parseWholeNumber(text.size(), [&](qsizetype i) -> char32_t {
-        return static_cast<unsigned char>(text[i]);
-    });
+    return parseWholeNumber(text.size(), [&](qsizetype i) -> char32_t { return static_cast<unsigned char>(text[i]); });
 }
 
 std::int32_t TextToIntOrMinusOne(QStringView text)

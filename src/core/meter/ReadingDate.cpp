@@ -44,8 +44,7 @@ QDateTime ReadingDate::dateTime() const
 
 QString ReadingDate::copyNamePart() const
 {
-    return QString::asprintf("%4d-%2.2d-%2.2d-%2.2d-%2.2d-%2.2d", year, month, day, hour, minute,
-                             second);
+    return QString::asprintf("%4d-%2.2d-%2.2d-%2.2d-%2.2d-%2.2d", year, month, day, hour, minute, second);
 }
 
 } // namespace quelt::meter

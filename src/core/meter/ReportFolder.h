@@ -29,7 +29,10 @@ public:
 class DirectoryReportFolder : public ReportFolder
 {
 public:
-    explicit DirectoryReportFolder(QString folder) : m_folder(std::move(folder)) {}
+    explicit DirectoryReportFolder(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
 
     QByteArray read(const QString &fileName, qint64 maxBytes) override;
     QString saveCopy(const QString &fileName, const QByteArray &bytes) override;

@@ -8,7 +8,7 @@
 // named here are not read.
 namespace quelt::meter::layout {
 
-inline constexpr int ModelNameAt = 18;    // 16 bytes, every type but ".R04"
+inline constexpr int ModelNameAt = 18; // 16 bytes, every type but ".R04"
 inline constexpr int SerialNumberAt = 34; // 16 bytes, every type but ".R04"
 
 namespace r01 {
@@ -43,11 +43,11 @@ inline constexpr int CodeSize = 8;
 inline constexpr int PrintsBWAt = 8;
 inline constexpr int R06CounterCount = 13;
 inline constexpr int CounterAt[R06CounterCount] = {8, 16, 24, 32, 40, 48, 56, 64, 68, 72, 80, 94, 98};
-inline constexpr Counter CounterColumns[R06CounterCount] = {
-    Counter::PrintsBW,     Counter::PrintsColour,  Counter::CopiesBW,      Counter::CopiesSingleColour,
-    Counter::CopiesColour, Counter::ScanBW,        Counter::ScanColour,    Counter::IFaxBW,
-    Counter::IFaxColour,   Counter::SendFaxBW,     Counter::SendFaxColour, Counter::ReceiveFaxBW,
-    Counter::ReceiveFaxColour};
+inline constexpr Counter CounterColumns[R06CounterCount]
+    = {Counter::PrintsBW,        Counter::PrintsColour, Counter::CopiesBW,      Counter::CopiesSingleColour,
+       Counter::CopiesColour,    Counter::ScanBW,       Counter::ScanColour,    Counter::IFaxBW,
+       Counter::IFaxColour,      Counter::SendFaxBW,    Counter::SendFaxColour, Counter::ReceiveFaxBW,
+       Counter::ReceiveFaxColour};
 } // namespace r06
 using r06::R06CounterCount;
 
@@ -94,22 +94,37 @@ inline constexpr int CountersAt = 257;
 inline constexpr int CoverageAt = 353;
 inline constexpr int R07CounterCount = 24;
 inline constexpr int R07CoverageCount = 4;
-inline constexpr Counter CounterColumns[R07CounterCount] = {
-    Counter::PrintsBW,           Counter::PrintsColour,          Counter::CopiesBW,
-    Counter::CopiesTwoColour,    Counter::CopiesSingleColour,    Counter::CopiesColour,
-    Counter::FilingPrintsBW,     Counter::FilingPrintsTwoColour, Counter::FilingPrintsSingleColour,
-    Counter::FilingPrintsColour, Counter::OtherPrintsBW,         Counter::OtherPrintsColour,
-    Counter::ScanBW,             Counter::ScanTwoColour,         Counter::ScanSingleColour,
-    Counter::ScanColour,         Counter::Line1Fax,              Counter::Line2Fax,
-    Counter::IFaxSend,           Counter::IPFaxSend,             Counter::TotalPagesBW,
-    Counter::TotalPagesTwoColour, Counter::TotalPagesSingleColour, Counter::TotalPagesColour};
-inline constexpr Counter CoverageColumns[R07CoverageCount] = {
-    Counter::CoverageBlack, Counter::CoverageCyan, Counter::CoverageMagenta, Counter::CoverageYellow};
+inline constexpr Counter CounterColumns[R07CounterCount] = {Counter::PrintsBW,
+                                                            Counter::PrintsColour,
+                                                            Counter::CopiesBW,
+                                                            Counter::CopiesTwoColour,
+                                                            Counter::CopiesSingleColour,
+                                                            Counter::CopiesColour,
+                                                            Counter::FilingPrintsBW,
+                                                            Counter::FilingPrintsTwoColour,
+                                                            Counter::FilingPrintsSingleColour,
+                                                            Counter::FilingPrintsColour,
+                                                            Counter::OtherPrintsBW,
+                                                            Counter::OtherPrintsColour,
+                                                            Counter::ScanBW,
+                                                            Counter::ScanTwoColour,
+                                                            Counter::ScanSingleColour,
+                                                            Counter::ScanColour,
+                                                            Counter::Line1Fax,
+                                                            Counter::Line2Fax,
+                                                            Counter::IFaxSend,
+                                                            Counter::IPFaxSend,
+                                                            Counter::TotalPagesBW,
+                                                            Counter::TotalPagesTwoColour,
+                                                            Counter::TotalPagesSingleColour,
+                                                            Counter::TotalPagesColour};
+inline constexpr Counter CoverageColumns[R07CoverageCount]
+    = {Counter::CoverageBlack, Counter::CoverageCyan, Counter::CoverageMagenta, Counter::CoverageYellow};
 
 struct Layout
 {
-    int size;          // bytes read
-    int countAt;       // record-count word
+    int size; // bytes read
+    int countAt; // record-count word
     int firstRecordAt;
     int recordSize;
     bool skipsFFNames; // the newest layout marks unused records with a leading 0xFF

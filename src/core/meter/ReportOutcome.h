@@ -12,11 +12,11 @@ namespace quelt::meter {
 struct ReportOutcome
 {
     enum class Kind {
-        Decoded,           // attachmentName and copyName
-        CopyFailed,        // copyName and errorText; the report goes on
-        Missing,           // the type was flagged but the message had no file for it
+        Decoded, // attachmentName and copyName
+        CopyFailed, // copyName and errorText; the report goes on
+        Missing, // the type was flagged but the message had no file for it
         ConversionFailure, // the reading date was no valid date (".R01", ".R04", ".R08")
-        Failure,           // attachmentName and errorText; the report stopped there
+        Failure, // attachmentName and errorText; the report stopped there
     };
 
     Kind kind = Kind::Decoded;

@@ -5,11 +5,16 @@ namespace quelt::meter {
 QString reportTypeName(ReportType type)
 {
     switch (type) {
-    case ReportType::R01: return QStringLiteral("R01");
-    case ReportType::R04: return QStringLiteral("R04");
-    case ReportType::R06: return QStringLiteral("R06");
-    case ReportType::R07: return QStringLiteral("R07");
-    case ReportType::R08: return QStringLiteral("R08");
+    case ReportType::R01:
+        return QStringLiteral("R01");
+    case ReportType::R04:
+        return QStringLiteral("R04");
+    case ReportType::R06:
+        return QStringLiteral("R06");
+    case ReportType::R07:
+        return QStringLiteral("R07");
+    case ReportType::R08:
+        return QStringLiteral("R08");
     }
     return {};
 }

@@ -7,14 +7,20 @@
 namespace quelt::meter {
 
 // The binary report types of a meter e-mail.
-enum class ReportType { R01, R04, R06, R07, R08 };
+enum class ReportType {
+    R01,
+    R04,
+    R06,
+    R07,
+    R08
+};
 
 inline constexpr int ReportTypeCount = 5;
 
 // The order in which the reports of one message are decoded: the reading date of ".R01" and
 // ".R04" is known before ".R06", and that of ".R08" before ".R07".
-inline constexpr std::array<ReportType, ReportTypeCount> DecodeOrder = {
-    ReportType::R01, ReportType::R04, ReportType::R06, ReportType::R08, ReportType::R07};
+inline constexpr std::array<ReportType, ReportTypeCount> DecodeOrder
+    = {ReportType::R01, ReportType::R04, ReportType::R06, ReportType::R08, ReportType::R07};
 
 // ".R01" ... ".R08": the attachment extension, compared with its dot and case-sensitively.
 QString reportExtension(ReportType type);

@@ -85,9 +85,8 @@ SqlStagingWriter::Prepared &SqlStagingWriter::statement(Statement kind, const St
         return *it->second;
 
     const bool machine = kind == Statement::InsertMachine;
-    QStringList columns = {QStringLiteral("ReadingDate"), column::ModelName,
-                           column::DeviceName, QStringLiteral("MachineCode"),
-                           QStringLiteral("Location")};
+    QStringList columns = {QStringLiteral("ReadingDate"), column::ModelName, column::DeviceName,
+                           QStringLiteral("MachineCode"), QStringLiteral("Location")};
     for (int i = 0; i < CounterCount; ++i) {
         const auto c = Counter(i);
         if (!row.isAssigned(c))

@@ -44,7 +44,11 @@ public:
     void messageDone() override;
 
 private:
-    enum class Statement { InsertInput, InsertMachine, UpdateInput };
+    enum class Statement {
+        InsertInput,
+        InsertMachine,
+        UpdateInput
+    };
 
     // A prepared statement and the names of its placeholders, in binding order (binding by
     // name spares Qt formatting a name for every positional value).

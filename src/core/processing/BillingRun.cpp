@@ -43,9 +43,9 @@ QString unbilledRows(const db::SqlDialect &dialect)
 }
 
 // aqryUpdateBillingHistory, one row at a time.
-const QString aqryUpdateBillingHistory = QStringLiteral(
-    "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber, AmountBilledForBW, "
-    "AmountBilledForColour, BillingDate, AmountBilledForTotal) VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString aqryUpdateBillingHistory
+    = QStringLiteral("INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber, AmountBilledForBW, "
+                     "AmountBilledForColour, BillingDate, AmountBilledForTotal) VALUES (?, ?, ?, ?, ?, ?, ?)");
 
 // aqryMarkAsBilled for one row read above: its billed totals become the counted pages that were
 // read and priced, not whatever a later statement would find.
@@ -65,7 +65,7 @@ struct UnbilledRow
     QVariant serialNumber;
     QVariant cumulativeTotal, cumulativeTotalBW, cumulativeTotalColour;
     bool hasDevice = false;
-    std::optional<Money> amountBW;     // nothing when the charge or the page count is NULL
+    std::optional<Money> amountBW; // nothing when the charge or the page count is NULL
     std::optional<Money> amountColour;
 };
 
@@ -150,8 +150,10 @@ void BillingRun::markDepartment(int departmentId)
             row.cumulativeTotalColour = query.value(6);
             row.hasDevice = !query.value(7).isNull();
             if (row.hasDevice) {
-                row.amountBW = amount(charge(query.value(8), "ClickChargeBW"), pages(query.value(2), "BillingAmountBW"));
-                row.amountColour = amount(charge(query.value(9), "ClickChargeColour"), pages(query.value(3), "BillingAmountColour"));
+                row.amountBW
+                    = amount(charge(query.value(8), "ClickChargeBW"), pages(query.value(2), "BillingAmountBW"));
+                row.amountColour
+                    = amount(charge(query.value(9), "ClickChargeColour"), pages(query.value(3), "BillingAmountColour"));
             }
             rows.push_back(std::move(row));
         }
@@ -167,8 +169,7 @@ void BillingRun::markDepartment(int departmentId)
         db::exec(query, QStringLiteral("SELECT ") + dialect.currentDateTime());
         if (query.next())
             billingDate = readDateTime(query.value(0));
-        while (query.next()) {
-        }
+        while (query.next()) {}
         if (!billingDate.isValid())
             throw db::DbError(QStringLiteral("The server gave no current date and time"));
     }

@@ -19,7 +19,8 @@
 namespace quelt {
 
 DataModuleProcessing::DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,
-                                           const meter::SerialNumberMatched &serialNumberMatched, ProgressSink *progress)
+                                           const meter::SerialNumberMatched &serialNumberMatched,
+                                           ProgressSink *progress)
     : m_dataModule(dataModule)
     , m_messages(messages)
     , m_clock(clock)
@@ -43,7 +44,8 @@ void DataModuleProcessing::processStaged(db::StagingRun &staging, LogWriter &log
 {
     try {
         if (const int taken = staging.adoptLeftovers(); taken > 0)
-            m_messages.information(tx(db::stagingtexts::LeftoversProcessed) + QLatin1Char(' ') + QString::number(taken));
+            m_messages.information(tx(db::stagingtexts::LeftoversProcessed) + QLatin1Char(' ')
+                                   + QString::number(taken));
     } catch (const std::exception &e) {
         // This run's own rows are processed all the same; the leftovers wait for the next run.
         m_messages.error(failureText(db::DataModuleName, QStringLiteral("Process"), exceptionText(e)));

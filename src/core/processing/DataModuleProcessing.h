@@ -33,7 +33,9 @@ class SerialNumberMatched;
 //
 // Progress goes to the sink it is given (the collection dialog's bar; none elsewhere), log lines
 // to the data module observer's LogMessage, error boxes to the message sink.
-class DataModuleProcessing : private ProcessingHost, private LogWriter
+class DataModuleProcessing
+    : private ProcessingHost
+    , private LogWriter
 {
 public:
     DataModuleProcessing(db::TdmADOQuelt &dataModule, MessageSink &messages, const Clock &clock,

@@ -8,11 +8,11 @@ namespace quelt {
 
 // The rows of a cursor on an engine's own client library (db::SqliteStatement, db::PgRows): an
 // integer column is read as the engine holds it, without a QVariant in between.
-template <typename Cursor>
+template<typename Cursor>
 class NativeTotalsRows : public TotalsRows
 {
 public:
-    template <typename... Args>
+    template<typename... Args>
     explicit NativeTotalsRows(Args &&...args)
         : m_cursor(std::forward<Args>(args)...)
     {

@@ -53,15 +53,16 @@ struct ProcessStatements
                                          QStringLiteral("ClickChargeBW"), QStringLiteral("ClickChargeColour")};
         aqryAddMachine = dialect.insertSkippingExisting(schema::Machines, machineColumns,
                                                         addMachine.arg(QStringLiteral("TestMachines")), machineKey);
-        qryMachineAddMachine = dialect.insertSkippingExisting(schema::Machines, machineColumns,
-                                                              addMachine.arg(QStringLiteral("MachineTestMachines")), machineKey);
+        qryMachineAddMachine = dialect.insertSkippingExisting(
+            schema::Machines, machineColumns, addMachine.arg(QStringLiteral("MachineTestMachines")), machineKey);
         aqryAddAccount = dialect.insertSkippingExisting(
             schema::AccountCodes, {column::AccountCode, column::DepartmentID},
             QStringLiteral("SELECT T.AccountCode, T.DepartmentID FROM TestAccountCodes T WHERE T.RunKey = :RunKey"),
             {column::DepartmentID, column::AccountCode});
         aqryAddClick = dialect.insertSkippingExisting(
             schema::Clicks, {column::SerialNumber, column::DepartmentID, column::AccountCode},
-            QStringLiteral("SELECT T.SerialNumber, T.DepartmentID, T.AccountCode FROM TestClicks T WHERE T.RunKey = :RunKey"),
+            QStringLiteral(
+                "SELECT T.SerialNumber, T.DepartmentID, T.AccountCode FROM TestClicks T WHERE T.RunKey = :RunKey"),
             {column::DepartmentID, column::SerialNumber, column::AccountCode});
         qryMachineAddClick = dialect.insertSkippingExisting(
             schema::MachineClicks, {column::SerialNumber, column::DepartmentID},
@@ -77,12 +78,12 @@ struct ProcessStatements
     // This run's staged readings whose serial number no department has registered (a reading
     // without serial number has none). NOT IN over the registered serial numbers lets every engine
     // look them up once instead of searching Machines for each staged row.
-    const QString aqryParseInputData = QStringLiteral(
-        "DELETE FROM InputData WHERE RunKey = :RunKey "
-        "AND (SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines))");
-    const QString qryParseMachineInputData = QStringLiteral(
-        "DELETE FROM MachineInputData WHERE RunKey = :RunKey "
-        "AND (SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines))");
+    const QString aqryParseInputData
+        = QStringLiteral("DELETE FROM InputData WHERE RunKey = :RunKey "
+                         "AND (SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines))");
+    const QString qryParseMachineInputData
+        = QStringLiteral("DELETE FROM MachineInputData WHERE RunKey = :RunKey "
+                         "AND (SerialNumber IS NULL OR SerialNumber NOT IN (SELECT SerialNumber FROM Machines))");
 };
 
 // ReadingDate among StagingTables::standAloneColumns().
@@ -275,9 +276,10 @@ void ProcessingRun::CopyToInputData()
         const db::SqlDialect dialect = db::SqlDialect::forDatabase(db);
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        db::prepare(query, QStringLiteral("SELECT %1 FROM StandAloneData WHERE DepartmentID = :DepartmentID "
-                                          "AND RunKey = :RunKey ORDER BY StandAloneDataID")
-                               .arg(StandAloneColumns.join(QLatin1String(", "))));
+        db::prepare(query,
+                    QStringLiteral("SELECT %1 FROM StandAloneData WHERE DepartmentID = :DepartmentID "
+                                   "AND RunKey = :RunKey ORDER BY StandAloneDataID")
+                        .arg(StandAloneColumns.join(QLatin1String(", "))));
         query.bindValue(schema::bindName(column::DepartmentID), *department);
         query.bindValue(schema::bindName(column::RunKey), m_services.runKey);
         db::exec(query);
@@ -297,8 +299,9 @@ void ProcessingRun::CopyToInputData()
             QStringList placeholders;
             for (int i = 0; i <= StandAloneColumns.size(); ++i)
                 placeholders << QStringLiteral("?");
-            db::prepare(insert, QStringLiteral("INSERT INTO InputData (%1, RunKey) VALUES (%2)")
-                                    .arg(StandAloneColumns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
+            db::prepare(insert,
+                        QStringLiteral("INSERT INTO InputData (%1, RunKey) VALUES (%2)")
+                            .arg(StandAloneColumns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
             for (const QVariantList &row : rows) {
                 // A row that fails is dropped alone; the rows before it stay.
                 underSavepoint(db, [&] {

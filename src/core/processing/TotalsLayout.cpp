@@ -4,7 +4,10 @@ namespace quelt {
 
 namespace {
 
-constexpr QLatin1String L(const char *s) { return QLatin1String(s); }
+constexpr QLatin1String L(const char *s)
+{
+    return QLatin1String(s);
+}
 
 // Meter X has the columns Last + X and Cumulative + X, except the two reading totals.
 struct MeterName
@@ -117,15 +120,23 @@ TotalsLayout makeMachineClicks()
     layout.derived = {
         {L("CumulativeTotal"), {{L("CumulativeTotalColour"), +1}, {L("CumulativeTotalBW"), +1}}},
         {L("TotalCopies"),
-         {{L("CumulativeCopiesBW"), +1}, {L("CumulativeCopiesColour"), +1}, {L("CumulativeCopiesSingleColour"), +1},
+         {{L("CumulativeCopiesBW"), +1},
+          {L("CumulativeCopiesColour"), +1},
+          {L("CumulativeCopiesSingleColour"), +1},
           {L("CumulativeCopiesTwoColour"), +1}}},
         {L("TotalPrints"),
-         {{L("CumulativePrintsBW"), +1}, {L("CumulativePrintsColour"), +1}, {L("CumulativeOtherPrintsColour"), +1},
-          {L("CumulativeOtherPrintsBW"), +1}, {L("CumulativeFilingPrintsBW"), +1},
-          {L("CumulativeFilingPrintsColour"), +1}, {L("CumulativeFilingPrintsTwoColour"), +1},
+         {{L("CumulativePrintsBW"), +1},
+          {L("CumulativePrintsColour"), +1},
+          {L("CumulativeOtherPrintsColour"), +1},
+          {L("CumulativeOtherPrintsBW"), +1},
+          {L("CumulativeFilingPrintsBW"), +1},
+          {L("CumulativeFilingPrintsColour"), +1},
+          {L("CumulativeFilingPrintsTwoColour"), +1},
           {L("CumulativeFilingPrintsSingleColour"), +1}}},
         {L("TotalScans"),
-         {{L("CumulativeScanBW"), +1}, {L("CumulativeScanColour"), +1}, {L("CumulativeScanSingleColour"), +1},
+         {{L("CumulativeScanBW"), +1},
+          {L("CumulativeScanColour"), +1},
+          {L("CumulativeScanSingleColour"), +1},
           {L("CumulativeScanTwoColour"), +1}}},
         // The sent-fax meters are not counted.
         {L("TotalFaxes"), {{L("CumulativeFaxPrint"), +1}, {L("CumulativeIFaxPrint"), +1}}},

@@ -33,10 +33,10 @@ struct DerivedColumn
 // text notes. Everything else they share (TotalsUpdate).
 struct TotalsLayout
 {
-    QString operation;    // "UpdateTotals" / "UpdateMachineTotals"
-    QString stagedTable;  // "InputData" / "MachineInputData"
-    QString totalsTable;  // "Clicks" / "MachineClicks"
-    bool perAccountCode;  // total rows keyed by the account code too
+    QString operation; // "UpdateTotals" / "UpdateMachineTotals"
+    QString stagedTable; // "InputData" / "MachineInputData"
+    QString totalsTable; // "Clicks" / "MachineClicks"
+    bool perAccountCode; // total rows keyed by the account code too
     std::vector<Meter> meters;
     std::vector<DerivedColumn> derived;
     // Noted just before the total row's columns are written; empty when the step notes none there.

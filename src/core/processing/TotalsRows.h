@@ -6,7 +6,11 @@
 namespace quelt {
 
 // How one integer value read: counters are read as strict 32-bit integers.
-enum class IntRead : quint8 { Ok, Null, NotInteger };
+enum class IntRead : quint8 {
+    Ok,
+    Null,
+    NotInteger
+};
 
 // The rows of one SELECT of the totals fold (see TotalsStore), handed over one at a time. Read
 // to the end (or destroy) before the next statement on the connection.

@@ -14,8 +14,8 @@ TotalsStepError::TotalsStepError(const QString &message, QString serialNumber, Q
 
 QString TotalsStepError::detail() const
 {
-    return message() + QLatin1Char('\n') + m_serialNumber + QLatin1Char(' ') + m_accountCode + QLatin1Char(' ')
-        + m_step + QLatin1Char(' ') + m_notedColumn;
+    return message() + QLatin1Char('\n') + m_serialNumber + QLatin1Char(' ') + m_accountCode + QLatin1Char(' ') + m_step
+        + QLatin1Char(' ') + m_notedColumn;
 }
 
 } // namespace quelt

@@ -13,7 +13,8 @@ namespace quelt {
 class TotalsStepError : public QueltError
 {
 public:
-    TotalsStepError(const QString &message, QString serialNumber, QString accountCode, QString step, QString notedColumn);
+    TotalsStepError(const QString &message, QString serialNumber, QString accountCode, QString step,
+                    QString notedColumn);
 
     const QString &serialNumber() const { return m_serialNumber; }
     const QString &accountCode() const { return m_accountCode; }

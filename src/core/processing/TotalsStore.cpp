@@ -41,8 +41,7 @@ qint64 TotalsStore::count(const QString &sql, const Bindings &bindings)
 {
     const std::unique_ptr<TotalsRows> rows = select(sql, bindings);
     const qint64 count = rows->next() ? rows->value(0).toLongLong() : 0;
-    while (rows->next()) {
-    }
+    while (rows->next()) {}
     return count;
 }
 
@@ -78,7 +77,8 @@ std::unique_ptr<TotalsRows> TotalsStore::totals(int department, std::optional<in
 
 std::unique_ptr<db::BatchUpdate> TotalsStore::writer(const TotalsStatements::Written &written, int rowsPerBatch)
 {
-    return std::make_unique<db::BatchUpdate>(m_db, written.table, written.columns, written.keys, rowsPerBatch, writeRoute());
+    return std::make_unique<db::BatchUpdate>(m_db, written.table, written.columns, written.keys, rowsPerBatch,
+                                             writeRoute());
 }
 
 std::unique_ptr<db::BatchUpdate> TotalsStore::totalsWriter(int rowsPerBatch)

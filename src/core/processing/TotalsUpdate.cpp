@@ -46,13 +46,13 @@ QString outOfRange(const QString &column, qint64 value)
 // One staged row, as the walk needs it. Texts and dates are numbers of the run's pools.
 struct StagedRow
 {
-    qint64 id = 0;           // InputDataID: the order of staging
+    qint64 id = 0; // InputDataID: the order of staging
     int department = 0;
     int serialNumber = 0;
     int accountCode = 0;
     int readingDate = -1;
     int details[3] = {0, 0, 0}; // DeviceName, MachineCode, Location
-    int meters = -1;         // row of the staged meter table; -1 for another department's row
+    int meters = -1; // row of the staged meter table; -1 for another department's row
     IntRead departmentRead = IntRead::Ok;
 };
 
@@ -213,7 +213,8 @@ private:
         m_deviceRows.clear();
         m_devicesTouched = false;
         loadStaged();
-        const bool anyOfDepartment = std::any_of(m_staged.cbegin(), m_staged.cend(), [](const StagedRow &r) { return r.meters >= 0; });
+        const bool anyOfDepartment
+            = std::any_of(m_staged.cbegin(), m_staged.cend(), [](const StagedRow &r) { return r.meters >= 0; });
         if (!anyOfDepartment)
             return;
         loadDevices();
@@ -300,7 +301,8 @@ private:
         // the join. Rows that no staged row names are left out.
         const qint64 departmentRows = m_store.departmentTotals(*m_department);
         const bool wholeDepartment = qint64(m_staged.size()) * 2 >= departmentRows;
-        const std::unique_ptr<TotalsRows> totals = m_store.totals(*m_department, wholeDepartment ? std::nullopt : std::optional(m_runKey));
+        const std::unique_ptr<TotalsRows> totals
+            = m_store.totals(*m_department, wholeDepartment ? std::nullopt : std::optional(m_runKey));
         TotalsRows &query = *totals;
         const size_t expected = size_t(std::min<qint64>(departmentRows, qint64(m_staged.size())));
         m_totals.reserve(expected);
@@ -328,7 +330,8 @@ private:
     int totalOf(const StagedRow &row) const
     {
         const quint64 k = key(row.serialNumber, m_layout.perAccountCode ? row.accountCode : 0);
-        const auto it = std::lower_bound(m_totalIndex.cbegin(), m_totalIndex.cend(), std::pair<quint64, int>(k, INT_MIN));
+        const auto it
+            = std::lower_bound(m_totalIndex.cbegin(), m_totalIndex.cend(), std::pair<quint64, int>(k, INT_MIN));
         return it != m_totalIndex.cend() && it->first == k ? it->second : -1;
     }
 
@@ -350,7 +353,8 @@ private:
         return std::nullopt;
     }
 
-    FailurePoint failure(const StagedRow &row, const QString &step, const QString &noted, const QString &message = QString()) const
+    FailurePoint failure(const StagedRow &row, const QString &step, const QString &noted,
+                         const QString &message = QString()) const
     {
         return FailurePoint{message, m_texts.text(row.serialNumber), m_texts.text(row.accountCode), step, noted};
     }
@@ -490,7 +494,8 @@ private:
     std::optional<WriteFailure> write(Writers &writers, int rowsPerBatch)
     {
         m_dateValues.clear();
-        const bool anyTotal = std::any_of(m_totals.cbegin(), m_totals.cend(), [](const TotalRow &t) { return t.lastApplied >= 0; });
+        const bool anyTotal
+            = std::any_of(m_totals.cbegin(), m_totals.cend(), [](const TotalRow &t) { return t.lastApplied >= 0; });
         if (!anyTotal && !m_devicesTouched)
             return std::nullopt; // no row was accepted: nothing to write
         const QVariant department = *m_department;
@@ -533,7 +538,8 @@ private:
             totals.flush();
         } catch (const db::DbError &e) {
             // Refused at its last fold; an earlier fold's value may yet be stored.
-            return WriteFailure{e.message(), totals.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, false}) : std::nullopt};
+            return WriteFailure{
+                e.message(), totals.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, false}) : std::nullopt};
         }
 
         writers.devices = m_store.devicesWriter(rowsPerBatch, m_serialNumberMatched);
@@ -556,7 +562,8 @@ private:
             }
             devices.flush();
         } catch (const db::DbError &e) {
-            return WriteFailure{e.message(), devices.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, true}) : std::nullopt};
+            return WriteFailure{
+                e.message(), devices.rowsPerBatch() == 1 ? std::optional(StopPoint{lastOrdinal, true}) : std::nullopt};
         }
         return std::nullopt;
     }
@@ -574,23 +581,23 @@ private:
     TextPool m_texts;
     DatePool m_dates;
     std::vector<StagedRow> m_staged;
-    IntTable m_stagedMeters;             // the current department's staged readings
-    std::vector<int> m_order;            // m_staged in the order of the walk
-    std::vector<bool> m_devices;         // by serial number: the device row exists
+    IntTable m_stagedMeters; // the current department's staged readings
+    std::vector<int> m_order; // m_staged in the order of the walk
+    std::vector<bool> m_devices; // by serial number: the device row exists
     std::vector<TotalRow> m_totals;
-    IntTable m_totalValues;              // TotalsLayout::totalColumns() of each total row
+    IntTable m_totalValues; // TotalsLayout::totalColumns() of each total row
     std::vector<std::pair<quint64, int>> m_totalIndex; // (serial number, account code) -> total row, sorted
-    std::vector<qint32> m_next;          // a total row's values while a fold is checked
+    std::vector<qint32> m_next; // a total row's values while a fold is checked
     std::vector<DeviceRow> m_deviceRows; // by serial number
     bool m_devicesTouched = false;
-    std::vector<QVariant> m_dateValues;  // by date: the value bound for it
+    std::vector<QVariant> m_dateValues; // by date: the value bound for it
     bool m_devicesWritten = false;
 };
 
 } // namespace
 
-TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host, bool serialNumberMatched,
-                           int runKey)
+TotalsUpdate::TotalsUpdate(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host,
+                           bool serialNumberMatched, int runKey)
     : m_layout(layout)
     , m_store(store)
     , m_host(host)

@@ -29,7 +29,8 @@ class TotalsStore;
 class TotalsUpdate
 {
 public:
-    TotalsUpdate(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host, bool serialNumberMatched, int runKey);
+    TotalsUpdate(const TotalsLayout &layout, TotalsStore &store, ProcessingHost &host, bool serialNumberMatched,
+                 int runKey);
 
     // Throws TotalsStepError (also for a failure before the first row, with the row fields empty).
     void run();

@@ -25,8 +25,10 @@ QString filterParameter(AccountReportType type)
 AccountReportQuery::Lines AccountReportQuery::linesOf(AccountReportType type)
 {
     if (type == AccountReportType::Group)
-        return {db::ReportQueryLines::GroupFilterLine, db::ReportQueryLines::GroupDepartmentLine, db::ReportQueryLines::GroupOrderLine};
-    return {db::ReportQueryLines::AccountFilterLine, db::ReportQueryLines::AccountDepartmentLine, db::ReportQueryLines::AccountOrderLine};
+        return {db::ReportQueryLines::GroupFilterLine, db::ReportQueryLines::GroupDepartmentLine,
+                db::ReportQueryLines::GroupOrderLine};
+    return {db::ReportQueryLines::AccountFilterLine, db::ReportQueryLines::AccountDepartmentLine,
+            db::ReportQueryLines::AccountOrderLine};
 }
 
 QString AccountReportQuery::filterText(AccountReportType type, bool singleReport)
@@ -74,7 +76,8 @@ QString AccountReportQuery::orderText(AccountReportType type, AccountReportOrder
         // Server) never interleave, and the account code follows the user name so that two codes
         // of one user never do.
         if (ordering == O::ByUser)
-            return QStringLiteral("ORDER BY C.DepartmentID, G.Name, G.GroupID, A.UserName, A.AccountCode, C.SerialNumber");
+            return QStringLiteral(
+                "ORDER BY C.DepartmentID, G.Name, G.GroupID, A.UserName, A.AccountCode, C.SerialNumber");
         if (ordering == O::ByAccountCode)
             return QStringLiteral("ORDER BY C.DepartmentID, G.Name, G.GroupID, A.AccountCode, C.SerialNumber");
         break;

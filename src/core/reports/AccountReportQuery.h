@@ -8,10 +8,19 @@
 namespace quelt::reports {
 
 // The three account reports: by account code, by device and by group of account codes.
-enum class AccountReportType { AccountCode, Machine, Group };
+enum class AccountReportType {
+    AccountCode,
+    Machine,
+    Group
+};
 
 // The ordering options of the account report dialog; each type offers some of them.
-enum class AccountReportOrdering { ByMachine, ByTotalClicks, ByUser, ByAccountCode };
+enum class AccountReportOrdering {
+    ByMachine,
+    ByTotalClicks,
+    ByUser,
+    ByAccountCode
+};
 
 // What the user chose in the account report dialog.
 struct AccountReportChoice

@@ -8,7 +8,14 @@
 namespace quelt::reports {
 
 // The orders of the device-totals report; those by a total put the largest count first.
-enum class DeviceReportOrdering { ModelName, SerialNumber, TotalCopies, TotalPrints, TotalScans, TotalFaxes };
+enum class DeviceReportOrdering {
+    ModelName,
+    SerialNumber,
+    TotalCopies,
+    TotalPrints,
+    TotalScans,
+    TotalFaxes
+};
 
 // How the device report's choices rewrite the department and order lines of its query. Both lines
 // are rewritten every time.

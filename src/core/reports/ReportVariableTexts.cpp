@@ -38,23 +38,10 @@ QList<ReportVariableTexts::Variable> ReportVariableTexts::account(AccountReportT
 QList<ReportVariableTexts::Variable> ReportVariableTexts::device()
 {
     return {
-        {"ReportTitle", 322},
-        {"ModelName", 56},
-        {"SerialNumber", 55},
-        {"DeviceName", 60},
-        {"ClickAmount", 97},
-        {"Copies", 354},
-        {"Prints", 353},
-        {"Scans", 378},
-        {"Faxes", 379},
-        {"Printed", 100},
-        {"DeviceTotal", 352},
-        {"TotalClicks", 95},
-        {"BW", 370},
-        {"Colour", 236},
-        {"SingleColour", 308},
-        {"TwoColour", 309},
-        {"Of", 377},
+        {"ReportTitle", 322}, {"ModelName", 56},   {"SerialNumber", 55}, {"DeviceName", 60}, {"ClickAmount", 97},
+        {"Copies", 354},      {"Prints", 353},     {"Scans", 378},       {"Faxes", 379},     {"Printed", 100},
+        {"DeviceTotal", 352}, {"TotalClicks", 95}, {"BW", 370},          {"Colour", 236},    {"SingleColour", 308},
+        {"TwoColour", 309},   {"Of", 377},
     };
 }
 

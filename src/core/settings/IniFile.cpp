@@ -96,7 +96,8 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     if (!contains(section, key))
         return defaultValue;
     const QString v = rawValue(section, key);
-    const bool quoted = v.size() >= 2 && v.front() == v.back() && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''));
+    const bool quoted
+        = v.size() >= 2 && v.front() == v.back() && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''));
     return quoted ? v.mid(1, v.size() - 2) : v;
 }
 

@@ -43,10 +43,7 @@ public:
         return ini->rawValue(SectionName, name);
     }
 
-    bool writeInteger(const QString &name, int value) override
-    {
-        return writeString(name, QString::number(value));
-    }
+    bool writeInteger(const QString &name, int value) override { return writeString(name, QString::number(value)); }
 
     bool writeString(const QString &name, const QString &value) override
     {

@@ -23,8 +23,8 @@ QStringList OdbcDataSources::systemDataSources()
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST_SYSTEM;
-    while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
-                                        sizeof description, &descriptionLength))) {
+    while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description, sizeof description,
+                                        &descriptionLength))) {
         names.append(QString::fromLocal8Bit(reinterpret_cast<const char *>(name)));
         direction = SQL_FETCH_NEXT;
     }

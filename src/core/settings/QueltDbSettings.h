@@ -8,9 +8,9 @@ class IniFile;
 
 // The database engines Quelt runs on.
 enum class DbEngine {
-    SqlServer,  // production: QODBC (FreeTDS on Linux, the vendor's driver on Windows)
+    SqlServer, // production: QODBC (FreeTDS on Linux, the vendor's driver on Windows)
     PostgreSql, // QPSQL
-    Sqlite,     // QSQLITE, the embedded default of scripts/run
+    Sqlite, // QSQLITE, the embedded default of scripts/run
 };
 
 // The database settings of the file QueltDB.ini beside each program, section "QueltDatabase".

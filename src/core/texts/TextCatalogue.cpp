@@ -65,12 +65,15 @@ void TextCatalogue::loadOverrides(QIODevice &file, const QString &path)
         if (!ok || number <= 0)
             throw TextFileError(path, lineNo, QStringLiteral("\"%1\" is no text number").arg(line.left(tab)));
         if (const auto first = lineOf.constFind(number); first != lineOf.constEnd()) {
-            warn(lineNo, QStringLiteral("text %1 is given again (first on line %2); the first is kept").arg(number).arg(*first));
+            warn(
+                lineNo,
+                QStringLiteral("text %1 is given again (first on line %2); the first is kept").arg(number).arg(*first));
             continue;
         }
         QString text = line.mid(tab + 1);
         if (text.size() > MaxTextLength) {
-            warn(lineNo, QStringLiteral("text %1 is longer than %2 characters; it is cut").arg(number).arg(MaxTextLength));
+            warn(lineNo,
+                 QStringLiteral("text %1 is longer than %2 characters; it is cut").arg(number).arg(MaxTextLength));
             text.truncate(text.at(MaxTextLength - 1).isHighSurrogate() ? MaxTextLength - 1 : MaxTextLength);
         }
         lineOf.insert(number, lineNo);

@@ -14,10 +14,10 @@ class AdminPassword
 public:
     // Where the password came from (shown in no window; tests and the start-up read use it).
     enum class Source {
-        StoredHash,   // "OperatingMode" in the hashed form
+        StoredHash, // "OperatingMode" in the hashed form
         StoredLegacy, // "OperatingMode" in the library's scrambled form
-        Initial,      // the installation's initial administrator password
-        NotSet,       // no usable stored password and no initial password: nothing opens the gate
+        Initial, // the installation's initial administrator password
+        NotSet, // no usable stored password and no initial password: nothing opens the gate
     };
 
     // Nothing opens the gate.

@@ -35,7 +35,8 @@ QStringList resetList(const QString &table)
     for (const schema::Column &column : schema::table(table).columns) {
         if (column.key || column.name == QLatin1String("DateLastCollected"))
             continue;
-        const QString value = column.kind == schema::ColumnKind::DateTime ? QStringLiteral("NULL") : QStringLiteral("0");
+        const QString value
+            = column.kind == schema::ColumnKind::DateTime ? QStringLiteral("NULL") : QStringLiteral("0");
         lines.append(column.name + assign + value + QLatin1Char(','));
     }
     if (!lines.isEmpty())
@@ -75,14 +76,16 @@ QList<Statement> renameSerialNumber()
 {
     QList<Statement> statements;
     for (const QString &table : {schema::Clicks, schema::Machines, schema::MachineClicks})
-        statements.append(Statement{{QStringLiteral("UPDATE ") + table, QStringLiteral("SET SerialNumber = :NewSerialNumber"),
-                                     QStringLiteral("WHERE DepartmentID = :DepartmentID AND SerialNumber = :OldSerialNumber")}});
+        statements.append(
+            Statement{{QStringLiteral("UPDATE ") + table, QStringLiteral("SET SerialNumber = :NewSerialNumber"),
+                       QStringLiteral("WHERE DepartmentID = :DepartmentID AND SerialNumber = :OldSerialNumber")}});
     return statements;
 }
 
 QList<Statement> resetAccount()
 {
-    return {resetStatement(schema::Clicks, QStringLiteral("WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"))};
+    return {resetStatement(schema::Clicks,
+                           QStringLiteral("WHERE DepartmentID = :DepartmentID AND AccountCode = :AccountCode"))};
 }
 
 QList<Statement> resetMachine()
@@ -94,7 +97,8 @@ QList<Statement> resetMachine()
 
 QList<Statement> deleteGroup()
 {
-    return {deleteFrom(schema::GroupMembers, QStringLiteral("WHERE GroupID = :GroupID AND AccountCodeDepartment = :DepartmentID")),
+    return {deleteFrom(schema::GroupMembers,
+                       QStringLiteral("WHERE GroupID = :GroupID AND AccountCodeDepartment = :DepartmentID")),
             deleteFrom(schema::Groups, QStringLiteral("WHERE GroupID = :GroupID AND DepartmentID = :DepartmentID"))};
 }
 

@@ -49,7 +49,8 @@ PasswordHash::PasswordHash(int iterations, QByteArray salt, QByteArray key)
 
 QByteArray PasswordHash::derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, KeyBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              KeyBytes);
 }
 
 PasswordHash PasswordHash::create(const QString &password, int iterations)

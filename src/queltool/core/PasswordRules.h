@@ -25,7 +25,7 @@ bool hasOnlyPasswordCharacters(const QString &text);
 enum class Check {
     Ok,
     TooShortOrDifferent, // texts 176 and 177
-    NotAllowed,          // a character or a length the entry does not take
+    NotAllowed, // a character or a length the entry does not take
 };
 
 // The two entries of the password change, as they stand in the edits.

@@ -11,7 +11,7 @@ class PasswordStore
 public:
     enum class Result {
         Stored,
-        KeyMissing,  // the key does not exist (or cannot be opened): nothing stored, nothing created
+        KeyMissing, // the key does not exist (or cannot be opened): nothing stored, nothing created
         WriteFailed, // the key opened but the value could not be written
     };
 

@@ -62,16 +62,13 @@ TdmADOQuelt::TdmADOQuelt(MessageSink &messages, ConnectionFailurePresenter conne
     , m_messages(messages)
     , m_connectionFailure(std::move(connectionFailure))
     , m_departments(schema::Departments,
-                    {column::Name, column::DepartmentID, column::TemporaryDirectory,
-                     column::ArchiveDirectory},
+                    {column::Name, column::DepartmentID, column::TemporaryDirectory, column::ArchiveDirectory},
                     column::DepartmentID, false)
     , m_machines(schema::Machines, {column::SerialNumber, column::ModelName, column::DepartmentID},
                  column::SerialNumber, true)
-    , m_accountCodes(schema::AccountCodes,
-                     {column::AccountCode, column::UserName, column::DepartmentID},
+    , m_accountCodes(schema::AccountCodes, {column::AccountCode, column::UserName, column::DepartmentID},
                      column::AccountCode, true)
-    , m_groups(schema::Groups, {column::Name, column::GroupID, column::DepartmentID},
-               column::GroupID, true)
+    , m_groups(schema::Groups, {column::Name, column::GroupID, column::DepartmentID}, column::GroupID, true)
 {
     setObjectName(db::DataModuleName);
     connect(&m_departments, &TableComponent::currentRowChanged, this, &TdmADOQuelt::departmentChanged);
@@ -223,7 +220,8 @@ void TdmADOQuelt::DeleteAccount()
 
 void TdmADOQuelt::DeleteAllAccounts()
 {
-    runOperation("DeleteAllAccounts", MaintenanceStatements::deleteAllAccounts(), departmentValues(), {&m_accountCodes});
+    runOperation("DeleteAllAccounts", MaintenanceStatements::deleteAllAccounts(), departmentValues(),
+                 {&m_accountCodes});
 }
 
 void TdmADOQuelt::DeleteDepartment()
@@ -279,7 +277,8 @@ void TdmADOQuelt::ResetMachine()
 void TdmADOQuelt::DeleteGroup()
 {
     QVariantMap values = departmentValues();
-    values.insert(schema::bindName(column::GroupID), keyValue(m_groups.currentValue(column::GroupID), QMetaType::fromType<int>()));
+    values.insert(schema::bindName(column::GroupID),
+                  keyValue(m_groups.currentValue(column::GroupID), QMetaType::fromType<int>()));
     runOperation("DeleteGroup", MaintenanceStatements::deleteGroup(), values, {&m_groups});
 }
 

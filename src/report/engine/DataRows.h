@@ -11,19 +11,19 @@
 namespace quelt::report {
 
 enum class FieldKind {
-    AsRead,   // as the caller typed the value: text, number, date (ReportValue::fromVariant)
-    Integer,  // a whole number
-    Money,    // an exact amount (text, integer or double, four decimals)
-    Number,   // a computed figure that may arrive as exact text: an amount when it has at most four
-              // decimals, otherwise a double
+    AsRead, // as the caller typed the value: text, number, date (ReportValue::fromVariant)
+    Integer, // a whole number
+    Money, // an exact amount (text, integer or double, four decimals)
+    Number, // a computed figure that may arrive as exact text: an amount when it has at most four
+        // decimals, otherwise a double
     DateTime, // a naive date-time (a QDateTime, or the text form SQLite stores)
-    Flag,     // a Boolean ("1" and "true" are true when it arrives as text)
+    Flag, // a Boolean ("1" and "true" are true when it arrives as text)
 };
 
 struct DataRows
 {
     QStringList fields;
-    QList<FieldKind> kinds;  // one per field; a field without one reads as AsRead
+    QList<FieldKind> kinds; // one per field; a field without one reads as AsRead
     QList<QVariantList> rows; // each row in the order of `fields`
 };
 

@@ -14,8 +14,8 @@ double roundedAmount(const ReportValue &value, int places)
 {
     places = qBound(0, places, 4);
     if (value.type() == ReportValue::Type::Money || value.type() == ReportValue::Type::Integer) {
-        const qint64 units = value.type() == ReportValue::Type::Money ? value.toMoney().units()
-                                                                      : value.toInteger() * Money::Scale;
+        const qint64 units
+            = value.type() == ReportValue::Type::Money ? value.toMoney().units() : value.toInteger() * Money::Scale;
         qint64 step = 1;
         for (int i = places; i < 4; ++i)
             step *= 10;
@@ -263,8 +263,8 @@ QString DisplayFormat::formatDateTime(const QString &picture, const ReportValue 
         switch (lower.unicode()) {
         case 'd':
             out += n == 1 ? QString::number(date.day())
-                 : n == 2 ? QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'))
-                 : n == 3 ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat)
+                : n == 2  ? QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'))
+                : n == 3  ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat)
                           : locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
             break;
         case 'm':
@@ -273,8 +273,8 @@ QString DisplayFormat::formatDateTime(const QString &picture, const ReportValue 
                 afterHour = false;
             } else {
                 out += n == 1 ? QString::number(date.month())
-                     : n == 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-                     : n == 3 ? abbreviatedMonth(locale, date.month())
+                    : n == 2  ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
+                    : n == 3  ? abbreviatedMonth(locale, date.month())
                               : locale.monthName(date.month(), QLocale::LongFormat);
             }
             break;
@@ -293,7 +293,8 @@ QString DisplayFormat::formatDateTime(const QString &picture, const ReportValue 
             out += QStringLiteral("%1").arg(time.second(), int(qMin<qsizetype>(n, 2)), 10, QLatin1Char('0'));
             break;
         case 'z':
-            out += n >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+            out += n >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
+                          : QString::number(time.msec());
             break;
         case 'c':
             out += locale.toString(date, QLocale::ShortFormat);

@@ -17,7 +17,12 @@ namespace quelt::report {
 // input. A printf width is read and ignored: no format here pads.
 struct DisplayFormat
 {
-    enum class Kind { Text, Numeric, DateTime, Boolean };
+    enum class Kind {
+        Text,
+        Numeric,
+        DateTime,
+        Boolean
+    };
     Kind kind = Kind::Text;
     QString formatString;
     QString decimalSeparator = {}; // empty: the locale's

@@ -20,8 +20,8 @@ using Type = ReportValue::Type;
 
 QString symbol(Op op)
 {
-    static const char *const symbols[] = {"+", "-", "*", "/", "div", "mod", "=", "<>", "<", ">", "<=", ">=",
-                                          "and", "or", "xor", "not", "-"};
+    static const char *const symbols[]
+        = {"+", "-", "*", "/", "div", "mod", "=", "<>", "<", ">", "<=", ">=", "and", "or", "xor", "not", "-"};
     return QString::fromLatin1(symbols[int(op)]);
 }
 

@@ -11,23 +11,36 @@
 namespace quelt::report {
 
 enum class ExpressionOperator : quint8 {
-    Add, Subtract, Multiply, Divide, Div, Mod,             // + - * / div mod
-    Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual,
-    And, Or, Xor,
-    Not, Negate                                            // unary
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Div,
+    Mod, // + - * / div mod
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessOrEqual,
+    GreaterOrEqual,
+    And,
+    Or,
+    Xor,
+    Not,
+    Negate // unary
 };
 
 // One node of a compiled expression: twelve bytes, no allocation of its own.
 struct ExpressionNode
 {
     enum class Kind : quint8 {
-        Literal,  // literals[index]
-        Integer,  // a whole number that fits in 32 bits: index is the value
-        Field,    // names[index] is the data set, names[index + 1] the field
+        Literal, // literals[index]
+        Integer, // a whole number that fits in 32 bits: index is the value
+        Field, // names[index] is the data set, names[index + 1] the field
         Variable, // names[index]
         Unary,
         Binary,
-        Call,     // of `function`; an unknown one's name (upper case) is names[index]
+        Call, // of `function`; an unknown one's name (upper case) is names[index]
     };
     Kind kind = Kind::Literal;
     ExpressionOperator op = ExpressionOperator::Add;

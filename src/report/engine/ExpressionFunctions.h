@@ -9,10 +9,26 @@ namespace quelt::report {
 
 // The functions of the expression language. Unknown stands for a name no entry of the table has:
 // such a call is read, and fails when it is evaluated.
-enum class ExpressionFunction : quint8 { Sum, Min, Max, Avg, Count, Iif, FormatFloat, FormatDateTime, Unknown };
+enum class ExpressionFunction : quint8 {
+    Sum,
+    Min,
+    Max,
+    Avg,
+    Count,
+    Iif,
+    FormatFloat,
+    FormatDateTime,
+    Unknown
+};
 
 // The functions that take the rows of a data band, one value per row.
-enum class Aggregate : quint8 { Sum, Min, Max, Avg, Count };
+enum class Aggregate : quint8 {
+    Sum,
+    Min,
+    Max,
+    Avg,
+    Count
+};
 
 // One entry of the function table: the parser finds the function by its name and reads its band
 // argument by it; the evaluator checks the number of arguments and hands aggregates to the context.

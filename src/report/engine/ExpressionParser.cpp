@@ -80,9 +80,9 @@ void ExpressionParser::parseComparison()
 {
     const size_t start = here();
     parseAdditive();
-    static const std::pair<QStringView, Op> operators[] = {{u"<>", Op::NotEqual}, {u"<=", Op::LessOrEqual},
-                                                           {u">=", Op::GreaterOrEqual}, {u"=", Op::Equal},
-                                                           {u"<", Op::Less}, {u">", Op::Greater}};
+    static const std::pair<QStringView, Op> operators[]
+        = {{u"<>", Op::NotEqual}, {u"<=", Op::LessOrEqual}, {u">=", Op::GreaterOrEqual},
+           {u"=", Op::Equal},     {u"<", Op::Less},         {u">", Op::Greater}};
     for (const auto &[token, op] : operators) {
         if (take(token)) {
             parseAdditive();
@@ -109,8 +109,9 @@ void ExpressionParser::chain(std::initializer_list<Infix> operators, void (Expre
     const size_t start = here();
     (this->*operand)();
     for (;;) {
-        auto taken = std::find_if(operators.begin(), operators.end(),
-                                  [&](const Infix &infix) { return infix.word ? takeWord(infix.token) : take(infix.token); });
+        auto taken = std::find_if(operators.begin(), operators.end(), [&](const Infix &infix) {
+            return infix.word ? takeWord(infix.token) : take(infix.token);
+        });
         if (taken == operators.end())
             return;
         (this->*operand)();
@@ -197,7 +198,8 @@ bool ExpressionParser::parseNamedField()
 {
     const QStringView rest = m_text.mid(m_pos);
     for (const QString &dataSet : std::as_const(m_dataSetNames)) {
-        if (dataSet.isEmpty() || !rest.startsWith(dataSet, Qt::CaseInsensitive) || !rest.mid(dataSet.size()).startsWith(u".\""))
+        if (dataSet.isEmpty() || !rest.startsWith(dataSet, Qt::CaseInsensitive)
+            || !rest.mid(dataSet.size()).startsWith(u".\""))
             continue;
         m_pos += dataSet.size() + 1;
         const QString field = quotedField();

@@ -41,26 +41,54 @@ double pixelsToMm(double pixels)
 // Attributes that only the designer uses: passed over without a warning.
 bool isBookkeeping(const QString &attribute)
 {
-    static const QSet<QString> names{
-        QStringLiteral("Version"), QStringLiteral("DotMatrixReport"), QStringLiteral("IniFile"),
-        QStringLiteral("ScriptLanguage"), QStringLiteral("StoreInDFM"), QStringLiteral("HGuides.Text"),
-        QStringLiteral("VGuides.Text"), QStringLiteral("PaperSize"), QStringLiteral("ColumnWidth"),
-        QStringLiteral("ColumnPositions.Text"), QStringLiteral("ColumnGap"), QStringLiteral("MirrorMode"),
-        QStringLiteral("FillType"), QStringLiteral("FillGap.Top"), QStringLiteral("FillGap.Left"),
-        QStringLiteral("FillGap.Bottom"), QStringLiteral("FillGap.Right"), QStringLiteral("Font.Charset"),
-        QStringLiteral("AllowVectorExport"), QStringLiteral("DataSet"), QStringLiteral("Left"),
-        QStringLiteral("Width"), QStringLiteral("RowCount"), QStringLiteral("IndexTag"),
-        QStringLiteral("ShowHint"), QStringLiteral("Diagonal"), QStringLiteral("Highlight.Font.Charset"),
-        QStringLiteral("Highlight.Font.Height"), QStringLiteral("Highlight.Font.Name"),
-        QStringLiteral("Highlight.Font.Style"),
-        QStringLiteral("DisplayFormat.ThousandSeparator"), QStringLiteral("GapX"), QStringLiteral("GapY"),
-        QStringLiteral("PrintOptions.Printer"), QStringLiteral("PrintOptions.PrintOnSheet"),
-        QStringLiteral("PreviewOptions.Buttons"), QStringLiteral("PreviewOptions.Zoom"),
-        QStringLiteral("ReportOptions.CreateDate"), QStringLiteral("ReportOptions.LastChange"),
-        QStringLiteral("ReportOptions.Description.Text"), QStringLiteral("ReportOptions.Author"),
-        QStringLiteral("ReportOptions.Name"), QStringLiteral("EngineOptions.DoublePass"),
-        QStringLiteral("EngineOptions.ConvertNulls"), QStringLiteral("PrintIfEmpty"), QStringLiteral("Frame.Style"),
-        QStringLiteral("Restrictions"), QStringLiteral("Stretched")};
+    static const QSet<QString> names{QStringLiteral("Version"),
+                                     QStringLiteral("DotMatrixReport"),
+                                     QStringLiteral("IniFile"),
+                                     QStringLiteral("ScriptLanguage"),
+                                     QStringLiteral("StoreInDFM"),
+                                     QStringLiteral("HGuides.Text"),
+                                     QStringLiteral("VGuides.Text"),
+                                     QStringLiteral("PaperSize"),
+                                     QStringLiteral("ColumnWidth"),
+                                     QStringLiteral("ColumnPositions.Text"),
+                                     QStringLiteral("ColumnGap"),
+                                     QStringLiteral("MirrorMode"),
+                                     QStringLiteral("FillType"),
+                                     QStringLiteral("FillGap.Top"),
+                                     QStringLiteral("FillGap.Left"),
+                                     QStringLiteral("FillGap.Bottom"),
+                                     QStringLiteral("FillGap.Right"),
+                                     QStringLiteral("Font.Charset"),
+                                     QStringLiteral("AllowVectorExport"),
+                                     QStringLiteral("DataSet"),
+                                     QStringLiteral("Left"),
+                                     QStringLiteral("Width"),
+                                     QStringLiteral("RowCount"),
+                                     QStringLiteral("IndexTag"),
+                                     QStringLiteral("ShowHint"),
+                                     QStringLiteral("Diagonal"),
+                                     QStringLiteral("Highlight.Font.Charset"),
+                                     QStringLiteral("Highlight.Font.Height"),
+                                     QStringLiteral("Highlight.Font.Name"),
+                                     QStringLiteral("Highlight.Font.Style"),
+                                     QStringLiteral("DisplayFormat.ThousandSeparator"),
+                                     QStringLiteral("GapX"),
+                                     QStringLiteral("GapY"),
+                                     QStringLiteral("PrintOptions.Printer"),
+                                     QStringLiteral("PrintOptions.PrintOnSheet"),
+                                     QStringLiteral("PreviewOptions.Buttons"),
+                                     QStringLiteral("PreviewOptions.Zoom"),
+                                     QStringLiteral("ReportOptions.CreateDate"),
+                                     QStringLiteral("ReportOptions.LastChange"),
+                                     QStringLiteral("ReportOptions.Description.Text"),
+                                     QStringLiteral("ReportOptions.Author"),
+                                     QStringLiteral("ReportOptions.Name"),
+                                     QStringLiteral("EngineOptions.DoublePass"),
+                                     QStringLiteral("EngineOptions.ConvertNulls"),
+                                     QStringLiteral("PrintIfEmpty"),
+                                     QStringLiteral("Frame.Style"),
+                                     QStringLiteral("Restrictions"),
+                                     QStringLiteral("Stretched")};
     return names.contains(attribute);
 }
 
@@ -113,8 +141,10 @@ void openRegularFile(QFile &file, const QString &path)
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw TemplateFileError(QStringLiteral("cannot open the template %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat info {};
+        throw TemplateFileError(
+            QStringLiteral("cannot open the template %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info
+    {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw TemplateFileError(tx(430).arg(path));
@@ -150,7 +180,8 @@ public:
         while (!m_xml.atEnd()) {
             const auto token = m_xml.readNext();
             if (token == QXmlStreamReader::DTD)
-                throw TemplateFileError(QStringLiteral("the template holds a document type definition, which is not allowed"));
+                throw TemplateFileError(
+                    QStringLiteral("the template holds a document type definition, which is not allowed"));
             if (token == QXmlStreamReader::StartElement) {
                 if (m_xml.name() != QLatin1String("TfrxReport"))
                     throw TemplateFileError(QStringLiteral("the file is no report template (it starts with <%1>)")
@@ -363,7 +394,10 @@ private:
         m_xml.skipCurrentElement();
     }
 
-    enum class Naming { Element, Children };
+    enum class Naming {
+        Element,
+        Children
+    };
     // The current element as it stands in the file, read past. It is named as skipped, or only the
     // elements inside it are.
     QString keepElement(Naming naming = Naming::Element)
@@ -389,10 +423,11 @@ private:
         page->paperSize.setHeight(plainNumber(a, QStringLiteral("PaperHeight"), 297));
         // The stored paper size is already turned; keep the portrait form in the model.
         const QString orientation = a.take(QStringLiteral("Orientation")).value_or(QStringLiteral("poPortrait"));
-        page->orientation = orientation == QLatin1String("poLandscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
-        page->margins = QMarginsF(plainNumber(a, QStringLiteral("LeftMargin"), 10), plainNumber(a, QStringLiteral("TopMargin"), 10),
-                                  plainNumber(a, QStringLiteral("RightMargin"), 10),
-                                  plainNumber(a, QStringLiteral("BottomMargin"), 10));
+        page->orientation
+            = orientation == QLatin1String("poLandscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
+        page->margins = QMarginsF(
+            plainNumber(a, QStringLiteral("LeftMargin"), 10), plainNumber(a, QStringLiteral("TopMargin"), 10),
+            plainNumber(a, QStringLiteral("RightMargin"), 10), plainNumber(a, QStringLiteral("BottomMargin"), 10));
         readFont(a, page->font, nullptr);
         if (const auto frame = a.take(QStringLiteral("Frame.Typ")); frame && readSet(*frame, frameNames) != 0)
             a.keep(QStringLiteral("Frame.Typ"));
@@ -491,8 +526,8 @@ private:
             const double value = readNumber(a.take(name).value_or(QString()), &ok);
             return ok ? pixelsToMm(value) : 0.0;
         };
-        view->geometry = QRectF(place(QStringLiteral("Left")), place(QStringLiteral("Top")), place(QStringLiteral("Width")),
-                                place(QStringLiteral("Height")));
+        view->geometry = QRectF(place(QStringLiteral("Left")), place(QStringLiteral("Top")),
+                                place(QStringLiteral("Width")), place(QStringLiteral("Height")));
         view->keptType = element;
         view->keptName = view->name;
         view->keptGeometry = view->geometry;
@@ -572,11 +607,12 @@ private:
 
         const QString kind = a.take(QStringLiteral("DisplayFormat.Kind")).value_or(QStringLiteral("fkText"));
         view.displayFormat.formatString = a.take(QStringLiteral("DisplayFormat.FormatStr")).value_or(QString());
-        view.displayFormat.decimalSeparator = a.take(QStringLiteral("DisplayFormat.DecimalSeparator")).value_or(QString());
-        view.displayFormat.kind = kind == QLatin1String("fkNumeric")    ? DisplayFormat::Kind::Numeric
-                                : kind == QLatin1String("fkDateTime") ? DisplayFormat::Kind::DateTime
-                                : kind == QLatin1String("fkBoolean")  ? DisplayFormat::Kind::Boolean
-                                                                      : DisplayFormat::Kind::Text;
+        view.displayFormat.decimalSeparator
+            = a.take(QStringLiteral("DisplayFormat.DecimalSeparator")).value_or(QString());
+        view.displayFormat.kind = kind == QLatin1String("fkNumeric") ? DisplayFormat::Kind::Numeric
+            : kind == QLatin1String("fkDateTime")                    ? DisplayFormat::Kind::DateTime
+            : kind == QLatin1String("fkBoolean")                     ? DisplayFormat::Kind::Boolean
+                                                                     : DisplayFormat::Kind::Text;
         view.highlightCondition = a.take(QStringLiteral("Highlight.Condition")).value_or(QString());
         view.highlightFill = colour(a, QStringLiteral("Highlight.Color"), ReportColor());
         view.highlightFontColor = colour(a, QStringLiteral("Highlight.Font.Color"), ReportColor());
@@ -611,7 +647,8 @@ Fr3File::Loaded Fr3File::load(const QString &path, ReportProgress *progress)
     QFile file(path);
     openRegularFile(file, path);
     if (file.size() > MaxFileSize)
-        throw TemplateFileError(QStringLiteral("the template %1 is larger than %2 MB").arg(path).arg(MaxFileSize / (1024 * 1024)));
+        throw TemplateFileError(
+            QStringLiteral("the template %1 is larger than %2 MB").arg(path).arg(MaxFileSize / (1024 * 1024)));
     return read(file.read(MaxFileSize + 1), progress);
 }
 
@@ -636,7 +673,8 @@ Fr3File::Loaded Fr3File::read(const QByteArray &xml, ReportProgress *progress)
         throw TemplateFileError(QStringLiteral("the template's encoding %1 is not known").arg(encoding));
     const QString text = decoder(xml);
     if (decoder.hasError())
-        throw TemplateFileError(QStringLiteral("the template is not well-formed XML (its characters are not %1)").arg(encoding));
+        throw TemplateFileError(
+            QStringLiteral("the template is not well-formed XML (its characters are not %1)").arg(encoding));
     ProgressMeter meter(progress);
     meter.phase(text.size(), ProgressMeter::Steps);
     Loaded loaded = Reader(text, meter).run();

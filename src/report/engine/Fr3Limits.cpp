@@ -63,13 +63,14 @@ void Fr3Limits::checkRoom(const ReportPage &page)
     if (!tallest || (!header && !footer))
         return;
     const double headerHeight = header ? header->height : 0, footerHeight = footer ? footer->height : 0;
-    const double room = page.pageSize().height() - page.margins.top() - page.margins.bottom() - headerHeight - footerHeight;
+    const double room
+        = page.pageSize().height() - page.margins.top() - page.margins.bottom() - headerHeight - footerHeight;
     if (room >= tallest->height)
         return;
     const QString none = QStringLiteral("-");
     throw TemplateFileError(tx(436)
-                                .arg(page.name, header ? header->name : none, mm(headerHeight), footer ? footer->name : none,
-                                     mm(footerHeight), mm(qMax(0.0, room)), tallest->name)
+                                .arg(page.name, header ? header->name : none, mm(headerHeight),
+                                     footer ? footer->name : none, mm(footerHeight), mm(qMax(0.0, room)), tallest->name)
                                 .arg(mm(tallest->height)));
 }
 

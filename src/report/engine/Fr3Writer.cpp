@@ -46,9 +46,10 @@ QString withAttribute(const QString &element, const QString &name, const QString
 {
     QString escaped = value.toHtmlEscaped();
     escaped.replace(QLatin1Char('\''), QLatin1String("&apos;"));
-    const QRegularExpression pattern(QStringLiteral("^(<[^\\s/>]+(?:\\s+[^\\s=]+\\s*=\\s*(?:\"[^\"]*\"|'[^']*'))*?\\s+%1\\s*=\\s*)"
-                                                    "(\"[^\"]*\"|'[^']*')")
-                                         .arg(QRegularExpression::escape(name)));
+    const QRegularExpression pattern(
+        QStringLiteral("^(<[^\\s/>]+(?:\\s+[^\\s=]+\\s*=\\s*(?:\"[^\"]*\"|'[^']*'))*?\\s+%1\\s*=\\s*)"
+                       "(\"[^\"]*\"|'[^']*')")
+            .arg(QRegularExpression::escape(name)));
     if (const QRegularExpressionMatch match = pattern.match(element); match.hasMatch()) {
         const QChar quote = match.captured(2).front();
         return match.captured(1) + quote + escaped + quote + element.mid(match.capturedEnd());
@@ -86,7 +87,8 @@ public:
         m_xml.writeStartDocument();
         m_xml.writeStartElement(QStringLiteral("TfrxReport"));
         QXmlStreamAttributes a;
-        a.append(QStringLiteral("Version"), keptOr(report.keptAttributes, QStringLiteral("Version"), QStringLiteral("4.0")));
+        a.append(QStringLiteral("Version"),
+                 keptOr(report.keptAttributes, QStringLiteral("Version"), QStringLiteral("4.0")));
         if (!report.name.isEmpty())
             a.append(QStringLiteral("Name"), report.name);
         a.append(QStringLiteral("ScriptLanguage"),
@@ -188,7 +190,8 @@ private:
         a.append(QStringLiteral("Font.Height"), QString::number(-qRound(size * 96.0 / 72.0)));
         a.append(QStringLiteral("Font.Name"), font.family);
         a.append(QStringLiteral("Font.Style"),
-                 QString::number(int(font.bold) | int(font.italic) << 1 | int(font.underline) << 2 | int(font.strikeOut) << 3));
+                 QString::number(int(font.bold) | int(font.italic) << 1 | int(font.underline) << 2
+                                 | int(font.strikeOut) << 3));
     }
 
     void writePage(const ReportPage &page)
@@ -197,7 +200,8 @@ private:
         QXmlStreamAttributes a;
         a.append(QStringLiteral("Name"), page.name);
         a.append(QStringLiteral("Orientation"),
-                 page.orientation == QPageLayout::Landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
+                 page.orientation == QPageLayout::Landscape ? QStringLiteral("poLandscape")
+                                                            : QStringLiteral("poPortrait"));
         const QSizeF size = page.pageSize();
         a.append(QStringLiteral("PaperWidth"), number(size.width()));
         a.append(QStringLiteral("PaperHeight"), number(size.height()));
@@ -241,7 +245,8 @@ private:
         a.append(QStringLiteral("ParentFont"), boolText(band.parentFont));
         if (band.type == BandType::MasterData) {
             // The data component's name, where the file gave one.
-            a.append(QStringLiteral("DataSet"), keptOr(band.keptAttributes, QStringLiteral("DataSet"), band.dataSetName));
+            a.append(QStringLiteral("DataSet"),
+                     keptOr(band.keptAttributes, QStringLiteral("DataSet"), band.dataSetName));
             a.append(QStringLiteral("DataSetName"), band.dataSetName);
             a.append(QStringLiteral("KeepFooter"), boolText(band.keepFooter));
         }
@@ -300,20 +305,23 @@ private:
             a.append(QStringLiteral("ParentFont"), boolText(view.parentFont));
             const Qt::Alignment h = view.alignment & Qt::AlignHorizontal_Mask;
             const Qt::Alignment v = view.alignment & Qt::AlignVertical_Mask;
-            a.append(QStringLiteral("HAlign"), h == Qt::AlignRight     ? QStringLiteral("haRight")
-                                               : h == Qt::AlignHCenter ? QStringLiteral("haCenter")
-                                               : h == Qt::AlignJustify ? QStringLiteral("haBlock")
-                                                                       : QStringLiteral("haLeft"));
-            a.append(QStringLiteral("VAlign"), v == Qt::AlignBottom    ? QStringLiteral("vaBottom")
-                                               : v == Qt::AlignVCenter ? QStringLiteral("vaCenter")
-                                                                       : QStringLiteral("vaTop"));
+            a.append(QStringLiteral("HAlign"),
+                     h == Qt::AlignRight         ? QStringLiteral("haRight")
+                         : h == Qt::AlignHCenter ? QStringLiteral("haCenter")
+                         : h == Qt::AlignJustify ? QStringLiteral("haBlock")
+                                                 : QStringLiteral("haLeft"));
+            a.append(QStringLiteral("VAlign"),
+                     v == Qt::AlignBottom        ? QStringLiteral("vaBottom")
+                         : v == Qt::AlignVCenter ? QStringLiteral("vaCenter")
+                                                 : QStringLiteral("vaTop"));
             a.append(QStringLiteral("WordWrap"), boolText(view.wordWrap));
             if (view.displayFormat.kind != DisplayFormat::Kind::Text) {
                 static const char *const kinds[] = {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"};
                 if (!view.displayFormat.decimalSeparator.isEmpty())
                     a.append(QStringLiteral("DisplayFormat.DecimalSeparator"), view.displayFormat.decimalSeparator);
                 a.append(QStringLiteral("DisplayFormat.FormatStr"), view.displayFormat.formatString);
-                a.append(QStringLiteral("DisplayFormat.Kind"), QString::fromLatin1(kinds[int(view.displayFormat.kind)]));
+                a.append(QStringLiteral("DisplayFormat.Kind"),
+                         QString::fromLatin1(kinds[int(view.displayFormat.kind)]));
             }
             if (!view.highlightCondition.isEmpty()) {
                 a.append(QStringLiteral("Highlight.Color"), colourText(view.highlightFill));
@@ -345,9 +353,9 @@ private:
 const QStringList &Fr3Writer::bandElements()
 {
     static const QStringList names{
-        QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"), QStringLiteral("TfrxGroupHeader"),
+        QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),  QStringLiteral("TfrxGroupHeader"),
         QStringLiteral("TfrxMasterData"),  QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxReportSummary"),
-        QStringLiteral("TfrxPageFooter"), QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter")};
+        QStringLiteral("TfrxPageFooter"),  QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter")};
     return names;
 }
 

@@ -53,7 +53,8 @@ MemoText MemoText::compile(const QString &text, const QStringList &dataSetNames,
         plain(pos, open);
         const qsizetype close = closingBracket(text, open);
         if (close < 0) {
-            unreadable({qint32(open + 1), qint32(text.size() - open - 1), -1, -1, true}, QStringLiteral("\"]\" missing"));
+            unreadable({qint32(open + 1), qint32(text.size() - open - 1), -1, -1, true},
+                       QStringLiteral("\"]\" missing"));
             pos = text.size();
             break;
         }

@@ -24,7 +24,7 @@ public:
     {
         qint32 start = 0; // a plain part, or the expression's source, in the text (a template's text
         qint32 length = 0; // is far below 2^31 characters: Fr3Limits)
-        qint32 root = -1;  // the expression's root in the code; -1 when it could not be read
+        qint32 root = -1; // the expression's root in the code; -1 when it could not be read
         qint32 error = -1; // the reason it could not be read, in errors()
         bool isExpression = false;
     };

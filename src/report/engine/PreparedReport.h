@@ -22,10 +22,10 @@ namespace quelt::report {
 struct PreparedItem
 {
     enum class Kind : quint8 {
-        Fill,  // a filled rectangle
-        Line,  // from rect.topLeft() to rect.bottomRight()
+        Fill, // a filled rectangle
+        Line, // from rect.topLeft() to rect.bottomRight()
         Frame, // the outline of a rectangle
-        Text,  // text clipped to rect, aligned and wrapped within it; a figure: see below
+        Text, // text clipped to rect, aligned and wrapped within it; a figure: see below
     };
 
     Kind kind = Kind::Text;
@@ -36,10 +36,10 @@ struct PreparedItem
     // rect it is drawn smaller, down to 6 pt, and below that it runs over the rect away from its
     // alignment edge (FigureFit).
     bool figure = false;
-    quint16 alignment = 0;  // Qt::Alignment bits
-    quint16 font = 0;       // index into PreparedReport::fonts (Text)
-    QRgb color = 0;         // fill, pen or text colour
-    float penWidth = 0;     // millimetres (Line, Frame)
+    quint16 alignment = 0; // Qt::Alignment bits
+    quint16 font = 0; // index into PreparedReport::fonts (Text)
+    QRgb color = 0; // fill, pen or text colour
+    float penWidth = 0; // millimetres (Line, Frame)
     QRectF rect;
     QString text;
     // The view that produced the item (exports group texts by it); its band's name for fills of bands.

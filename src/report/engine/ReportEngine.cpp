@@ -32,8 +32,8 @@ struct Block
     const ReportBand *master = nullptr;
     std::vector<const ReportBand *> headers;
     std::vector<const ReportBand *> footers; // footers[k] closes headers[k]; may be null
-    const ReportBand *dataHeader = nullptr;  // before the first row (and after the page header when reprinted)
-    const ReportBand *dataFooter = nullptr;  // after the last row
+    const ReportBand *dataHeader = nullptr; // before the first row (and after the page header when reprinted)
+    const ReportBand *dataFooter = nullptr; // after the last row
     const ReportDataSet *rows = nullptr;
     // breakLevel[r]: the outermost group whose value changes at row r (0 for the first row,
     // headers.size() when none changes).
@@ -115,7 +115,7 @@ private:
         const ReportBand *header = nullptr;
         int level = 0;
         QString section; // its hot spot: a click toggles the same section
-        int first = 0;   // the section's rows [first, end)
+        int first = 0; // the section's rows [first, end)
         int end = 0;
         qint64 line = 0; // its <Line>, so that it is shaded as the first time
     };
@@ -127,7 +127,7 @@ private:
         qsizetype hotSpots = 0;
         double y = 0;
         size_t reprints = 0; // the reprinted headers older than the block
-        int row = -1;        // the first data row in the block
+        int row = -1; // the first data row in the block
     };
     // The bands from `from` on move to the next page when one of them does not fit: for a
     // KeepFooter data band, the latest row step that printed anything (headers opened at a row and
@@ -135,7 +135,11 @@ private:
     // KeepTogether group, its section from the header to the footer. A block moves once.
     struct Keep
     {
-        enum class Kind { None, Footer, Together };
+        enum class Kind {
+            None,
+            Footer,
+            Together
+        };
         Kind kind = Kind::None;
         int level = -1; // Together: the group kept
         Mark from;
@@ -143,11 +147,11 @@ private:
     // The running section of one group of the block, from its header to its footer.
     struct Section
     {
-        int first = 0;      // its rows [first, end)
+        int first = 0; // its rows [first, end)
         int end = 0;
-        bool open = true;   // its rows and inner groups show (a closed drill-down section hides them)
+        bool open = true; // its rows and inner groups show (a closed drill-down section hides them)
         qint64 ordinal = 0; // its <Line>: the how-manyth section of its group inside the outer section
-        int shown = 0;      // the shown sections of its group so far in the block
+        int shown = 0; // the shown sections of its group so far in the block
     };
 
     void runPage(PagePlan &plan);
@@ -206,9 +210,9 @@ private:
 
     // The data in scope: the current row of each data set, and the rows aggregates take.
     QHash<const ReportDataSet *, int> m_rowOf;
-    const Block *m_block = nullptr;      // the block whose rows are being run
+    const Block *m_block = nullptr; // the block whose rows are being run
     const Block *m_scopeBlock = nullptr; // the block whose rows [m_scopeFirst, m_scopeEnd) aggregates take
-    const Block *m_pageBlock = nullptr;  // the block whose rows [m_pageFirstRow, m_pageLastRow] are on this page
+    const Block *m_pageBlock = nullptr; // the block whose rows [m_pageFirstRow, m_pageLastRow] are on this page
     int m_scopeFirst = 0;
     int m_scopeEnd = 0;
     int m_pageFirstRow = -1;
@@ -535,7 +539,8 @@ void Pass::openSections(int fromLevel, int row, Mark &stepStart)
             m_sections[k + 1].ordinal = 0;
         ++section.ordinal;
         const QString key = header.name + QLatin1Char('.') + QString::number(row);
-        section.open = !header.drillDown || (m_drill ? m_drill->isOpen(key, header.expandDrillDown) : header.expandDrillDown);
+        section.open
+            = !header.drillDown || (m_drill ? m_drill->isOpen(key, header.expandDrillDown) : header.expandDrillDown);
         if (!sectionsOpen(k))
             continue;
         // A new page for every shown section after the first, unless the page is still empty.
@@ -662,7 +667,8 @@ void Pass::emitView(const ReportView &view, QPointF origin)
     if (!view.highlightCondition.isEmpty())
         highlighted = evaluateExpression(view.highlightCondition, view.name).isTrue();
     const ReportColor fill = highlighted && !view.highlightFill.isNone() ? view.highlightFill : view.fill;
-    const ReportColor textColour = highlighted && !view.highlightFontColor.isNone() ? view.highlightFontColor : view.font.color;
+    const ReportColor textColour
+        = highlighted && !view.highlightFontColor.isNone() ? view.highlightFontColor : view.font.color;
     if (!fill.isNone())
         add(PreparedItem::Kind::Fill, rect, fill.toQColor());
     std::optional<ReportValue> value;
@@ -673,9 +679,10 @@ void Pass::emitView(const ReportView &view, QPointF origin)
         item->text = text;
         // A text that is one number, amount or date, or is formatted as one, is a figure: one line,
         // never cut. Free text wraps and clips as the view says.
-        const DisplayFormat::Kind format = view.displayFormat.isEmpty() ? DisplayFormat::Kind::Text : view.displayFormat.kind;
-        item->figure =
-            value.has_value() || format == DisplayFormat::Kind::Numeric || format == DisplayFormat::Kind::DateTime;
+        const DisplayFormat::Kind format
+            = view.displayFormat.isEmpty() ? DisplayFormat::Kind::Text : view.displayFormat.kind;
+        item->figure
+            = value.has_value() || format == DisplayFormat::Kind::Numeric || format == DisplayFormat::Kind::DateTime;
         item->wordWrap = view.wordWrap && !item->figure;
         item->alignment = quint16(int(view.alignment));
         item->font = quint16(m_result.fontIndex(view.font));
@@ -802,7 +809,8 @@ ReportValue Pass::aggregate(Aggregate function, const Expression *argument, cons
     const ReportBand *band = nullptr;
     const Block *block = nullptr;
     for (const Block &b : m_plan->blocks) {
-        if ((bandName.isEmpty() && (m_block ? &b == m_block : !block)) || b.master->name.compare(bandName, Qt::CaseInsensitive) == 0) {
+        if ((bandName.isEmpty() && (m_block ? &b == m_block : !block))
+            || b.master->name.compare(bandName, Qt::CaseInsensitive) == 0) {
             block = &b;
             band = b.master;
         }
@@ -999,7 +1007,8 @@ PreparedReport ReportEngine::prepare()
             }
             block.rows = first.dataSet(block.master->dataSetName);
             if (!block.rows) {
-                first.warn(ReportTexts::text(ReportTexts::WarnDataSetMissing).arg(block.master->name, block.master->dataSetName));
+                first.warn(ReportTexts::text(ReportTexts::WarnDataSetMissing)
+                               .arg(block.master->name, block.master->dataSetName));
                 continue;
             }
             block.breakLevel = computeBreakLevels(block, first);

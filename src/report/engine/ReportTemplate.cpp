@@ -128,7 +128,8 @@ std::vector<ReportBand *> ReportPage::orderedBands() const
     std::vector<ReportBand *> ordered;
     for (const auto &band : bands)
         ordered.push_back(band.get());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const ReportBand *a, const ReportBand *b) { return a->top < b->top; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ReportBand *a, const ReportBand *b) { return a->top < b->top; });
     return ordered;
 }
 

@@ -63,13 +63,18 @@ struct ReportFont
     bool operator==(const ReportFont &) const = default;
 };
 
-enum class ObjectType { Report, Page, Band, View };
+enum class ObjectType {
+    Report,
+    Page,
+    Band,
+    View
+};
 
 // What the template file holds that the model does not: written back as it was read, so that a
 // template made elsewhere loses nothing when it is saved here.
 struct KeptElement
 {
-    QString xml;      // the element as it stood in the file, from its '<' to its end
+    QString xml; // the element as it stood in the file, from its '<' to its end
     int position = 0; // how many of the siblings the model holds stood before it
     bool operator==(const KeptElement &) const = default;
 };
@@ -95,14 +100,25 @@ protected:
     ReportObject &operator=(const ReportObject &) = default;
 };
 
-enum FrameLine { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8, FrameAll = 15 };
+enum FrameLine {
+    FrameLeft = 1,
+    FrameRight = 2,
+    FrameTop = 4,
+    FrameBottom = 8,
+    FrameAll = 15
+};
 
 // A view on a band: a text (with expressions), a line, a rectangle, or an object of a kind the
 // engine does not print (a bar code, a picture, ...), kept as it stood in the file.
 class ReportView : public ReportObject
 {
 public:
-    enum class Kind { Text, Line, Rectangle, Kept };
+    enum class Kind {
+        Text,
+        Line,
+        Rectangle,
+        Kept
+    };
 
     ObjectType objectType() const override { return ObjectType::View; }
     bool operator==(const ReportView &) const = default;
@@ -115,18 +131,18 @@ public:
     // Text
     QString text;
     ReportFont font;
-    bool parentFont = true;               // the band's (and so the page's) font instead of `font`
+    bool parentFont = true; // the band's (and so the page's) font instead of `font`
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
     DisplayFormat displayFormat;
-    QString highlightCondition;           // when it holds, highlightFill and highlightFontColor apply
+    QString highlightCondition; // when it holds, highlightFill and highlightFontColor apply
     ReportColor highlightFill;
     ReportColor highlightFontColor;
 
     // Text and rectangle: fill; text: frame lines (FrameLine bits); line and rectangle: their pen.
     ReportColor fill;
     int frameLines = 0;
-    double frameWidth = 1;                // in the template's pixels (1/96 inch)
+    double frameWidth = 1; // in the template's pixels (1/96 inch)
     ReportColor frameColor = ReportColor::rgb(Qt::black);
 
     // Kept: its element's name and the element as read, with the name and geometry it was read
@@ -143,7 +159,17 @@ public:
 
 // DataHeader and DataFooter belong to the master-data band below and above them: column headings
 // before its first row, totals after its last.
-enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, ReportSummary, PageFooter, DataHeader, DataFooter };
+enum class BandType {
+    ReportTitle,
+    PageHeader,
+    GroupHeader,
+    MasterData,
+    GroupFooter,
+    ReportSummary,
+    PageFooter,
+    DataHeader,
+    DataFooter
+};
 
 class ReportBand : public ReportObject
 {
@@ -155,7 +181,7 @@ public:
     ReportView *addView(ReportView::Kind kind, const QString &name);
 
     BandType type = BandType::MasterData;
-    double top = 0;      // where the designer shows it: orders bands of the same page
+    double top = 0; // where the designer shows it: orders bands of the same page
     double height = 0;
     ReportFont font;
     bool parentFont = true;
@@ -164,12 +190,13 @@ public:
     QString dataSetName;
     // GroupHeader: the expression whose value change starts a new section.
     QString condition;
-    bool startNewPage = false;           // each section after the first starts a new page
-    bool drillDown = false;              // in the preview the header opens and closes its section
-    bool expandDrillDown = false;        // drill-down sections start open
-    bool showFooterIfDrillDown = false;  // a closed section still shows its footer
-    bool reprintOnNewPage = false;       // GroupHeader, DataHeader: printed again at the top of every page its section runs on to
-    bool keepTogether = false;           // a section that would fit on an empty page is not split
+    bool startNewPage = false; // each section after the first starts a new page
+    bool drillDown = false; // in the preview the header opens and closes its section
+    bool expandDrillDown = false; // drill-down sections start open
+    bool showFooterIfDrillDown = false; // a closed section still shows its footer
+    bool reprintOnNewPage
+        = false; // GroupHeader, DataHeader: printed again at the top of every page its section runs on to
+    bool keepTogether = false; // a section that would fit on an empty page is not split
     // MasterData: the footers that close sections after a row stay on that row's page (the row, or
     // the header of a closed section, moves to the next page with them).
     bool keepFooter = false;
@@ -192,7 +219,7 @@ public:
     // The printable width between the margins.
     double bandWidth() const { return pageSize().width() - margins.left() - margins.right(); }
 
-    QSizeF paperSize{210, 297};        // portrait width x height
+    QSizeF paperSize{210, 297}; // portrait width x height
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};
     ReportFont font;
@@ -205,8 +232,8 @@ public:
 
 struct ReportVariable
 {
-    QString name;          // a leading blank marks a category: the variables after it belong to it
-    QString expression;    // evaluated where the variable is used
+    QString name; // a leading blank marks a category: the variables after it belong to it
+    QString expression; // evaluated where the variable is used
     KeptAttributes keptAttributes;
     bool isCategory() const { return name.startsWith(QLatin1Char(' ')); }
     bool operator==(const ReportVariable &) const = default;

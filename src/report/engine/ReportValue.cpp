@@ -16,8 +16,7 @@ int compareNumbers(const ReportValue &a, const ReportValue &b)
     using T = ReportValue::Type;
     if (a.type() != T::Double && b.type() != T::Double) {
         auto units = [](const ReportValue &v) -> long double {
-            return v.type() == T::Money ? (long double)v.toMoney().units()
-                                        : (long double)v.toInteger() * Money::Scale;
+            return v.type() == T::Money ? (long double)v.toMoney().units() : (long double)v.toInteger() * Money::Scale;
         };
         const long double x = units(a), y = units(b);
         return x < y ? -1 : (x > y ? 1 : 0);

@@ -16,17 +16,49 @@ namespace quelt::report {
 class ReportValue
 {
 public:
-    enum class Type { Null, Integer, Money, Double, Text, DateTime, Boolean };
+    enum class Type {
+        Null,
+        Integer,
+        Money,
+        Double,
+        Text,
+        DateTime,
+        Boolean
+    };
 
     ReportValue() = default;
-    ReportValue(qint64 value) : m_value(value) {}
-    ReportValue(int value) : m_value(qint64(value)) {}
-    ReportValue(Money value) : m_value(value) {}
-    ReportValue(double value) : m_value(value) {}
-    ReportValue(const QString &value) : m_value(value) {}
-    ReportValue(const char *value) : m_value(QString::fromUtf8(value)) {}
-    ReportValue(const QDateTime &value) : m_value(value) {}
-    ReportValue(bool value) : m_value(value) {}
+    ReportValue(qint64 value)
+        : m_value(value)
+    {
+    }
+    ReportValue(int value)
+        : m_value(qint64(value))
+    {
+    }
+    ReportValue(Money value)
+        : m_value(value)
+    {
+    }
+    ReportValue(double value)
+        : m_value(value)
+    {
+    }
+    ReportValue(const QString &value)
+        : m_value(value)
+    {
+    }
+    ReportValue(const char *value)
+        : m_value(QString::fromUtf8(value))
+    {
+    }
+    ReportValue(const QDateTime &value)
+        : m_value(value)
+    {
+    }
+    ReportValue(bool value)
+        : m_value(value)
+    {
+    }
 
     // A value read from a database or given by a caller. Whole numbers become Integer; a double that
     // is an exact amount of ten-thousandths becomes Money (currency columns arrive as doubles from

@@ -11,7 +11,9 @@ CellStyle CellStyle::of(const PreparedReport &report, const GridCell &cell)
     style.bold = font.bold;
     style.italic = font.italic;
     const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
-    style.align = alignment & Qt::AlignRight ? Align::Right : alignment & Qt::AlignHCenter ? Align::Center : Align::Left;
+    style.align = alignment & Qt::AlignRight ? Align::Right
+        : alignment & Qt::AlignHCenter       ? Align::Center
+                                             : Align::Left;
     style.wrap = cell.text.contains(QLatin1Char('\n'));
     style.number = cellNumber(cell);
     return style;
@@ -23,8 +25,8 @@ CellStyle::Key CellStyle::key() const
     key.flags = quint32(bold) | quint32(italic) << 1 | quint32(align) << 2 | quint32(wrap) << 4;
     if (number) {
         // The decimals take the high bits: a number format shows at most a few dozen.
-        key.flags |= 1u << 5 | quint32(number->kind) << 6 | quint32(number->grouping) << 7 | quint32(number->withTime) << 8
-            | quint32(std::clamp(number->decimals, 0, 0xFFFF)) << 16;
+        key.flags |= 1u << 5 | quint32(number->kind) << 6 | quint32(number->grouping) << 7
+            | quint32(number->withTime) << 8 | quint32(std::clamp(number->decimals, 0, 0xFFFF)) << 16;
         key.prefix = number->kind == CellNumber::Kind::DateTime ? number->spreadsheetFormat() : number->prefix;
         key.suffix = number->suffix;
     }

@@ -12,7 +12,11 @@ namespace quelt::report {
 // the number format of a typed value. Cells with the same key share one style.
 struct CellStyle
 {
-    enum class Align { Left, Center, Right };
+    enum class Align {
+        Left,
+        Center,
+        Right
+    };
     bool bold = false;
     bool italic = false;
     Align align = Align::Left;

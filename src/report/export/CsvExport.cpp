@@ -43,7 +43,8 @@ QString CsvExport::name() const
     return ReportTexts::text(ReportTexts::ExportCsv);
 }
 
-void CsvExport::writeGrid(const PreparedReport &, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
+void CsvExport::writeGrid(const PreparedReport &, const ReportGrid &grid, CheckedFile &file,
+                          ExportProgress &progress) const
 {
     const int columns = grid.columnCount();
     MarkupBuffer out(&file);

@@ -20,7 +20,8 @@ bool isAsciiDigit(QChar c)
 bool isName(const QString &word, std::initializer_list<QString> names)
 {
     for (QString name : names) {
-        if (word.compare(name, Qt::CaseInsensitive) == 0 || word.compare(name.remove(QLatin1Char('.')), Qt::CaseInsensitive) == 0)
+        if (word.compare(name, Qt::CaseInsensitive) == 0
+            || word.compare(name.remove(QLatin1Char('.')), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -31,9 +32,12 @@ std::optional<DatePart> namePart(const QString &word, const QDate &date, const Q
     const int month = date.month();
     const int day = date.dayOfWeek();
     // The short name first: "May" is both, and a report that shows "Jun" for June showed it.
-    if (isName(word, {locale.monthName(month, QLocale::ShortFormat), locale.standaloneMonthName(month, QLocale::ShortFormat)}))
+    if (isName(
+            word,
+            {locale.monthName(month, QLocale::ShortFormat), locale.standaloneMonthName(month, QLocale::ShortFormat)}))
         return DatePart{Kind::MonthName, false, {}};
-    if (isName(word, {locale.monthName(month, QLocale::LongFormat), locale.standaloneMonthName(month, QLocale::LongFormat)}))
+    if (isName(word,
+               {locale.monthName(month, QLocale::LongFormat), locale.standaloneMonthName(month, QLocale::LongFormat)}))
         return DatePart{Kind::MonthName, true, {}};
     if (isName(word, {locale.dayName(day, QLocale::LongFormat), locale.standaloneDayName(day, QLocale::LongFormat)}))
         return DatePart{Kind::WeekDay, true, {}};
@@ -48,7 +52,9 @@ std::array<Kind, 3> dateOrder(const QLocale &locale)
     const QString format = locale.dateFormat(QLocale::ShortFormat).toLower();
     std::array<Kind, 3> order{Kind::Day, Kind::Month, Kind::Year};
     std::sort(order.begin(), order.end(), [&](Kind a, Kind b) {
-        const auto at = [&](Kind k) { return format.indexOf(QLatin1Char(k == Kind::Day ? 'd' : k == Kind::Month ? 'm' : 'y')); };
+        const auto at = [&](Kind k) {
+            return format.indexOf(QLatin1Char(k == Kind::Day ? 'd' : k == Kind::Month ? 'm' : 'y'));
+        };
         return at(a) < at(b);
     });
     return order;
@@ -84,7 +90,8 @@ std::optional<QList<DatePart>> readDateParts(const QString &text, const QDateTim
             const int number = digits.toInt();
             const qsizetype length = digits.size();
             // A run beside a colon is first taken as a time, any other first as a date.
-            const bool besideColon = (i > 0 && text.at(i - 1) == QLatin1Char(':')) || (end < text.size() && text.at(end) == QLatin1Char(':'));
+            const bool besideColon = (i > 0 && text.at(i - 1) == QLatin1Char(':'))
+                || (end < text.size() && text.at(end) == QLatin1Char(':'));
             QList<Kind> order{dateFirst.begin(), dateFirst.end()};
             const QList<Kind> times{Kind::Hour, Kind::Minute, Kind::Second};
             order = besideColon ? times + order : order + times;
@@ -170,8 +177,9 @@ std::optional<QString> dateFormatCode(const QList<DatePart> &parts)
         }
         default: {
             // By kind, the short and the full code.
-            static const char *const codes[][2] = {{"", ""}, {"d", "dd"}, {"ddd", "dddd"}, {"m", "mm"}, {"mmm", "mmmm"},
-                                                   {"yy", "yyyy"}, {"h", "hh"}, {"m", "mm"}, {"s", "ss"}};
+            static const char *const codes[][2]
+                = {{"", ""},       {"d", "dd"}, {"ddd", "dddd"}, {"m", "mm"}, {"mmm", "mmmm"},
+                   {"yy", "yyyy"}, {"h", "hh"}, {"m", "mm"},     {"s", "ss"}};
             code += QLatin1String(codes[int(part.kind)][part.full]);
             break;
         }

@@ -14,10 +14,20 @@ namespace quelt::report {
 
 struct DatePart
 {
-    enum class Kind : quint8 { Text, Day, WeekDay, Month, MonthName, Year, Hour, Minute, Second };
+    enum class Kind : quint8 {
+        Text,
+        Day,
+        WeekDay,
+        Month,
+        MonthName,
+        Year,
+        Hour,
+        Minute,
+        Second
+    };
     Kind kind = Kind::Text;
     bool full = false; // two digits, a four-digit year, a name in full
-    QString text;      // Text
+    QString text; // Text
 
     bool operator==(const DatePart &) const = default;
 };

@@ -41,7 +41,8 @@ QString HtmlExport::name() const
     return ReportTexts::text(ReportTexts::ExportHtml);
 }
 
-void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
+void HtmlExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                           ExportProgress &progress) const
 {
     MarkupBuffer out(&file);
     out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>";

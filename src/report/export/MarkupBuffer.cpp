@@ -97,7 +97,7 @@ MarkupBuffer &MarkupBuffer::isoDateTime(const QDateTime &dateTime)
 
 // Each UTF-16 unit of the text is offered to `escape`, which writes its replacement and answers
 // true, or leaves it to be written as UTF-8. `widest` is the most bytes a unit can become.
-template <typename Escape>
+template<typename Escape>
 MarkupBuffer &MarkupBuffer::encode(QStringView text, qsizetype widest, Escape escape)
 {
     char *const start = room(text.size() * widest);
@@ -135,7 +135,7 @@ MarkupBuffer &MarkupBuffer::encode(QStringView text, qsizetype widest, Escape es
 
 namespace {
 
-template <qsizetype N>
+template<qsizetype N>
 void put(char *&to, const char (&text)[N])
 {
     to = std::copy(text, text + N - 1, to);
@@ -154,13 +154,23 @@ MarkupBuffer &MarkupBuffer::xml(QStringView text)
         if (u >= 0x80)
             return u == 0xFFFE || u == 0xFFFF; // not characters: dropped
         switch (u) {
-        case '&': put(to, "&amp;"); return true;
-        case '<': put(to, "&lt;"); return true;
-        case '>': put(to, "&gt;"); return true;
-        case '"': put(to, "&quot;"); return true;
+        case '&':
+            put(to, "&amp;");
+            return true;
+        case '<':
+            put(to, "&lt;");
+            return true;
+        case '>':
+            put(to, "&gt;");
+            return true;
+        case '"':
+            put(to, "&quot;");
+            return true;
         case '\n':
-        case '\t': return false;
-        default: return u < 0x20; // control characters XML cannot hold: dropped
+        case '\t':
+            return false;
+        default:
+            return u < 0x20; // control characters XML cannot hold: dropped
         }
     });
 }
@@ -192,9 +202,14 @@ MarkupBuffer &MarkupBuffer::rtf(QStringView text)
             *to++ = '\\';
             *to++ = char(u);
             return true;
-        case '\n': put(to, "\\line "); return true;
-        case '\t': put(to, "\\tab "); return true;
-        default: return u < 0x20; // other control characters: dropped
+        case '\n':
+            put(to, "\\line ");
+            return true;
+        case '\t':
+            put(to, "\\tab ");
+            return true;
+        default:
+            return u < 0x20; // other control characters: dropped
         }
     });
 }

@@ -43,9 +43,8 @@ public:
         ++m_used;
         return *this;
     }
-    template <std::integral T>
-        requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-    MarkupBuffer &operator<<(T value)
+    template<std::integral T>
+    requires(!std::same_as<T, char> && !std::same_as<T, bool>) MarkupBuffer &operator<<(T value)
     {
         return integer(qint64(value));
     }
@@ -88,7 +87,7 @@ private:
     }
     void grow(qsizetype n);
     MarkupBuffer &large(QByteArrayView bytes);
-    template <typename Escape>
+    template<typename Escape>
     MarkupBuffer &encode(QStringView text, qsizetype widest, Escape escape);
 
     CheckedFile *m_file;

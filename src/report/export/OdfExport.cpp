@@ -12,7 +12,8 @@ QString OdfExport::name() const
     return ReportTexts::text(isText() ? ReportTexts::ExportOdt : ReportTexts::ExportOds);
 }
 
-void OdfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
+void OdfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                          ExportProgress &progress) const
 {
     OdfPackage package;
     package.mimeType = isText() ? QStringLiteral("application/vnd.oasis.opendocument.text")

@@ -22,7 +22,8 @@ public:
     QString suffix() const override { return id(); }
 
 protected:
-    void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const override;
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                   ExportProgress &progress) const override;
 
 private:
     bool isText() const { return m_document == OdfTables::Document::Text; }

@@ -12,14 +12,13 @@ namespace quelt::report {
 
 namespace {
 
-const char *const Namespaces =
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-    " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
-    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
-    " office:version=\"1.2\"";
+const char *const Namespaces = " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                               " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                               " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                               " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+                               " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+                               " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+                               " office:version=\"1.2\"";
 
 void mm(MarkupBuffer &out, double value)
 {
@@ -84,8 +83,8 @@ void dateParts(MarkupBuffer &out, const QList<DatePart> &parts)
             continue;
         }
         // By kind.
-        static const char *const elements[] = {"", "day", "day-of-week", "month", "month number:textual=\"true\"",
-                                               "year", "hours", "minutes", "seconds"};
+        static const char *const elements[] = {
+            "", "day", "day-of-week", "month", "month number:textual=\"true\"", "year", "hours", "minutes", "seconds"};
         out << "<number:" << elements[int(part.kind)] << " number:style=\"" << (part.full ? "long" : "short") << "\"/>";
     }
 }
@@ -147,7 +146,8 @@ void cellStyle(MarkupBuffer &out, int look, const CellStyle &style)
 
 void rowStyle(MarkupBuffer &out, int number, double height, bool pageBreak)
 {
-    out << "<style:style style:name=\"ro" << number << "\" style:family=\"table-row\"><style:table-row-properties "
+    out << "<style:style style:name=\"ro" << number
+        << "\" style:family=\"table-row\"><style:table-row-properties "
            "style:row-height=\"";
     mm(out, height);
     out << '"';
@@ -179,7 +179,8 @@ OdfTables::OdfTables(const PreparedReport &report, const ReportGrid &grid, Docum
 void OdfTables::gatherStyles(const PreparedReport &report)
 {
     for (int c = 0; c < m_grid.columnCount(); ++c) {
-        m_styles << "<style:style style:name=\"co" << (c + 1) << "\" style:family=\"table-column\"><style:table-column-properties "
+        m_styles << "<style:style style:name=\"co" << (c + 1)
+                 << "\" style:family=\"table-column\"><style:table-column-properties "
                     "style:column-width=\"";
         mm(m_styles, m_grid.columnWidths().at(c));
         m_styles << "\"/></style:style>\n";
@@ -192,9 +193,11 @@ void OdfTables::gatherStyles(const PreparedReport &report)
         // document on its own default page); the others break to a new page of it.
         for (const char *name : {"Tab1", "Tab2"}) {
             m_styles << "<style:style style:name=\"" << name << "\" style:family=\"table\""
-                     << (name[3] == '1' ? " style:master-page-name=\"Default\"" : "") << "><style:table-properties style:width=\"";
+                     << (name[3] == '1' ? " style:master-page-name=\"Default\"" : "")
+                     << "><style:table-properties style:width=\"";
             mm(m_styles, std::max(width, 1.0));
-            m_styles << "\" table:align=\"left\"" << (name[3] == '2' ? " fo:break-before=\"page\"" : "") << "/></style:style>\n";
+            m_styles << "\" table:align=\"left\"" << (name[3] == '2' ? " fo:break-before=\"page\"" : "")
+                     << "/></style:style>\n";
         }
     }
     // How many cells of each column have each look.
@@ -305,7 +308,8 @@ void OdfTables::writeHead(MarkupBuffer &out)
 void OdfTables::writeTableStart(MarkupBuffer &out, int page)
 {
     if (m_document == Document::Text)
-        out << "<table:table table:name=\"Page" << (page + 1) << "\" table:style-name=\"" << (page == 0 ? "Tab1" : "Tab2") << "\">\n"
+        out << "<table:table table:name=\"Page" << (page + 1) << "\" table:style-name=\""
+            << (page == 0 ? "Tab1" : "Tab2") << "\">\n"
             << m_columns.bytes();
 }
 

@@ -21,7 +21,10 @@ namespace quelt::report {
 class OdfTables
 {
 public:
-    enum class Document { Spreadsheet, Text };
+    enum class Document {
+        Spreadsheet,
+        Text
+    };
 
     OdfTables(const PreparedReport &report, const ReportGrid &grid, Document document);
 
@@ -52,7 +55,12 @@ private:
     MarkupBuffer m_columns;
 
     // Where the writing stands.
-    enum class Part { Head, Pages, Tail, Done };
+    enum class Part {
+        Head,
+        Pages,
+        Tail,
+        Done
+    };
     Part m_part = Part::Head;
     int m_page = 0;
     int m_row = -1; // -1: the page's start

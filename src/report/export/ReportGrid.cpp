@@ -167,7 +167,8 @@ PagePlacing placeTexts(const PreparedPage &page, const std::vector<double> &item
         result.bottoms[size_t(p.row)] = std::max(result.bottoms[size_t(p.row)], item.rect.bottom());
         result.placed.push_back(p);
     }
-    const auto reading = [](const Placed &a, const Placed &b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
+    const auto reading
+        = [](const Placed &a, const Placed &b) { return a.row != b.row ? a.row < b.row : a.column < b.column; };
     if (!std::is_sorted(result.placed.begin(), result.placed.end(), reading))
         std::stable_sort(result.placed.begin(), result.placed.end(), reading);
     return result;
@@ -439,7 +440,8 @@ std::optional<CellNumber> cellNumber(const GridCell &cell)
     number.kind = CellNumber::Kind::DateTime;
     number.dateTime = dateTime;
     number.withTime = dateTime.time() != QTime(0, 0);
-    if (const std::optional<QList<DatePart>> parts = readDateParts(cell.text, dateTime); parts && dateFormatCode(*parts))
+    if (const std::optional<QList<DatePart>> parts = readDateParts(cell.text, dateTime);
+        parts && dateFormatCode(*parts))
         number.dateParts = *parts;
     return number;
 }

@@ -30,12 +30,12 @@ struct GridCell
     // Set when the text shows exactly one number or date-time (and not when two texts share the cell).
     std::optional<ReportValue> value;
     quint16 alignment = 0; // Qt::Alignment bits
-    quint16 font = 0;      // index into the report's fonts
+    quint16 font = 0; // index into the report's fonts
 };
 
 struct GridRow
 {
-    double top = 0;    // millimetres from the page's top
+    double top = 0; // millimetres from the page's top
     double height = 0; // to the next row's top, or the bottom of its lowest text
     std::span<const GridCell> cells; // by column, held by the page
 };
@@ -85,10 +85,13 @@ private:
 // when the cell is written as its text.
 struct CellNumber
 {
-    enum class Kind { Number, DateTime };
+    enum class Kind {
+        Number,
+        DateTime
+    };
     Kind kind = Kind::Number;
-    double number = 0;   // Number
-    QDateTime dateTime;  // DateTime (naive wall-clock)
+    double number = 0; // Number
+    QDateTime dateTime; // DateTime (naive wall-clock)
     // Number: the text before and after the digits ("$", " %"), the decimals and whether thousands
     // are grouped. DateTime: whether the time of day is shown, and the parts the text shows (empty
     // when they could not be read: the date is then shown year first).

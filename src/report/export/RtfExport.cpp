@@ -24,7 +24,7 @@ int twips(double millimetres)
 struct Running
 {
     int until = 0; // the first row past it
-    int span = 1;  // its columns
+    int span = 1; // its columns
 };
 
 // A cell's paragraph: its alignment, weight and slant, then its text. The first of a page's first
@@ -33,7 +33,11 @@ void writeContents(MarkupBuffer &out, const PreparedReport &report, const GridCe
 {
     const Qt::Alignment alignment = Qt::Alignment(cell.alignment);
     const ReportFont &font = cellFont(report, cell);
-    out << "\\pard\\intbl" << (newPage ? "\\pagebb" : "") << (alignment & Qt::AlignRight ? "\\qr" : alignment & Qt::AlignHCenter ? "\\qc" : "\\ql") << '{';
+    out << "\\pard\\intbl" << (newPage ? "\\pagebb" : "")
+        << (alignment & Qt::AlignRight         ? "\\qr"
+                : alignment & Qt::AlignHCenter ? "\\qc"
+                                               : "\\ql")
+        << '{';
     if (font.bold)
         out << "\\b ";
     if (font.italic)
@@ -48,14 +52,15 @@ QString RtfExport::name() const
     return ReportTexts::text(ReportTexts::ExportRtf);
 }
 
-void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
+void RtfExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                          ExportProgress &progress) const
 {
     MarkupBuffer out(&file);
     out << "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
     if (!report.pages.isEmpty()) {
         const PreparedPage &first = report.pages.first();
-        out << "\\paperw" << twips(first.size.width()) << "\\paperh" << twips(first.size.height()) << "\\margl" << MarginTwips
-            << "\\margr" << MarginTwips << "\\margt" << MarginTwips << "\\margb" << MarginTwips;
+        out << "\\paperw" << twips(first.size.width()) << "\\paperh" << twips(first.size.height()) << "\\margl"
+            << MarginTwips << "\\margr" << MarginTwips << "\\margt" << MarginTwips << "\\margb" << MarginTwips;
         if (first.size.width() > first.size.height())
             out << "\\landscape";
         out << '\n';

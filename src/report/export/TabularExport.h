@@ -13,7 +13,8 @@ class TabularExport : public ExportFilter
 protected:
     void writeFile(const PreparedReport &report, const QString &path, ExportProgress &progress) const final;
     // Steps the progress a page at a time (progress.begin() was called with the page count).
-    virtual void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const = 0;
+    virtual void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                           ExportProgress &progress) const = 0;
 };
 
 // The report's font of a cell (a default one when the index is out of range).

@@ -40,7 +40,8 @@ public:
         if (m_pixels.size() < bytes)
             m_pixels = QByteArray(bytes, Qt::Uninitialized);
         std::memset(m_pixels.data(), 0xFF, size_t(bytes)); // white
-        QImage image(reinterpret_cast<uchar *>(m_pixels.data()), int(width), int(height), width * 3, QImage::Format_RGB888);
+        QImage image(reinterpret_cast<uchar *>(m_pixels.data()), int(width), int(height), width * 3,
+                     QImage::Format_RGB888);
         QPainter painter(&image);
         // Black and white takes no grey edges: they would turn into ragged pixels.
         painter.setRenderHint(QPainter::Antialiasing, smooth);
@@ -108,7 +109,8 @@ private:
     bool writeDeflated(const QImage &image, int samples)
     {
         const qsizetype rowBytes = qsizetype(image.width()) * samples;
-        const int rowsPerStrip = int(std::clamp<qsizetype>(StripBytes / std::max<qsizetype>(1, rowBytes), 1, image.height()));
+        const int rowsPerStrip
+            = int(std::clamp<qsizetype>(StripBytes / std::max<qsizetype>(1, rowBytes), 1, image.height()));
         TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
         TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
         TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
@@ -128,7 +130,8 @@ private:
             const QByteArrayView packed = m_deflater.compress(QByteArrayView(rowsAt, rowBytes * rows));
             if (packed.isEmpty())
                 return false;
-            if (TIFFWriteRawStrip(m_tiff, uint32_t(index), const_cast<char *>(packed.data()), tmsize_t(packed.size())) < 0)
+            if (TIFFWriteRawStrip(m_tiff, uint32_t(index), const_cast<char *>(packed.data()), tmsize_t(packed.size()))
+                < 0)
                 return false;
         }
         return TIFFWriteDirectory(m_tiff) == 1;
@@ -174,7 +177,8 @@ void TiffExport::writeFile(const PreparedReport &report, const QString &path, Ex
     // libtiff's account of it.
     auto failed = [&](const QString &what) {
         const QString reason = file.failure().isEmpty() ? what : file.failure();
-        file.fail(output.errors().isEmpty() ? reason : reason + QStringLiteral(" (") + output.errors() + QLatin1Char(')'));
+        file.fail(output.errors().isEmpty() ? reason
+                                            : reason + QStringLiteral(" (") + output.errors() + QLatin1Char(')'));
     };
     if (!output.tiff())
         failed(QStringLiteral("the image file cannot be created"));

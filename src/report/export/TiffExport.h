@@ -11,7 +11,11 @@ namespace quelt::report {
 class TiffExport : public ExportFilter
 {
 public:
-    enum class Colour { Colour, Greyscale, BlackAndWhite };
+    enum class Colour {
+        Colour,
+        Greyscale,
+        BlackAndWhite
+    };
     // What the user chooses before a TIFF is written.
     struct Options
     {

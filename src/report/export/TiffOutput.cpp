@@ -18,9 +18,7 @@ int mapNothing(thandle_t, tdata_t *, toff_t *)
     return 0;
 }
 
-void unmapNothing(thandle_t, tdata_t, toff_t)
-{
-}
+void unmapNothing(thandle_t, tdata_t, toff_t) {}
 
 int dropWarning(TIFF *, void *, const char *, const char *, va_list)
 {

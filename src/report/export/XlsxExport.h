@@ -15,7 +15,8 @@ public:
     QString suffix() const override { return QStringLiteral("xlsx"); }
 
 protected:
-    void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const override;
+    void writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                   ExportProgress &progress) const override;
 };
 
 } // namespace quelt::report

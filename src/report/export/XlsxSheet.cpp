@@ -219,15 +219,16 @@ void XlsxSheet::writePageSetup(MarkupBuffer &out)
         out << " paperSize=\"" << PaperA4 << '"';
     else if (near(215.9, 279.4))
         out << " paperSize=\"" << PaperLetter << '"';
-    out << " fitToWidth=\"1\" fitToHeight=\"0\" orientation=\"" << (paper.width() > paper.height() ? "landscape" : "portrait")
-        << "\"/>\n";
+    out << " fitToWidth=\"1\" fitToHeight=\"0\" orientation=\""
+        << (paper.width() > paper.height() ? "landscape" : "portrait") << "\"/>\n";
 }
 
 QByteArray XlsxSheet::styles() const
 {
     static const char *const horizontal[] = {"left", "center", "right"};
     MarkupBuffer xml;
-    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"" << MainNamespace << "\">\n";
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"" << MainNamespace
+        << "\">\n";
     // A number format per look that shows a number or date.
     MarkupBuffer formats;
     QHash<QString, int> numbered;
@@ -255,13 +256,15 @@ QByteArray XlsxSheet::styles() const
     xml << "</fonts>\n<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
            "patternType=\"gray125\"/></fill></fills>\n<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
            "</border></borders>\n<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>\n"
-        << "<cellXfs count=\"" << (m_looks.all().size() + 1) << "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+        << "<cellXfs count=\"" << (m_looks.all().size() + 1)
+        << "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
     for (size_t look = 0; look < m_looks.all().size(); ++look) {
         const CellStyle &style = m_looks.all()[look];
         xml << "<xf numFmtId=\"" << formatOf[look] << "\" fontId=\"" << fontOf(style)
             << "\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\" applyAlignment=\"1\">"
                "<alignment horizontal=\""
-            << horizontal[int(style.align)] << "\" vertical=\"top\"" << (style.wrap ? " wrapText=\"1\"" : "") << "/></xf>";
+            << horizontal[int(style.align)] << "\" vertical=\"top\"" << (style.wrap ? " wrapText=\"1\"" : "")
+            << "/></xf>";
     }
     xml << "</cellXfs>\n<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>\n"
            "</styleSheet>\n";

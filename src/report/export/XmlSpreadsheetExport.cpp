@@ -64,7 +64,8 @@ QString XmlSpreadsheetExport::name() const
     return ReportTexts::text(ReportTexts::ExportXml);
 }
 
-void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file, ExportProgress &progress) const
+void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportGrid &grid, CheckedFile &file,
+                                     ExportProgress &progress) const
 {
     // The styles come before the sheet: the looks of all cells first.
     CellLooks looks;
@@ -85,8 +86,8 @@ void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportG
            "<Styles>\n<Style ss:ID=\"Default\" ss:Name=\"Normal\"><Alignment ss:Vertical=\"Top\"/></Style>\n";
     for (size_t look = 0; look < looks.all().size(); ++look)
         styleElement(out, int(look), looks.all()[look]);
-    out << "</Styles>\n<Worksheet ss:Name=\"Report\">\n<Table ss:ExpandedColumnCount=\"" << std::max(1, grid.columnCount())
-        << "\" ss:ExpandedRowCount=\"" << std::max(1, grid.rowCount()) << "\">\n";
+    out << "</Styles>\n<Worksheet ss:Name=\"Report\">\n<Table ss:ExpandedColumnCount=\""
+        << std::max(1, grid.columnCount()) << "\" ss:ExpandedRowCount=\"" << std::max(1, grid.rowCount()) << "\">\n";
     for (double width : grid.columnWidths()) {
         out << "<Column ss:Width=\"";
         points(out, width);
@@ -127,7 +128,8 @@ void XmlSpreadsheetExport::writeGrid(const PreparedReport &report, const ReportG
     out << "<FitToPage/><Print><FitWidth>1</FitWidth><FitHeight>0</FitHeight></Print>";
     out << "</WorksheetOptions>\n";
     if (breaks.size() > 0)
-        out << "<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\"><RowBreaks>" << breaks.bytes() << "</RowBreaks></PageBreaks>\n";
+        out << "<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\"><RowBreaks>" << breaks.bytes()
+            << "</RowBreaks></PageBreaks>\n";
     out << "</Worksheet>\n</Workbook>\n";
     out.flush();
 }

@@ -53,7 +53,8 @@ Packed deflated(const ZipPackage::Producer &produce, const CheckedFile &file)
             while (more && input.size() < StreamChunk)
                 more = produce(input);
             const QByteArrayView bytes = input.bytes();
-            packed.crc = crc32_gzip_refl(packed.crc, reinterpret_cast<const unsigned char *>(bytes.data()), uint64_t(bytes.size()));
+            packed.crc = crc32_gzip_refl(packed.crc, reinterpret_cast<const unsigned char *>(bytes.data()),
+                                         uint64_t(bytes.size()));
             packed.size += quint64(bytes.size());
             deflater.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.data()));
             deflater.avail_in = uint32_t(bytes.size());

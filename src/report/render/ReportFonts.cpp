@@ -27,15 +27,17 @@ void ReportFonts::install()
             tahoma = true;
     }
     if (!tahoma)
-        QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     boldTahomaInstalled = QFontDatabase::hasFamily(BoldTahomaFace);
 }
 
 QFont ReportFonts::font(const ReportFont &font, double scale)
 {
-    const bool boldTahoma =
-        font.bold && boldTahomaInstalled && font.family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
+    const bool boldTahoma
+        = font.bold && boldTahomaInstalled && font.family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
     QFont f(boldTahoma ? BoldTahomaFace : font.family);
     f.setPointSizeF(qMax(0.5, font.pointSize * scale));
     f.setBold(font.bold);

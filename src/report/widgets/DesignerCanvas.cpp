@@ -342,7 +342,8 @@ void DesignerCanvas::selectInRubberBand()
 
 void DesignerCanvas::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !m_rubberBand.isPressed() && startsRubberBand(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && !m_rubberBand.isPressed()
+        && startsRubberBand(event->position().toPoint())) {
         m_rubberBand.press(*event);
         m_selectedBeforeRubberBand = m_document.selection();
         event->accept();
@@ -393,10 +394,18 @@ void DesignerCanvas::keyPressEvent(QKeyEvent *event)
 {
     QPointF step;
     switch (event->key()) {
-    case Qt::Key_Left: step = {-1, 0}; break;
-    case Qt::Key_Right: step = {1, 0}; break;
-    case Qt::Key_Up: step = {0, -1}; break;
-    case Qt::Key_Down: step = {0, 1}; break;
+    case Qt::Key_Left:
+        step = {-1, 0};
+        break;
+    case Qt::Key_Right:
+        step = {1, 0};
+        break;
+    case Qt::Key_Up:
+        step = {0, -1};
+        break;
+    case Qt::Key_Down:
+        step = {0, 1};
+        break;
     case Qt::Key_Delete:
         m_document.removeSelection();
         return;

@@ -43,15 +43,24 @@ namespace {
 int bandRank(BandType type)
 {
     switch (type) {
-    case BandType::ReportTitle: return 0;
-    case BandType::PageHeader: return 1;
-    case BandType::GroupHeader: return 2;
-    case BandType::DataHeader: return 2;
-    case BandType::DataFooter: return 4;
-    case BandType::MasterData: return 3;
-    case BandType::GroupFooter: return 4;
-    case BandType::ReportSummary: return 5;
-    case BandType::PageFooter: return 6;
+    case BandType::ReportTitle:
+        return 0;
+    case BandType::PageHeader:
+        return 1;
+    case BandType::GroupHeader:
+        return 2;
+    case BandType::DataHeader:
+        return 2;
+    case BandType::DataFooter:
+        return 4;
+    case BandType::MasterData:
+        return 3;
+    case BandType::GroupFooter:
+        return 4;
+    case BandType::ReportSummary:
+        return 5;
+    case BandType::PageFooter:
+        return 6;
     }
     return 3;
 }
@@ -208,15 +217,24 @@ QString DesignerDocument::uniqueName(const QString &prefix) const
 QString DesignerDocument::bandPrefix(BandType type)
 {
     switch (type) {
-    case BandType::ReportTitle: return QStringLiteral("ReportTitle");
-    case BandType::PageHeader: return QStringLiteral("PageHeader");
-    case BandType::GroupHeader: return QStringLiteral("GroupHeader");
-    case BandType::MasterData: return QStringLiteral("MasterData");
-    case BandType::GroupFooter: return QStringLiteral("GroupFooter");
-    case BandType::ReportSummary: return QStringLiteral("ReportSummary");
-    case BandType::PageFooter: return QStringLiteral("PageFooter");
-    case BandType::DataHeader: return QStringLiteral("Header");
-    case BandType::DataFooter: return QStringLiteral("Footer");
+    case BandType::ReportTitle:
+        return QStringLiteral("ReportTitle");
+    case BandType::PageHeader:
+        return QStringLiteral("PageHeader");
+    case BandType::GroupHeader:
+        return QStringLiteral("GroupHeader");
+    case BandType::MasterData:
+        return QStringLiteral("MasterData");
+    case BandType::GroupFooter:
+        return QStringLiteral("GroupFooter");
+    case BandType::ReportSummary:
+        return QStringLiteral("ReportSummary");
+    case BandType::PageFooter:
+        return QStringLiteral("PageFooter");
+    case BandType::DataHeader:
+        return QStringLiteral("Header");
+    case BandType::DataFooter:
+        return QStringLiteral("Footer");
     }
     return QStringLiteral("Band");
 }
@@ -254,12 +272,13 @@ QString DesignerDocument::addBand(BandType type)
     return name;
 }
 
-QString DesignerDocument::addView(ReportView::Kind kind, const QString &bandName, const QRectF &geometry, const QString &text)
+QString DesignerDocument::addView(ReportView::Kind kind, const QString &bandName, const QRectF &geometry,
+                                  const QString &text)
 {
     if (!m_template.findBand(bandName))
         return {};
     const QString prefix = kind == ReportView::Kind::Text ? QStringLiteral("Memo")
-                         : kind == ReportView::Kind::Line ? QStringLiteral("Line")
+        : kind == ReportView::Kind::Line                  ? QStringLiteral("Line")
                                                           : QStringLiteral("Shape");
     const QString name = uniqueName(prefix);
     edit(ReportTexts::text(ReportTexts::StepInsertObject), [&](ReportTemplate &t) {
@@ -291,13 +310,15 @@ QString DesignerDocument::dropField(const QString &bandName, const QRectF &geome
         return addView(ReportView::Kind::Text, bandName, geometry, expression);
     const QString name = uniqueName(QStringLiteral("Memo"));
     const QString headerName = header->name;
-    const QRectF captionGeometry(geometry.left(), qMax(0.0, header->height - geometry.height()), geometry.width(), geometry.height());
+    const QRectF captionGeometry(geometry.left(), qMax(0.0, header->height - geometry.height()), geometry.width(),
+                                 geometry.height());
     edit(ReportTexts::text(ReportTexts::StepInsertObject), [&](ReportTemplate &t) {
         ReportView *view = t.findBand(bandName)->addView(ReportView::Kind::Text, name);
         view->geometry = geometry;
         view->text = expression;
         // The caption's name is free once the field has taken `name`.
-        ReportView *caption = t.findBand(headerName)->addView(ReportView::Kind::Text, uniqueName(QStringLiteral("Memo")));
+        ReportView *caption
+            = t.findBand(headerName)->addView(ReportView::Kind::Text, uniqueName(QStringLiteral("Memo")));
         caption->geometry = captionGeometry;
         caption->text = match.captured(1);
     });
@@ -353,7 +374,8 @@ void DesignerDocument::placeViews(const QList<ViewPlacement> &placements)
             ReportBand *to = t.findBand(placement.band);
             if (!from || !to || from == to)
                 continue;
-            const auto it = std::find_if(from->views.begin(), from->views.end(), [&](const auto &v) { return v.get() == view; });
+            const auto it
+                = std::find_if(from->views.begin(), from->views.end(), [&](const auto &v) { return v.get() == view; });
             to->views.push_back(std::move(*it));
             from->views.erase(it);
         }
@@ -377,7 +399,8 @@ void DesignerDocument::moveBand(const QString &bandName, int direction)
     edit(ReportTexts::text(ReportTexts::StepMoveBand), [&](ReportTemplate &t) {
         for (const auto &p : t.pages) {
             std::vector<ReportBand *> ordered = p->orderedBands();
-            const auto it = std::find_if(ordered.begin(), ordered.end(), [&](const ReportBand *b) { return b->name == bandName; });
+            const auto it = std::find_if(ordered.begin(), ordered.end(),
+                                         [&](const ReportBand *b) { return b->name == bandName; });
             if (it == ordered.end())
                 continue;
             const auto other = it + direction;

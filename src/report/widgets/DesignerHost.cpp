@@ -50,9 +50,12 @@ DesignerHost::SaveAnswer DialogDesignerHost::askSaveChanges(QWidget *parent, con
 {
     switch (QMessageBox::question(parent, title(), ReportTexts::text(ReportTexts::SaveChanges).arg(documentName),
                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
-    case QMessageBox::Save: return SaveAnswer::Save;
-    case QMessageBox::Discard: return SaveAnswer::Discard;
-    default: return SaveAnswer::Cancel;
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
     }
 }
 

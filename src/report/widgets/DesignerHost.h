@@ -18,7 +18,11 @@ class ReportPage;
 class DesignerHost
 {
 public:
-    enum class SaveAnswer { Save, Discard, Cancel };
+    enum class SaveAnswer {
+        Save,
+        Discard,
+        Cancel
+    };
 
     virtual ~DesignerHost() = default;
     // Empty texts when the user cancels.

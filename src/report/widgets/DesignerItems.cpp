@@ -75,15 +75,24 @@ QPainterPath DesignerBandItem::shape() const
 QString DesignerBandItem::caption(BandType type)
 {
     switch (type) {
-    case BandType::ReportTitle: return ReportTexts::text(ReportTexts::BandReportTitle);
-    case BandType::PageHeader: return ReportTexts::text(ReportTexts::BandPageHeader);
-    case BandType::GroupHeader: return ReportTexts::text(ReportTexts::BandGroupHeader);
-    case BandType::MasterData: return ReportTexts::text(ReportTexts::BandMasterData);
-    case BandType::GroupFooter: return ReportTexts::text(ReportTexts::BandGroupFooter);
-    case BandType::ReportSummary: return ReportTexts::text(ReportTexts::BandReportSummary);
-    case BandType::PageFooter: return ReportTexts::text(ReportTexts::BandPageFooter);
-    case BandType::DataHeader: return ReportTexts::text(ReportTexts::BandDataHeader);
-    case BandType::DataFooter: return ReportTexts::text(ReportTexts::BandDataFooter);
+    case BandType::ReportTitle:
+        return ReportTexts::text(ReportTexts::BandReportTitle);
+    case BandType::PageHeader:
+        return ReportTexts::text(ReportTexts::BandPageHeader);
+    case BandType::GroupHeader:
+        return ReportTexts::text(ReportTexts::BandGroupHeader);
+    case BandType::MasterData:
+        return ReportTexts::text(ReportTexts::BandMasterData);
+    case BandType::GroupFooter:
+        return ReportTexts::text(ReportTexts::BandGroupFooter);
+    case BandType::ReportSummary:
+        return ReportTexts::text(ReportTexts::BandReportSummary);
+    case BandType::PageFooter:
+        return ReportTexts::text(ReportTexts::BandPageFooter);
+    case BandType::DataHeader:
+        return ReportTexts::text(ReportTexts::BandDataHeader);
+    case BandType::DataFooter:
+        return ReportTexts::text(ReportTexts::BandDataFooter);
     }
     return {};
 }
@@ -230,7 +239,8 @@ void DesignerViewItem::paintText(QPainter *painter) const
     painter->scale(1 / FontScale, 1 / FontScale);
     painter->setFont(canvasFont(m_view.font));
     painter->setPen(m_view.font.color.isNone() ? QColor(Qt::black) : m_view.font.color.toQColor());
-    const QRectF scaled(r.left() * FontScale + 5, r.top() * FontScale, r.width() * FontScale - 10, r.height() * FontScale);
+    const QRectF scaled(r.left() * FontScale + 5, r.top() * FontScale, r.width() * FontScale - 10,
+                        r.height() * FontScale);
     painter->setClipRect(scaled);
     int flags = int(m_view.alignment);
     if (m_view.wordWrap)

@@ -16,7 +16,9 @@ class DesignerBandEdgeItem;
 class DesignerBandItem : public QGraphicsRectItem
 {
 public:
-    enum { Type = UserType + 1 };
+    enum {
+        Type = UserType + 1
+    };
     DesignerBandItem(const ReportBand &band, double width);
     int type() const override { return Type; }
     QString name() const { return m_name; }
@@ -43,7 +45,9 @@ private:
 class DesignerBandEdgeItem : public QGraphicsRectItem
 {
 public:
-    enum { Type = UserType + 3 };
+    enum {
+        Type = UserType + 3
+    };
     explicit DesignerBandEdgeItem(DesignerBandItem *band);
     int type() const override { return Type; }
     // Along the band's lower edge, reaching this far above and below it.
@@ -64,7 +68,9 @@ private:
 class DesignerViewItem : public QGraphicsRectItem
 {
 public:
-    enum { Type = UserType + 2 };
+    enum {
+        Type = UserType + 2
+    };
     explicit DesignerViewItem(const ReportView &view);
     int type() const override { return Type; }
     QString name() const { return m_view.name; }

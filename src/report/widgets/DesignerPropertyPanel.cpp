@@ -93,15 +93,15 @@ QWidget *colourChoice(const ReportColor &colour, const QString &objectName, std:
         if (chosen.isValid())
             apply(ReportColor::rgb(chosen));
     });
-    QObject::connect(none, &QCheckBox::toggled, box, [apply](bool on) {
-        apply(on ? ReportColor() : ReportColor::rgb(Qt::white));
-    });
+    QObject::connect(none, &QCheckBox::toggled, box,
+                     [apply](bool on) { apply(on ? ReportColor() : ReportColor::rgb(Qt::white)); });
     return box;
 }
 
 } // namespace
 
-DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument &document, const QStringList &dataSetNames, QWidget *parent)
+DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument &document, const QStringList &dataSetNames,
+                                             QWidget *parent)
     : QScrollArea(parent)
     , m_document(document)
     , m_dataSetNames(dataSetNames)
@@ -254,32 +254,40 @@ void DesignerPropertyPanel::addFontRows(QFormLayout *form, const ReportView &vie
     fontLayout->addWidget(size);
     form->addRow(t(ReportTexts::PropFont), fontRow);
     connect(family, &QFontComboBox::currentFontChanged, this, [this, name](const QFont &f) {
-        changeView(name, [&](ReportView &v) { v.font.family = f.family(); v.parentFont = false; });
+        changeView(name, [&](ReportView &v) {
+            v.font.family = f.family();
+            v.parentFont = false;
+        });
     });
     connect(size, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
-        changeView(name, [&](ReportView &v) { v.font.pointSize = value; v.parentFont = false; });
+        changeView(name, [&](ReportView &v) {
+            v.font.pointSize = value;
+            v.parentFont = false;
+        });
     });
 
     auto *styles = new QWidget;
     auto *styleLayout = new QHBoxLayout(styles);
     styleLayout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<const char *, bool ReportFont::*> styleBoxes[] = {
-        {"B", &ReportFont::bold}, {"I", &ReportFont::italic}, {"U", &ReportFont::underline}};
+    const std::pair<const char *, bool ReportFont::*> styleBoxes[]
+        = {{"B", &ReportFont::bold}, {"I", &ReportFont::italic}, {"U", &ReportFont::underline}};
     for (const auto &[label, member] : styleBoxes) {
         auto *box = new QCheckBox(QString::fromLatin1(label));
         box->setObjectName(QStringLiteral("chkFont") + QString::fromLatin1(label));
         box->setChecked(view.font.*member);
         connect(box, &QCheckBox::toggled, this, [this, name, member = member](bool on) {
-            changeView(name, [&](ReportView &v) { v.font.*member = on; v.parentFont = false; });
+            changeView(name, [&](ReportView &v) {
+                v.font.*member = on;
+                v.parentFont = false;
+            });
         });
         styleLayout->addWidget(box);
     }
     auto *parentFont = new QCheckBox(t(ReportTexts::PropBandFont));
     parentFont->setObjectName(QStringLiteral("chkParentFont"));
     parentFont->setChecked(view.parentFont);
-    connect(parentFont, &QCheckBox::toggled, this, [this, name](bool on) {
-        changeView(name, [&](ReportView &v) { v.parentFont = on; });
-    });
+    connect(parentFont, &QCheckBox::toggled, this,
+            [this, name](bool on) { changeView(name, [&](ReportView &v) { v.parentFont = on; }); });
     styleLayout->addWidget(parentFont);
     styleLayout->addStretch();
     form->addRow(QString(), styles);
@@ -289,10 +297,13 @@ void DesignerPropertyPanel::addAlignmentRows(QFormLayout *form, const ReportView
 {
     const QString name = view.name;
     auto *horizontal = alignmentChoice(QStringLiteral("cbAlignment"), view.alignment,
-                                       {{ReportTexts::AlignLeft, Qt::AlignLeft}, {ReportTexts::AlignCenter, Qt::AlignHCenter},
-                                        {ReportTexts::AlignRight, Qt::AlignRight}, {ReportTexts::AlignJustify, Qt::AlignJustify}});
+                                       {{ReportTexts::AlignLeft, Qt::AlignLeft},
+                                        {ReportTexts::AlignCenter, Qt::AlignHCenter},
+                                        {ReportTexts::AlignRight, Qt::AlignRight},
+                                        {ReportTexts::AlignJustify, Qt::AlignJustify}});
     auto *vertical = alignmentChoice(QStringLiteral("cbVerticalAlignment"), view.alignment,
-                                     {{ReportTexts::AlignTop, Qt::AlignTop}, {ReportTexts::AlignMiddle, Qt::AlignVCenter},
+                                     {{ReportTexts::AlignTop, Qt::AlignTop},
+                                      {ReportTexts::AlignMiddle, Qt::AlignVCenter},
                                       {ReportTexts::AlignBottom, Qt::AlignBottom}});
     auto *alignRow = new QWidget;
     auto *alignLayout = new QHBoxLayout(alignRow);
@@ -301,7 +312,8 @@ void DesignerPropertyPanel::addAlignmentRows(QFormLayout *form, const ReportView
     alignLayout->addWidget(vertical);
     form->addRow(t(ReportTexts::PropAlignment), alignRow);
     const auto applyAlignment = [this, name, horizontal, vertical] {
-        const Qt::Alignment a = Qt::Alignment(horizontal->currentData().toInt()) | Qt::Alignment(vertical->currentData().toInt());
+        const Qt::Alignment a
+            = Qt::Alignment(horizontal->currentData().toInt()) | Qt::Alignment(vertical->currentData().toInt());
         changeView(name, [&](ReportView &v) { v.alignment = a; });
     };
     connect(horizontal, &QComboBox::currentIndexChanged, this, applyAlignment);
@@ -310,7 +322,8 @@ void DesignerPropertyPanel::addAlignmentRows(QFormLayout *form, const ReportView
     auto *wrap = new QCheckBox(t(ReportTexts::PropWordWrap));
     wrap->setObjectName(QStringLiteral("chkWordWrap"));
     wrap->setChecked(view.wordWrap);
-    connect(wrap, &QCheckBox::toggled, this, [this, name](bool on) { changeView(name, [&](ReportView &v) { v.wordWrap = on; }); });
+    connect(wrap, &QCheckBox::toggled, this,
+            [this, name](bool on) { changeView(name, [&](ReportView &v) { v.wordWrap = on; }); });
     form->addRow(QString(), wrap);
 }
 
@@ -320,8 +333,10 @@ void DesignerPropertyPanel::addFrameLinesRow(QFormLayout *form, const ReportView
     auto *frame = new QWidget;
     auto *frameLayout = new QHBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<ReportTexts::Key, int> lines[] = {{ReportTexts::FrameLeft, FrameLeft}, {ReportTexts::FrameTop, FrameTop},
-                                                      {ReportTexts::FrameRight, FrameRight}, {ReportTexts::FrameBottom, FrameBottom}};
+    const std::pair<ReportTexts::Key, int> lines[] = {{ReportTexts::FrameLeft, FrameLeft},
+                                                      {ReportTexts::FrameTop, FrameTop},
+                                                      {ReportTexts::FrameRight, FrameRight},
+                                                      {ReportTexts::FrameBottom, FrameBottom}};
     for (const auto &[key, bit] : lines) {
         auto *box = new QCheckBox(t(key));
         box->setObjectName(QStringLiteral("chkFrame%1").arg(bit));
@@ -364,9 +379,10 @@ void DesignerPropertyPanel::addFillAndPenRows(QFormLayout *form, const ReportVie
 {
     const QString name = view.name;
     if (view.kind != ReportView::Kind::Line) {
-        form->addRow(t(ReportTexts::PropFill), colourChoice(view.fill, QStringLiteral("btnFill"), [this, name](ReportColor c) {
-            changeView(name, [&](ReportView &v) { v.fill = c; });
-        }));
+        form->addRow(t(ReportTexts::PropFill),
+                     colourChoice(view.fill, QStringLiteral("btnFill"), [this, name](ReportColor c) {
+                         changeView(name, [&](ReportView &v) { v.fill = c; });
+                     }));
     }
     auto *penWidth = new QDoubleSpinBox;
     penWidth->setObjectName(QStringLiteral("spnFrameWidth"));
@@ -374,13 +390,13 @@ void DesignerPropertyPanel::addFillAndPenRows(QFormLayout *form, const ReportVie
     penWidth->setDecimals(1);
     penWidth->setValue(view.frameWidth);
     penWidth->setKeyboardTracking(false);
-    connect(penWidth, &QDoubleSpinBox::valueChanged, this, [this, name](double value) {
-        changeView(name, [&](ReportView &v) { v.frameWidth = value; });
-    });
+    connect(penWidth, &QDoubleSpinBox::valueChanged, this,
+            [this, name](double value) { changeView(name, [&](ReportView &v) { v.frameWidth = value; }); });
     form->addRow(t(ReportTexts::PropFrameWidth), penWidth);
-    form->addRow(t(ReportTexts::PropFrameColor), colourChoice(view.frameColor, QStringLiteral("btnFrameColor"), [this, name](ReportColor c) {
-        changeView(name, [&](ReportView &v) { v.frameColor = c; });
-    }));
+    form->addRow(t(ReportTexts::PropFrameColor),
+                 colourChoice(view.frameColor, QStringLiteral("btnFrameColor"), [this, name](ReportColor c) {
+                     changeView(name, [&](ReportView &v) { v.frameColor = c; });
+                 }));
 }
 
 void DesignerPropertyPanel::addGeometryRows(QFormLayout *form, const ReportView &view)
@@ -388,9 +404,11 @@ void DesignerPropertyPanel::addGeometryRows(QFormLayout *form, const ReportView 
     const QString name = view.name;
     const QRectF g = view.geometry;
     const double minimum = view.kind == ReportView::Kind::Line ? 0 : 1;
-    const std::tuple<ReportTexts::Key, double, double, const char *> places[] = {
-        {ReportTexts::PropLeft, g.left(), -2000, "spnLeft"}, {ReportTexts::PropTop, g.top(), -2000, "spnTop"},
-        {ReportTexts::PropWidth, g.width(), minimum, "spnWidth"}, {ReportTexts::PropHeight, g.height(), minimum, "spnHeight"}};
+    const std::tuple<ReportTexts::Key, double, double, const char *> places[]
+        = {{ReportTexts::PropLeft, g.left(), -2000, "spnLeft"},
+           {ReportTexts::PropTop, g.top(), -2000, "spnTop"},
+           {ReportTexts::PropWidth, g.width(), minimum, "spnWidth"},
+           {ReportTexts::PropHeight, g.height(), minimum, "spnHeight"}};
     for (int i = 0; i < 4; ++i) {
         const auto &[key, value, low, objectName] = places[i];
         auto *spin = millimetres(value, low, QString::fromLatin1(objectName));
@@ -398,10 +416,18 @@ void DesignerPropertyPanel::addGeometryRows(QFormLayout *form, const ReportView 
             changeView(name, [&](ReportView &v) {
                 QRectF r = v.geometry;
                 switch (i) {
-                case 0: r.moveLeft(mm); break;
-                case 1: r.moveTop(mm); break;
-                case 2: r.setWidth(mm); break;
-                default: r.setHeight(mm); break;
+                case 0:
+                    r.moveLeft(mm);
+                    break;
+                case 1:
+                    r.moveTop(mm);
+                    break;
+                case 2:
+                    r.setWidth(mm);
+                    break;
+                default:
+                    r.setHeight(mm);
+                    break;
                 }
                 v.geometry = r;
             });
@@ -416,7 +442,8 @@ void DesignerPropertyPanel::buildBand(QFormLayout *form, const ReportBand &band)
     addNameRow(form, name);
 
     auto *height = millimetres(band.height, 0, QStringLiteral("spnHeight"));
-    connect(height, &QDoubleSpinBox::valueChanged, this, [this, name](double mm) { m_document.setBandHeight(name, mm); });
+    connect(height, &QDoubleSpinBox::valueChanged, this,
+            [this, name](double mm) { m_document.setBandHeight(name, mm); });
     form->addRow(t(ReportTexts::PropHeight), height);
 
     if (band.type == BandType::MasterData) {
@@ -446,11 +473,11 @@ void DesignerPropertyPanel::buildBand(QFormLayout *form, const ReportBand &band)
             changeBand(name, [&](ReportBand &b) { b.condition = text; });
         });
         form->addRow(t(ReportTexts::PropCondition), condition);
-        const std::tuple<ReportTexts::Key, bool ReportBand::*, const char *> flags[] = {
-            {ReportTexts::PropStartNewPage, &ReportBand::startNewPage, "chkStartNewPage"},
-            {ReportTexts::PropDrillDown, &ReportBand::drillDown, "chkDrillDown"},
-            {ReportTexts::PropExpandDrillDown, &ReportBand::expandDrillDown, "chkExpandDrillDown"},
-            {ReportTexts::PropShowFooter, &ReportBand::showFooterIfDrillDown, "chkShowFooterIfDrillDown"}};
+        const std::tuple<ReportTexts::Key, bool ReportBand::*, const char *> flags[]
+            = {{ReportTexts::PropStartNewPage, &ReportBand::startNewPage, "chkStartNewPage"},
+               {ReportTexts::PropDrillDown, &ReportBand::drillDown, "chkDrillDown"},
+               {ReportTexts::PropExpandDrillDown, &ReportBand::expandDrillDown, "chkExpandDrillDown"},
+               {ReportTexts::PropShowFooter, &ReportBand::showFooterIfDrillDown, "chkShowFooterIfDrillDown"}};
         for (const auto &[key, member, objectName] : flags) {
             auto *box = new QCheckBox(t(key));
             box->setObjectName(QString::fromLatin1(objectName));

@@ -12,8 +12,8 @@ namespace quelt::report {
 
 namespace {
 
-const QPageSize::PageSizeId Papers[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5,
-                                        QPageSize::Letter, QPageSize::Legal};
+const QPageSize::PageSizeId Papers[]
+    = {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
 
 QDoubleSpinBox *spin(double value, double minimum, double maximum)
 {
@@ -62,8 +62,8 @@ PageSetupDialog::PageSetupDialog(const ReportPage &page, QWidget *parent)
     form->addRow(ReportTexts::text(ReportTexts::Orientation), cbOrientation);
 
     const double margins[4] = {page.margins.left(), page.margins.top(), page.margins.right(), page.margins.bottom()};
-    const ReportTexts::Key labels[4] = {ReportTexts::MarginLeft, ReportTexts::MarginTop, ReportTexts::MarginRight,
-                                        ReportTexts::MarginBottom};
+    const ReportTexts::Key labels[4]
+        = {ReportTexts::MarginLeft, ReportTexts::MarginTop, ReportTexts::MarginRight, ReportTexts::MarginBottom};
     for (int i = 0; i < 4; ++i) {
         spnMargins[i] = spin(margins[i], 0, 200);
         spnMargins[i]->setObjectName(QStringLiteral("spnMargin%1").arg(i));
@@ -93,7 +93,8 @@ void PageSetupDialog::apply(ReportPage &page) const
 {
     page.paperSize = QSizeF(spnWidth->value(), spnHeight->value());
     page.orientation = QPageLayout::Orientation(cbOrientation->currentData().toInt());
-    page.margins = QMarginsF(spnMargins[0]->value(), spnMargins[1]->value(), spnMargins[2]->value(), spnMargins[3]->value());
+    page.margins
+        = QMarginsF(spnMargins[0]->value(), spnMargins[1]->value(), spnMargins[2]->value(), spnMargins[3]->value());
 }
 
 } // namespace quelt::report

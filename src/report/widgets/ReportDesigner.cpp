@@ -83,25 +83,28 @@ ReportDesigner::~ReportDesigner()
 
 void ReportDesigner::buildActions()
 {
-    const auto action = [this](ReportTexts::Key key, const QString &objectName, const QKeySequence &shortcut,
-                               auto slot) {
-        auto *a = new QAction(t(key), this);
-        a->setObjectName(objectName);
-        if (!shortcut.isEmpty())
-            a->setShortcut(shortcut);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
+    const auto action
+        = [this](ReportTexts::Key key, const QString &objectName, const QKeySequence &shortcut, auto slot) {
+              auto *a = new QAction(t(key), this);
+              a->setObjectName(objectName);
+              if (!shortcut.isEmpty())
+                  a->setShortcut(shortcut);
+              connect(a, &QAction::triggered, this, slot);
+              return a;
+          };
     actNew = action(ReportTexts::FileNew, QStringLiteral("actNew"), QKeySequence::New, &ReportDesigner::newReport);
     actOpen = action(ReportTexts::FileOpen, QStringLiteral("actOpen"), QKeySequence::Open, &ReportDesigner::openReport);
     actSave = action(ReportTexts::FileSave, QStringLiteral("actSave"), QKeySequence::Save, &ReportDesigner::save);
-    actSaveAs = action(ReportTexts::FileSaveAs, QStringLiteral("actSaveAs"), QKeySequence::SaveAs, &ReportDesigner::saveAs);
+    actSaveAs
+        = action(ReportTexts::FileSaveAs, QStringLiteral("actSaveAs"), QKeySequence::SaveAs, &ReportDesigner::saveAs);
     actPageSetup = action(ReportTexts::PageSetup, QStringLiteral("actPageSetup"), {}, &ReportDesigner::pageSetup);
     actPreview = action(ReportTexts::DesignerPreview, QStringLiteral("actPreview"), QKeySequence(Qt::CTRL | Qt::Key_P),
                         &ReportDesigner::preview);
     actClose = action(ReportTexts::DesignerClose, QStringLiteral("actClose"), {}, &ReportDesigner::reject);
-    actUndo = action(ReportTexts::Undo, QStringLiteral("actUndo"), QKeySequence::Undo, [this] { m_document->undoStack()->undo(); });
-    actRedo = action(ReportTexts::Redo, QStringLiteral("actRedo"), QKeySequence::Redo, [this] { m_document->undoStack()->redo(); });
+    actUndo = action(ReportTexts::Undo, QStringLiteral("actUndo"), QKeySequence::Undo,
+                     [this] { m_document->undoStack()->undo(); });
+    actRedo = action(ReportTexts::Redo, QStringLiteral("actRedo"), QKeySequence::Redo,
+                     [this] { m_document->undoStack()->redo(); });
     actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     actCopy = action(ReportTexts::Copy, QStringLiteral("actCopy"), QKeySequence::Copy, [this] {
         m_document->copySelection();
@@ -118,17 +121,23 @@ void ReportDesigner::buildActions()
     actSelectAll->setObjectName(QStringLiteral("actSelectAll"));
     actSelectAll->setShortcut(QKeySequence::SelectAll);
     connect(actSelectAll, &QAction::triggered, this, [this] { m_document->selectAllViews(); });
-    actPaste = action(ReportTexts::Paste, QStringLiteral("actPaste"), QKeySequence::Paste, [this] { m_document->paste(); });
+    actPaste
+        = action(ReportTexts::Paste, QStringLiteral("actPaste"), QKeySequence::Paste, [this] { m_document->paste(); });
     actDelete = action(ReportTexts::Delete, QStringLiteral("actDelete"), {}, [this] { m_document->removeSelection(); });
-    actInsertText = action(ReportTexts::InsertText, QStringLiteral("actInsertText"), {}, [this] { insertObject(int(ReportView::Kind::Text)); });
-    actInsertLine = action(ReportTexts::InsertLine, QStringLiteral("actInsertLine"), {}, [this] { insertObject(int(ReportView::Kind::Line)); });
+    actInsertText = action(ReportTexts::InsertText, QStringLiteral("actInsertText"), {},
+                           [this] { insertObject(int(ReportView::Kind::Text)); });
+    actInsertLine = action(ReportTexts::InsertLine, QStringLiteral("actInsertLine"), {},
+                           [this] { insertObject(int(ReportView::Kind::Line)); });
     actInsertRectangle = action(ReportTexts::InsertRectangle, QStringLiteral("actInsertRectangle"), {},
                                 [this] { insertObject(int(ReportView::Kind::Rectangle)); });
     // The canvas is made later, with the layout.
-    actZoomIn = action(ReportTexts::ZoomIn, QStringLiteral("actZoomIn"), QKeySequence::ZoomIn, [this] { canvas->zoomIn(); });
+    actZoomIn
+        = action(ReportTexts::ZoomIn, QStringLiteral("actZoomIn"), QKeySequence::ZoomIn, [this] { canvas->zoomIn(); });
     actZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    actZoomOut = action(ReportTexts::ZoomOut, QStringLiteral("actZoomOut"), QKeySequence::ZoomOut, [this] { canvas->zoomOut(); });
-    actFitPageWidth = action(ReportTexts::FitPageWidth, QStringLiteral("actFitPageWidth"), {}, [this] { canvas->fitPageWidth(); });
+    actZoomOut = action(ReportTexts::ZoomOut, QStringLiteral("actZoomOut"), QKeySequence::ZoomOut,
+                        [this] { canvas->zoomOut(); });
+    actFitPageWidth
+        = action(ReportTexts::FitPageWidth, QStringLiteral("actFitPageWidth"), {}, [this] { canvas->fitPageWidth(); });
     actBandUp = action(ReportTexts::BandUp, QStringLiteral("actBandUp"), {}, [this] {
         if (ReportBand *band = m_document->currentBand())
             m_document->moveBand(band->name, -1);
@@ -137,11 +146,13 @@ void ReportDesigner::buildActions()
         if (ReportBand *band = m_document->currentBand())
             m_document->moveBand(band->name, +1);
     });
-    const std::pair<BandType, ReportTexts::Key> bands[] = {
-        {BandType::ReportTitle, ReportTexts::BandReportTitle}, {BandType::PageHeader, ReportTexts::BandPageHeader},
-        {BandType::GroupHeader, ReportTexts::BandGroupHeader}, {BandType::MasterData, ReportTexts::BandMasterData},
-        {BandType::GroupFooter, ReportTexts::BandGroupFooter}, {BandType::ReportSummary, ReportTexts::BandReportSummary},
-        {BandType::PageFooter, ReportTexts::BandPageFooter}};
+    const std::pair<BandType, ReportTexts::Key> bands[] = {{BandType::ReportTitle, ReportTexts::BandReportTitle},
+                                                           {BandType::PageHeader, ReportTexts::BandPageHeader},
+                                                           {BandType::GroupHeader, ReportTexts::BandGroupHeader},
+                                                           {BandType::MasterData, ReportTexts::BandMasterData},
+                                                           {BandType::GroupFooter, ReportTexts::BandGroupFooter},
+                                                           {BandType::ReportSummary, ReportTexts::BandReportSummary},
+                                                           {BandType::PageFooter, ReportTexts::BandPageFooter}};
     for (const auto &[type, key] : bands) {
         auto *a = new QAction(t(key), this);
         a->setObjectName(QStringLiteral("actInsert") + DesignerDocument::bandPrefix(type));
@@ -211,7 +222,8 @@ void ReportDesigner::buildLayout()
     tree = new DesignerDataTree(m_data, splitter);
     canvas = new DesignerCanvas(*m_document, splitter);
     properties = new DesignerPropertyPanel(*m_document, m_data.dataSetNames(), splitter);
-    connect(properties, &DesignerPropertyPanel::refused, this, [this](const QString &message) { m_host.showError(this, message); });
+    connect(properties, &DesignerPropertyPanel::refused, this,
+            [this](const QString &message) { m_host.showError(this, message); });
     splitter->addWidget(tree);
     splitter->addWidget(canvas);
     splitter->addWidget(properties);
@@ -241,7 +253,8 @@ void ReportDesigner::setFileName(const QString &fileName)
 void ReportDesigner::updateTitle()
 {
     const QString name = m_fileName.isEmpty() ? t(ReportTexts::Untitled) : QFileInfo(m_fileName).fileName();
-    setWindowTitle(t(ReportTexts::DesignerTitle).arg(name) + (m_document->undoStack()->isClean() ? QString() : QStringLiteral(" *")));
+    setWindowTitle(t(ReportTexts::DesignerTitle).arg(name)
+                   + (m_document->undoStack()->isClean() ? QString() : QStringLiteral(" *")));
 }
 
 void ReportDesigner::updateActions()
@@ -276,9 +289,12 @@ bool ReportDesigner::mayDiscard()
         return true;
     const QString name = m_fileName.isEmpty() ? t(ReportTexts::Untitled) : QFileInfo(m_fileName).fileName();
     switch (m_host.askSaveChanges(this, name)) {
-    case DesignerHost::SaveAnswer::Save: return save();
-    case DesignerHost::SaveAnswer::Discard: return true;
-    case DesignerHost::SaveAnswer::Cancel: break;
+    case DesignerHost::SaveAnswer::Save:
+        return save();
+    case DesignerHost::SaveAnswer::Discard:
+        return true;
+    case DesignerHost::SaveAnswer::Cancel:
+        break;
     }
     return false;
 }
@@ -382,7 +398,9 @@ void ReportDesigner::insertObject(int kind)
     if (!band)
         return;
     const auto k = ReportView::Kind(kind);
-    const QRectF geometry = k == ReportView::Kind::Text ? NewText : k == ReportView::Kind::Line ? NewLine : NewRectangle;
+    const QRectF geometry = k == ReportView::Kind::Text ? NewText
+        : k == ReportView::Kind::Line                   ? NewLine
+                                                        : NewRectangle;
     m_document->addView(k, band->name, geometry);
 }
 

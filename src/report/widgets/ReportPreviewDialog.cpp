@@ -53,7 +53,8 @@ ReportPreviewDialog::ReportPreviewDialog(Report &report, PreviewHost &host, QWid
     layout->setContentsMargins(4, 4, 4, 4);
     buildToolbar();
     auto *bar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnFirst, btnPrior, lblPage, btnNext, btnLast, cbZoom, btnPrint, btnExport})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{btnFirst, btnPrior, lblPage, btnNext, btnLast, cbZoom, btnPrint, btnExport})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(btnClose);
@@ -81,14 +82,19 @@ ReportPreviewDialog::ReportPreviewDialog(Report &report, PreviewHost &host, QWid
 
 void ReportPreviewDialog::buildToolbar()
 {
-    btnFirst = toolButton(this, QStringLiteral("btnFirst"), ReportTexts::text(ReportTexts::FirstPage), QStyle::SP_MediaSkipBackward);
-    btnPrior = toolButton(this, QStringLiteral("btnPrior"), ReportTexts::text(ReportTexts::PriorPage), QStyle::SP_MediaSeekBackward);
-    btnNext = toolButton(this, QStringLiteral("btnNext"), ReportTexts::text(ReportTexts::NextPage), QStyle::SP_MediaSeekForward);
-    btnLast = toolButton(this, QStringLiteral("btnLast"), ReportTexts::text(ReportTexts::LastPage), QStyle::SP_MediaSkipForward);
+    btnFirst = toolButton(this, QStringLiteral("btnFirst"), ReportTexts::text(ReportTexts::FirstPage),
+                          QStyle::SP_MediaSkipBackward);
+    btnPrior = toolButton(this, QStringLiteral("btnPrior"), ReportTexts::text(ReportTexts::PriorPage),
+                          QStyle::SP_MediaSeekBackward);
+    btnNext = toolButton(this, QStringLiteral("btnNext"), ReportTexts::text(ReportTexts::NextPage),
+                         QStyle::SP_MediaSeekForward);
+    btnLast = toolButton(this, QStringLiteral("btnLast"), ReportTexts::text(ReportTexts::LastPage),
+                         QStyle::SP_MediaSkipForward);
     connect(btnFirst, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
     connect(btnPrior, &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
     connect(btnNext, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { setCurrentPage(int(m_report.prepared().pages.size()) - 1); });
+    connect(btnLast, &QToolButton::clicked, this,
+            [this] { setCurrentPage(int(m_report.prepared().pages.size()) - 1); });
 
     lblPage = new QLabel(this);
     lblPage->setObjectName(QStringLiteral("lblPage"));
@@ -104,11 +110,13 @@ void ReportPreviewDialog::buildToolbar()
         cbZoom->addItem(QStringLiteral("%1%").arg(percent), percent);
     connect(cbZoom, &QComboBox::activated, this, &ReportPreviewDialog::zoomChosen);
 
-    btnPrint = toolButton(this, QStringLiteral("btnPrint"), ReportTexts::text(ReportTexts::Print), QStyle::SP_CustomBase);
+    btnPrint
+        = toolButton(this, QStringLiteral("btnPrint"), ReportTexts::text(ReportTexts::Print), QStyle::SP_CustomBase);
     btnPrint->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(btnPrint, &QToolButton::clicked, this, &ReportPreviewDialog::printReport);
 
-    btnExport = toolButton(this, QStringLiteral("btnExport"), ReportTexts::text(ReportTexts::Export), QStyle::SP_CustomBase);
+    btnExport
+        = toolButton(this, QStringLiteral("btnExport"), ReportTexts::text(ReportTexts::Export), QStyle::SP_CustomBase);
     btnExport->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnExport->setPopupMode(QToolButton::InstantPopup);
     mnuExport = new QMenu(btnExport);
@@ -121,7 +129,8 @@ void ReportPreviewDialog::buildToolbar()
     }
     btnExport->setMenu(mnuExport);
 
-    btnClose = toolButton(this, QStringLiteral("btnClose"), ReportTexts::text(ReportTexts::Close), QStyle::SP_CustomBase);
+    btnClose
+        = toolButton(this, QStringLiteral("btnClose"), ReportTexts::text(ReportTexts::Close), QStyle::SP_CustomBase);
     btnClose->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
 }

@@ -25,7 +25,11 @@ class ReportPreviewDialog : public QDialog
     Q_OBJECT
 
 public:
-    enum class ZoomMode { WholePage, PageWidth, Percent };
+    enum class ZoomMode {
+        WholePage,
+        PageWidth,
+        Percent
+    };
 
     // The report should be prepared; the dialog shows report.prepared().
     ReportPreviewDialog(Report &report, PreviewHost &host, QWidget *parent = nullptr);

@@ -19,12 +19,15 @@ QString emptyFolder()
 
 } // namespace
 
-QueltFileDialog::QueltFileDialog(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
+QueltFileDialog::QueltFileDialog(QWidget *parent, const QString &caption, const QString &directory,
+                                 const QString &filter)
     : QFileDialog(parent, caption, emptyFolder(), filter)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setIconProvider(&NameOnlyIconProvider::instance());
-    const QString start = !directory.isEmpty() ? directory : !lastFolder().isEmpty() ? lastFolder() : QDir::currentPath();
+    const QString start = !directory.isEmpty() ? directory
+        : !lastFolder().isEmpty()              ? lastFolder()
+                                               : QDir::currentPath();
     // A file's path, as Qt's constructor takes it: its folder, with the file selected.
     const QFileInfo info(start);
     if (info.isDir()) {

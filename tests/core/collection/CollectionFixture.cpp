@@ -107,8 +107,8 @@ EmailCollection &CollectionFixture::collection(const mail::MailboxClientFactory 
     m_collection.reset();
     ProcessRunner *runner = &fakeRun;
     if (realProcessRun) {
-        m_realRun = std::make_unique<DataModuleProcessRunner>(dm, messages, clock, serialNumberMatched,
-                                                              &dmObserver.progress);
+        m_realRun
+            = std::make_unique<DataModuleProcessRunner>(dm, messages, clock, serialNumberMatched, &dmObserver.progress);
         runner = m_realRun.get();
     }
     m_collection = std::make_unique<EmailCollection>(
@@ -122,7 +122,8 @@ bool FakeProcessRunner::processReadings(db::StagingRun &run)
     int rows = 0;
     for (const char *table : {"InputData", "MachineInputData"}) {
         QSqlQuery query(m_dm.database());
-        if (query.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RunKey = %2").arg(QLatin1String(table)).arg(run.key()))
+        if (query.exec(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RunKey = %2").arg(QLatin1String(table)).arg(run.key()))
             && query.next())
             rows += query.value(0).toInt();
     }
@@ -135,7 +136,8 @@ bool FakeProcessRunner::processReadings(db::StagingRun &run)
 int CollectionFixture::count(const QString &table, const QString &where) const
 {
     QSqlQuery query(dm.database());
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table
+                    + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
         || !query.next())
         return -1;
     return query.value(0).toInt();

@@ -94,7 +94,10 @@ public:
 class FakeProcessRunner : public ProcessRunner
 {
 public:
-    explicit FakeProcessRunner(db::TdmADOQuelt &dm) : m_dm(dm) {}
+    explicit FakeProcessRunner(db::TdmADOQuelt &dm)
+        : m_dm(dm)
+    {
+    }
     bool processReadings(db::StagingRun &run) override;
     bool succeed = true;
     QList<int> departments;

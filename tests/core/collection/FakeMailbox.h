@@ -65,7 +65,8 @@ public:
         if (m_box.failingRetrievals.contains(number)) {
             if (m_box.dropOnFailure)
                 m_open = false;
-            throw mail::MailError(m_box.dropOnFailure ? mail::MailErrorKind::ConnectionLost : mail::MailErrorKind::Protocol,
+            throw mail::MailError(m_box.dropOnFailure ? mail::MailErrorKind::ConnectionLost
+                                                      : mail::MailErrorKind::Protocol,
                                   QStringLiteral("message %1 could not be retrieved").arg(number));
         }
         const QByteArray raw = m_session.at(number - 1);

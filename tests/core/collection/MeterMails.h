@@ -28,10 +28,10 @@ inline QByteArray badDateMail(const QByteArray &serial, const QByteArray &subjec
     r.header.serial = serial;
     r.date = fx::packedDate(9, 13, 1, 10, 0, 0);
     r.entries.append({"10001", 5});
-    return fx::meterEmail({{QString::fromLatin1(serial) + QStringLiteral(".R00"),
-                            fx::textAttachment("Copier", "Hall", serial, "MC1")},
-                           {QString::fromLatin1(serial) + QStringLiteral(".R01"), r.build()}},
-                          "Broken <broken@example.com>", subject);
+    return fx::meterEmail(
+        {{QString::fromLatin1(serial) + QStringLiteral(".R00"), fx::textAttachment("Copier", "Hall", serial, "MC1")},
+         {QString::fromLatin1(serial) + QStringLiteral(".R01"), r.build()}},
+        "Broken <broken@example.com>", subject);
 }
 
 // A colour device's e-mail whose text attachment names another serial number: its ".R06" and

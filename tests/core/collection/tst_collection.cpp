@@ -133,11 +133,12 @@ void tst_Collection::fetchListsLogsStagesArchivesAndDeletes()
     const int department = f.addDepartment({});
     FakeMailboxes boxes;
     FakeMailbox &box = boxes.boxes[Box];
-    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"),
-                    plainMail("Hello"), badDateMail("SERBAD4", "Meter 4")};
+    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"), plainMail("Hello"),
+                    badDateMail("SERBAD4", "Meter 4")};
     // Staged by another run (of another department): the fetch leaves it alone.
-    QCOMPARE(quelt::test::execSql(f.dm.database(), "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) "
-                                                   "VALUES (:d, 'OLD', '1')",
+    QCOMPARE(quelt::test::execSql(f.dm.database(),
+                                  "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) "
+                                  "VALUES (:d, 'OLD', '1')",
                                   {{"d", department + 100}}),
              QString());
 
@@ -159,13 +160,15 @@ void tst_Collection::fetchListsLogsStagesArchivesAndDeletes()
     QCOMPARE(m[0].row.from, QStringLiteral("Copier SERBW1 <serbw1@example.com>"));
     QCOMPARE(m[0].row.subject, QStringLiteral("Meter 1"));
     QCOMPARE(m[0].row.attachment, QStringLiteral("SERBW1.R01"));
-    QVERIFY(m[0].row.copyName.startsWith(QLatin1String("SERBW1-")) && m[0].row.copyName.endsWith(QLatin1String(".R01")));
+    QVERIFY(m[0].row.copyName.startsWith(QLatin1String("SERBW1-"))
+            && m[0].row.copyName.endsWith(QLatin1String(".R01")));
     QCOMPARE(m[1].row.attachment, QStringLiteral("SERC2.R00")); // ".R08" shows the text attachment
     QVERIFY(m[1].row.copyName.endsWith(QLatin1String(".R08")));
     QCOMPARE(m[1].decodedCopies.size(), 2); // ".R06" and ".R08"
     // A message without MIME-Version keeps the report flags of the one before: each is missing.
-    QCOMPARE(m[2].row, (CollectionRow{QStringLiteral("Plain Sender <plain@example.com>"), QStringLiteral("Hello"),
-                                      QString(), QString(), tx(222)}));
+    QCOMPARE(m[2].row,
+             (CollectionRow{QStringLiteral("Plain Sender <plain@example.com>"), QStringLiteral("Hello"), QString(),
+                            QString(), tx(222)}));
     QCOMPARE(m[3].row.status, tx(223));
     QCOMPARE(f.observer.rows.size(), 4);
     QCOMPARE(f.observer.rows.value(2), m[1].row);
@@ -271,13 +274,15 @@ void tst_Collection::nothingReadIsLost_data()
     QTest::newRow("a retrieval fails") << "retrieve" << three << QList<QList<int>>{{1, 3}}
                                        << tx(122) + "\nmessage 2 could not be retrieved";
     // The connection is gone: the rest cannot be retrieved, and nothing can be deleted.
-    QTest::newRow("the connection breaks") << "drop" << three << QList<QList<int>>{} << tx(122) + "\nmessage 2 could not be retrieved";
-    QTest::newRow("an attachment cannot be written") << "blocked" << three << QList<QList<int>>{{1, 3}} << tx(122) + "\n";
-    QTest::newRow("serial numbers do not match") << "" << QStringList{"bw", "mismatch", "colour"}
-                                                 << QList<QList<int>>{{1, 3}} << QString();
+    QTest::newRow("the connection breaks")
+        << "drop" << three << QList<QList<int>>{} << tx(122) + "\nmessage 2 could not be retrieved";
+    QTest::newRow("an attachment cannot be written")
+        << "blocked" << three << QList<QList<int>>{{1, 3}} << tx(122) + "\n";
+    QTest::newRow("serial numbers do not match")
+        << "" << QStringList{"bw", "mismatch", "colour"} << QList<QList<int>>{{1, 3}} << QString();
     QTest::newRow("the process run fails") << "process" << three << QList<QList<int>>{} << QString();
-    QTest::newRow("the real process run fails") << "realprocess" << three << QList<QList<int>>{}
-                                                << QStringLiteral("Error in dmADOQuelt.Process.");
+    QTest::newRow("the real process run fails")
+        << "realprocess" << three << QList<QList<int>>{} << QStringLiteral("Error in dmADOQuelt.Process.");
     QTest::newRow("the deletion fails") << "delete" << three << QList<QList<int>>{{1, 2, 3}}
                                         << tx(131) + "\nthe server refused";
     // Another workstation thought the run dead and processed its rows: not this run's doing.
@@ -325,14 +330,16 @@ void tst_Collection::nothingReadIsLost()
     if (error.isEmpty())
         QCOMPARE(f.messages.errors, QStringList());
     else
-        QVERIFY2(!f.messages.errors.isEmpty() && f.messages.errors[0].startsWith(error), qPrintable(f.messages.errors.join('|')));
+        QVERIFY2(!f.messages.errors.isEmpty() && f.messages.errors[0].startsWith(error),
+                 qPrintable(f.messages.errors.join('|')));
 
     const QList<CollectedMessage> &m = c.collected();
     if (failure == QLatin1String("drop")) {
         QCOMPARE(m.size(), 2);
         QCOMPARE(box.retrievals, 2);
     }
-    if (failure == QLatin1String("retrieve") || failure == QLatin1String("drop") || failure == QLatin1String("blocked")) {
+    if (failure == QLatin1String("retrieve") || failure == QLatin1String("drop")
+        || failure == QLatin1String("blocked")) {
         // Listed and logged, with nothing decoded for it.
         QCOMPARE(m[1].row.status, tx(122));
         QVERIFY(m[1].decodedCopies.isEmpty());
@@ -523,7 +530,8 @@ void tst_Collection::everyReportKeepsACopyOfItsOwn()
     OPEN_FIXTURE(f);
     const int department = f.addDepartment({});
     const auto r01 = [](int seed) {
-        for (const auto &[name, bytes] : fx::meterMessage(fx::DeviceKind::BlackAndWhite, "SERBW1", 3, seed).attachments) {
+        for (const auto &[name, bytes] :
+             fx::meterMessage(fx::DeviceKind::BlackAndWhite, "SERBW1", 3, seed).attachments) {
             if (name.endsWith(QLatin1String(".R01")))
                 return bytes;
         }
@@ -548,12 +556,14 @@ void tst_Collection::everyReportKeepsACopyOfItsOwn()
     QCOMPARE(archived(second), r01(25201));
     QCOMPARE(box.deletions, (QList<QList<int>>{{1, 2}}));
 
-    box.messages = {blackAndWhiteMail("SERBW1", 50401, "Sent once more"), blackAndWhiteMail("SERBW1", 1, "Meter 1 resent")};
+    box.messages
+        = {blackAndWhiteMail("SERBW1", 50401, "Sent once more"), blackAndWhiteMail("SERBW1", 1, "Meter 1 resent")};
     QVERIFY(c.ConnectToServer());
     c.run(false);
     c.DisconnectFromServer();
     QCOMPARE(f.messages.errors, QStringList());
-    QCOMPARE(CollectionFixture::files(f.archiveFolder(department)), (QStringList{copy, second, copy.chopped(4) + "_3.R01"}));
+    QCOMPARE(CollectionFixture::files(f.archiveFolder(department)),
+             (QStringList{copy, second, copy.chopped(4) + "_3.R01"}));
     QCOMPARE(archived(copy), r01(1));
     QCOMPARE(archived(second), r01(25201));
     QCOMPARE(archived(copy.chopped(4) + "_3.R01"), r01(50401));
@@ -593,12 +603,14 @@ void tst_Collection::aCopyTheArchiveRefusesKeepsItsMessage()
     f.addDepartment(setup);
     FakeMailboxes boxes;
     FakeMailbox &box = boxes.boxes[Box];
-    box.messages = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"),
-                    fx::meterEmail({{QStringLiteral("notes.txt"), QByteArray("no report")}}, "A <a@example.com>", "Notes")};
+    box.messages
+        = {blackAndWhiteMail("SERBW1", 1, "Meter 1"), colourMail("SERC2", 2, "Meter 2"),
+           fx::meterEmail({{QStringLiteral("notes.txt"), QByteArray("no report")}}, "A <a@example.com>", "Notes")};
     EmailCollection &c = f.collection(boxes);
     if (failure == QLatin1String("copy")) {
         // The second message's last copy is gone from the temporary folder when the archive comes.
-        f.fakeRun.whileProcessing = [&] { QVERIFY(QFile::remove(QDir(temporaryOf(f)).filePath(c.collected()[1].decodedCopies.last()))); };
+        f.fakeRun.whileProcessing
+            = [&] { QVERIFY(QFile::remove(QDir(temporaryOf(f)).filePath(c.collected()[1].decodedCopies.last()))); };
     }
     QVERIFY(c.ConnectToServer());
     c.run(false);
@@ -700,7 +712,8 @@ void tst_Collection::connectionFailures_data()
     QTest::newRow("log-in") << int(K::Authentication) << tx(116) + "\nwhat the server said";
     QTest::newRow("folder") << int(K::Protocol) << tx(116) + "\nwhat the server said";
     QTest::newRow("settings") << int(K::Settings) << "Error in frmEmailCollect.ConnectToServer.\nwhat the server said";
-    QTest::newRow("no department") << -1 << "Error in frmEmailCollect.ConnectToServer.\nThere is no current department.";
+    QTest::newRow("no department") << -1
+                                   << "Error in frmEmailCollect.ConnectToServer.\nThere is no current department.";
 }
 
 void tst_Collection::connectionFailures()
@@ -743,8 +756,10 @@ void tst_Collection::collectAllWalksEveryDepartment()
     const int south = f.addDepartment(s);
 
     FakeMailboxes boxes;
-    boxes.boxes[QStringLiteral("north")].messages = {blackAndWhiteMail("SERN1", 1, "North 1"), badDateMail("SERN2", "North 2")};
-    boxes.boxes[QStringLiteral("broken")].openFailure = mail::MailError(mail::MailErrorKind::Timeout, QStringLiteral("slow"));
+    boxes.boxes[QStringLiteral("north")].messages
+        = {blackAndWhiteMail("SERN1", 1, "North 1"), badDateMail("SERN2", "North 2")};
+    boxes.boxes[QStringLiteral("broken")].openFailure
+        = mail::MailError(mail::MailErrorKind::Timeout, QStringLiteral("slow"));
     boxes.boxes[QStringLiteral("south")].messages = {};
     // Staged rows of the broken department's last run go with its (failed) fetch.
     QVERIFY(f.dm.setCurrentDepartment(broken));

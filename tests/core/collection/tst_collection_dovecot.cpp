@@ -130,8 +130,8 @@ void tst_CollectionDovecot::collectEndToEnd()
     QUELT_TEST_DATABASE(tdb, engine);
     CollectionFixture f(tdb);
     QVERIFY2(f.connect(), qPrintable(f.error()));
-    const int department =
-        f.addDepartment(dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, useSsl, securePort, useSpa));
+    const int department = f.addDepartment(
+        dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, useSsl, securePort, useSpa));
 
     EmailCollection &c = f.collection(m_mailboxes, true);
     QVERIFY2(c.ConnectToServer(), qPrintable(f.messages.errors.join('|')));
@@ -183,9 +183,8 @@ void tst_CollectionDovecot::messageDeliveredDuringTheRunSurvives()
     QVERIFY2(f.connect(), qPrintable(f.error()));
     f.addDepartment(dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, true, true, false));
     // Arrives while the user is asked whether to process.
-    f.messages.onQuestion = [&](const QString &) {
-        box.deliver(meterMail(fx::DeviceKind::BlackAndWhite, "SERBW9", 9, "Late"));
-    };
+    f.messages.onQuestion
+        = [&](const QString &) { box.deliver(meterMail(fx::DeviceKind::BlackAndWhite, "SERBW9", 9, "Late")); };
 
     EmailCollection &c = f.collection(m_mailboxes, true);
     QVERIFY2(c.ConnectToServer(), qPrintable(f.messages.errors.join('|')));
@@ -273,7 +272,8 @@ void tst_CollectionDovecot::aMessageStaysUntilTheArchiveHoldsItsCopies()
 
     QVERIFY(c.processSucceeded());
     QCOMPARE(f.messages.errors.size(), 2);
-    QVERIFY2(f.messages.errors[1].startsWith(tx(522) + "\n" + tx(523).arg(1).arg(QString())), qPrintable(f.messages.errors[1]));
+    QVERIFY2(f.messages.errors[1].startsWith(tx(522) + "\n" + tx(523).arg(1).arg(QString())),
+             qPrintable(f.messages.errors[1]));
     QCOMPARE(box.subjects(), (QStringList{QStringLiteral("Meter 1"), QStringLiteral("Meter 2")}));
     // The next run, with its archive, takes them.
     QVERIFY(QDir().mkpath(setup.archiveDirectory));
@@ -295,13 +295,18 @@ void tst_CollectionDovecot::connectionRefused_data()
 
     for (bool imap : {false, true}) {
         const char *p = imap ? "imap" : "pop3";
-        QTest::addRow("%s: wrong password", p) << imap << "password" << tx(116) + "\n" << "Authentication failed";
-        QTest::addRow("%s: secure log-in, wrong password", p) << imap << "spa" << tx(116) + "\n" << "CRAM-MD5";
-        QTest::addRow("%s: unknown CA", p) << imap << "ca" << tx(116) + "\n" << "certificate";
-        QTest::addRow("%s: wrong host name", p) << imap << "host" << tx(116) + "\n" << "host name";
+        QTest::addRow("%s: wrong password", p) << imap << "password" << tx(116) + "\n"
+                                               << "Authentication failed";
+        QTest::addRow("%s: secure log-in, wrong password", p) << imap << "spa" << tx(116) + "\n"
+                                                              << "CRAM-MD5";
+        QTest::addRow("%s: unknown CA", p) << imap << "ca" << tx(116) + "\n"
+                                           << "certificate";
+        QTest::addRow("%s: wrong host name", p) << imap << "host" << tx(116) + "\n"
+                                                << "host name";
         QTest::addRow("%s: nothing listens", p) << imap << "port" << tx(218) << "";
     }
-    QTest::newRow("imap: no such folder") << true << "folder" << tx(116) + "\n" << "NoSuchFolder";
+    QTest::newRow("imap: no such folder") << true << "folder" << tx(116) + "\n"
+                                          << "NoSuchFolder";
     QTest::newRow("empty mailbox") << true << "" << QString() << "";
 }
 
@@ -319,7 +324,8 @@ void tst_CollectionDovecot::connectionRefused()
     QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
     CollectionFixture f(tdb);
     QVERIFY2(f.connect(), qPrintable(f.error()));
-    DepartmentSetup s = dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, true, true, problem == "spa");
+    DepartmentSetup s
+        = dovecotDepartment(QStringLiteral("Head Office"), box.user(), imap, true, true, problem == "spa");
     const QString wrongPassword = QStringLiteral("wrong-secret-77");
     if (problem == QLatin1String("password") || problem == QLatin1String("spa"))
         s.password = wrongPassword;
@@ -361,11 +367,14 @@ void tst_CollectionDovecot::collectAllDepartments()
     QUELT_TEST_DATABASE(tdb, QStringLiteral("QSQLITE"));
     CollectionFixture f(tdb);
     QVERIFY2(f.connect(), qPrintable(f.error()));
-    const int northId = f.addDepartment(dovecotDepartment(QStringLiteral("North"), north.user(), true, true, true, false));
-    DepartmentSetup unreachable = dovecotDepartment(QStringLiteral("Unreachable"), north.user(), false, false, false, false);
+    const int northId
+        = f.addDepartment(dovecotDepartment(QStringLiteral("North"), north.user(), true, true, true, false));
+    DepartmentSetup unreachable
+        = dovecotDepartment(QStringLiteral("Unreachable"), north.user(), false, false, false, false);
     unreachable.popPort = closedPort();
     const int unreachableId = f.addDepartment(unreachable);
-    const int southId = f.addDepartment(dovecotDepartment(QStringLiteral("South"), south.user(), false, true, false, false));
+    const int southId
+        = f.addDepartment(dovecotDepartment(QStringLiteral("South"), south.user(), false, true, false, false));
     QVERIFY(f.dm.setCurrentDepartment(unreachableId));
 
     EmailCollection &c = f.collection(m_mailboxes, true);

@@ -64,7 +64,8 @@ private Q_SLOTS:
             file.commit();
         }
         QCOMPARE(contents(path), QByteArray(600 * 1024, 'x') + "é");
-        struct stat status {};
+        struct stat status
+        {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
         QCOMPARE(status.st_mode & 0777, 0640u); // the replaced file's permissions
         QCOMPARE(entries(dir.path()), QStringList{"out.csv"});
@@ -108,13 +109,21 @@ private Q_SLOTS:
 
     void links_data()
     {
-        QTest::addColumn<QString>("link");   // the chosen name, a link
+        QTest::addColumn<QString>("link"); // the chosen name, a link
         QTest::addColumn<QString>("points"); // where it points
         QTest::addColumn<QString>("target"); // the file that is written
-        QTest::newRow("relative") << "out.csv" << "data/real.csv" << "data/real.csv";
-        QTest::newRow("absolute") << "out.csv" << "@/data/real.csv" << "data/real.csv";
-        QTest::newRow("a link to a link") << "out.csv" << "second.csv" << "data/real.csv";
-        QTest::newRow("to a missing file") << "out.csv" << "data/new.csv" << "data/new.csv";
+        QTest::newRow("relative") << "out.csv"
+                                  << "data/real.csv"
+                                  << "data/real.csv";
+        QTest::newRow("absolute") << "out.csv"
+                                  << "@/data/real.csv"
+                                  << "data/real.csv";
+        QTest::newRow("a link to a link") << "out.csv"
+                                          << "second.csv"
+                                          << "data/real.csv";
+        QTest::newRow("to a missing file") << "out.csv"
+                                           << "data/new.csv"
+                                           << "data/new.csv";
     }
 
     void links()
@@ -127,7 +136,8 @@ private Q_SLOTS:
         put(dir.filePath("data/real.csv"), "old");
         QVERIFY(QFile::link("data/real.csv", dir.filePath("second.csv")));
         points.replace("@", dir.path());
-        QCOMPARE(::symlink(QFile::encodeName(points).constData(), QFile::encodeName(dir.filePath(link)).constData()), 0);
+        QCOMPARE(::symlink(QFile::encodeName(points).constData(), QFile::encodeName(dir.filePath(link)).constData()),
+                 0);
         CheckedFile file(dir.filePath(link));
         QCOMPARE(file.target(), dir.filePath(target));
         file.write(QByteArrayView("new"));
@@ -141,8 +151,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QStringList old = {".out.csv.a1B2c3", ".out.csv.ZZZZZZ"};
-        const QStringList stay = {".out.csv.young1", ".out.csv.abc", ".out.csv.abcdefg", ".other.csv.a1B2c3",
-                                  "out.csv.a1B2c3", ".out.csv.a-B2c3"};
+        const QStringList stay = {".out.csv.young1",   ".out.csv.abc",   ".out.csv.abcdefg",
+                                  ".other.csv.a1B2c3", "out.csv.a1B2c3", ".out.csv.a-B2c3"};
         for (const QString &name : old + stay) {
             put(dir.filePath(name), "x");
             if (name != ".out.csv.young1")
@@ -161,11 +171,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing folder") << "missing/out.csv" << "No such file or directory";
-        QTest::newRow("a folder") << "sub" << "it is a folder";
-        QTest::newRow("folder is a file") << "plain/out.csv" << "Not a directory";
-        QTest::newRow("no name") << "sub/" << "no file name was given";
-        QTest::newRow("link loop") << "loop" << "it is a link that leads too far";
+        QTest::newRow("missing folder") << "missing/out.csv"
+                                        << "No such file or directory";
+        QTest::newRow("a folder") << "sub"
+                                  << "it is a folder";
+        QTest::newRow("folder is a file") << "plain/out.csv"
+                                          << "Not a directory";
+        QTest::newRow("no name") << "sub/"
+                                 << "no file name was given";
+        QTest::newRow("link loop") << "loop"
+                                   << "it is a link that leads too far";
     }
 
     void failuresNameTheFileOnce()

@@ -95,12 +95,16 @@ private Q_SLOTS:
         // The report, the hidden file and the three links themselves.
         QStringList deleted = result.deleted;
         deleted.sort();
-        QCOMPARE(deleted, (QStringList{".hidden", "ABC123-2024-01-02-03-04-05.R01", "brokenLink", "dirLink", "fileLink"}));
+        QCOMPARE(deleted,
+                 (QStringList{".hidden", "ABC123-2024-01-02-03-04-05.R01", "brokenLink", "dirLink", "fileLink"}));
         QCOMPARE(result.passedOver, 2); // the sub-folder and the read-only file
 
-        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList left
+            = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         left.sort();
-        QCOMPARE(left, (QStringList{QStringLiteral("not-archived.R06"), QStringLiteral("readonly.R07"), QStringLiteral("sub")}));
+        QCOMPARE(
+            left,
+            (QStringList{QStringLiteral("not-archived.R06"), QStringLiteral("readonly.R07"), QStringLiteral("sub")}));
         QVERIFY(QFile::exists(folder + QStringLiteral("/sub/kept.R06")));
         // Nothing behind a link was touched.
         QVERIFY(QFile::exists(outside.filePath(QStringLiteral("target.txt"))));

@@ -17,11 +17,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("ascii") << QByteArray("Hall 2") << QStringLiteral("Hall 2");
         QTest::newRow("euro") << QByteArray("\x80") << QString(QChar(0x20AC));
-        QTest::newRow("typographic quotes and dash") << QByteArray("\x93x\x94 \x96 \x85")
-                                                     << QString::fromUtf8("\u201Cx\u201D \u2013 \u2026");
+        QTest::newRow("typographic quotes and dash")
+            << QByteArray("\x93x\x94 \x96 \x85") << QString::fromUtf8("\u201Cx\u201D \u2013 \u2026");
         QTest::newRow("upper half is latin-1") << QByteArray("K\xF6ln \xE9") << QString::fromUtf8("Köln é");
         QTest::newRow("unassigned byte") << QByteArray("\x81\x9D") << QString(QChar(0x81)) + QChar(0x9D);
-        QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString(QStringLiteral("a")) + QChar(0) + QLatin1Char('b');
+        QTest::newRow("NUL kept") << QByteArray("a\0b", 3)
+                                  << QString(QStringLiteral("a")) + QChar(0) + QLatin1Char('b');
     }
     void windows1252Bytes()
     {
@@ -102,12 +103,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFRen\xC3\xA9" "e") << QStringLiteral("Renée");
+        QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBFRen\xC3\xA9"
+                                                         "e")
+                                           << QStringLiteral("Renée");
         QTest::newRow("UTF-8 without a mark") << QByteArray("\xE6\x97\xA5") << QStringLiteral("日");
-        QTest::newRow("code page") << QByteArray("Ren\xE9" "e \x80") << QStringLiteral("Renée €");
-        QTest::newRow("undefined bytes are C1 characters") << QByteArray("\x81\x8D\x8F\x90\x9D")
-                                                           << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
-        QTest::newRow("mark before code-page bytes") << QByteArray("\xEF\xBB\xBFRen\xE9" "e") << QStringLiteral("Renée");
+        QTest::newRow("code page") << QByteArray("Ren\xE9"
+                                                 "e \x80")
+                                   << QStringLiteral("Renée €");
+        QTest::newRow("undefined bytes are C1 characters")
+            << QByteArray("\x81\x8D\x8F\x90\x9D") << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
+        QTest::newRow("mark before code-page bytes") << QByteArray("\xEF\xBB\xBFRen\xE9"
+                                                                   "e")
+                                                     << QStringLiteral("Renée");
     }
     void decodeText()
     {

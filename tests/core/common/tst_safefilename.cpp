@@ -15,7 +15,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("safe");
-        QTest::newRow("clean") << QStringLiteral("ABC123-2024-01-02-03-04-05.R01") << QStringLiteral("ABC123-2024-01-02-03-04-05.R01");
+        QTest::newRow("clean") << QStringLiteral("ABC123-2024-01-02-03-04-05.R01")
+                               << QStringLiteral("ABC123-2024-01-02-03-04-05.R01");
         QTest::newRow("unicode") << QString::fromUtf8("Ger\xc3\xa4t 3.R00") << QString::fromUtf8("Ger\xc3\xa4t 3.R00");
         QTest::newRow("slash") << QStringLiteral("AB/12") << QStringLiteral("AB_12");
         QTest::newRow("backslash") << QStringLiteral("..\\..\\x.R01") << QStringLiteral("____x.R01");
@@ -28,13 +29,16 @@ private Q_SLOTS:
         QTest::newRow("trailing blank") << QStringLiteral("x.R01 ") << QStringLiteral("x.R01_");
         QTest::newRow("drive") << QStringLiteral("C:\\evil.R01") << QStringLiteral("C__evil.R01");
         QTest::newRow("reserved") << QStringLiteral("a<b>|c?*\".R06") << QStringLiteral("a_b__c___.R06");
-        QTest::newRow("controls") << QStringLiteral("a\tb\r\nc") + QChar(0x7f) + QChar(0x85) << QStringLiteral("a_b__c__");
-        QTest::newRow("line separator") << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") << QStringLiteral("a_b");
+        QTest::newRow("controls") << QStringLiteral("a\tb\r\nc") + QChar(0x7f) + QChar(0x85)
+                                  << QStringLiteral("a_b__c__");
+        QTest::newRow("line separator") << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b")
+                                        << QStringLiteral("a_b");
         QTest::newRow("CON") << QStringLiteral("CON") << QStringLiteral("_CON");
         QTest::newRow("con with extension") << QStringLiteral("con.R01") << QStringLiteral("_con.R01");
         QTest::newRow("NUL with blank") << QStringLiteral("NUL .txt") << QStringLiteral("_NUL .txt");
         QTest::newRow("COM1") << QStringLiteral("COM1.R04") << QStringLiteral("_COM1.R04");
-        QTest::newRow("LPT superscript") << QStringLiteral("LPT") + QChar(0x00B9) << QStringLiteral("_LPT") + QChar(0x00B9);
+        QTest::newRow("LPT superscript") << QStringLiteral("LPT") + QChar(0x00B9)
+                                         << QStringLiteral("_LPT") + QChar(0x00B9);
         QTest::newRow("not a device") << QStringLiteral("CONSOLE.R01") << QStringLiteral("CONSOLE.R01");
         QTest::newRow("COM10 is a file") << QStringLiteral("COM10") << QStringLiteral("COM10");
         QTest::newRow("empty") << QString() << QStringLiteral("_");
@@ -51,10 +55,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         // Cut at 255 bytes right after a dot: the cut must not leave a trailing dot.
-        QTest::newRow("cut ends in dot") << QString(254, QLatin1Char('a')) + QStringLiteral(".") + QString(40, QLatin1Char('b'));
-        QTest::newRow("cut ends in blank") << QString(254, QLatin1Char('a')) + QStringLiteral(" ") + QString(40, QLatin1Char('b'));
+        QTest::newRow("cut ends in dot") << QString(254, QLatin1Char('a')) + QStringLiteral(".")
+                + QString(40, QLatin1Char('b'));
+        QTest::newRow("cut ends in blank")
+            << QString(254, QLatin1Char('a')) + QStringLiteral(" ") + QString(40, QLatin1Char('b'));
         // The cut stem ends in a dot right before a kept extension: no ".." may form.
-        QTest::newRow("dot before extension") << QString(250, QLatin1Char('a')) + QStringLiteral(".") + QString(20, QLatin1Char('c')) + QStringLiteral(".R01");
+        QTest::newRow("dot before extension") << QString(250, QLatin1Char('a')) + QStringLiteral(".")
+                + QString(20, QLatin1Char('c')) + QStringLiteral(".R01");
         QTest::newRow("invalid UTF-8") << QString::fromUtf8(QByteArray(100, char(0xC3)) + QByteArray(200, '.'));
     }
     void shortenedNamesStaySafe()
@@ -101,9 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("plain") << QStringLiteral("/tmp/Temporary") << QStringLiteral("x.R01") << QStringLiteral("/tmp/Temporary/x.R01");
-        QTest::newRow("folder with slash") << QStringLiteral("/tmp/Temporary/") << QStringLiteral("x.R01")
-                                           << QStringLiteral("/tmp/Temporary/x.R01");
+        QTest::newRow("plain") << QStringLiteral("/tmp/Temporary") << QStringLiteral("x.R01")
+                               << QStringLiteral("/tmp/Temporary/x.R01");
+        QTest::newRow("folder with slash")
+            << QStringLiteral("/tmp/Temporary/") << QStringLiteral("x.R01") << QStringLiteral("/tmp/Temporary/x.R01");
         QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("x") << QStringLiteral("/x");
         QTest::newRow("traversal") << QStringLiteral("/tmp/Temporary") << QStringLiteral("../x") << QString();
         QTest::newRow("dot dot") << QStringLiteral("/tmp/Temporary") << QStringLiteral("..") << QString();

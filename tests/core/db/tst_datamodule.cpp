@@ -26,7 +26,9 @@ using quelt::test::TestDatabase;
 
 namespace {
 
-class RecordingObserver : public DataModuleObserver, public quelt::ProgressSink
+class RecordingObserver
+    : public DataModuleObserver
+    , public quelt::ProgressSink
 {
 public:
     void connectionFailed(const QString &message) override { failures.append(message); }
@@ -48,7 +50,8 @@ int addDepartment(QSqlDatabase db, const QString &name, const QString &chargeBW 
     return int(SqlDialect::forDatabase(db).insertReturningKey(
         db, QStringLiteral("Departments"),
         {QStringLiteral("Name"), QStringLiteral("DefaultChargeBW"), QStringLiteral("DefaultChargeColour")},
-        {name, Money::parse(chargeBW)->toVariant(), Money::parse(chargeColour)->toVariant()}, QStringLiteral("DepartmentID")));
+        {name, Money::parse(chargeBW)->toVariant(), Money::parse(chargeColour)->toVariant()},
+        QStringLiteral("DepartmentID")));
 }
 
 QStringList column(const DataSet *ds, const QString &field)
@@ -99,7 +102,8 @@ Sample populate(QSqlDatabase db)
     Sample s;
     s.first = addDepartment(db, QStringLiteral("First"));
     s.second = addDepartment(db, QStringLiteral("Second"));
-    const QString machine = "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, StandAlone) VALUES (:d, :s, :m, :n, :f)";
+    const QString machine
+        = "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, StandAlone) VALUES (:d, :s, :m, :n, :f)";
     execSql(db, machine, {{"d", s.first}, {"s", "S2"}, {"m", "ModelB"}, {"n", QVariant()}, {"f", false}});
     execSql(db, machine, {{"d", s.first}, {"s", "S1"}, {"m", "ModelA"}, {"n", "Front desk"}, {"f", true}});
     execSql(db, machine, {{"d", s.second}, {"s", "S1"}, {"m", "ModelZ"}, {"n", "Other"}, {"f", false}});
@@ -107,26 +111,53 @@ Sample populate(QSqlDatabase db)
     execSql(db, code, {{"d", s.first}, {"a", "200"}, {"u", "Alice"}});
     execSql(db, code, {{"d", s.first}, {"a", "100  "}, {"u", "Bob"}});
     execSql(db, code, {{"d", s.second}, {"a", "100"}, {"u", "Carol"}});
-    const QString click = "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, CumulativeTotalColour, "
-                          "TotalBilledForBW, TotalBilledForColour, CumulativeTotal) VALUES (:d, :s, :a, :bw, :c, :tbw, :tc, :t)";
-    execSql(db, click, {{"d", s.first}, {"s", "S1"}, {"a", "200"}, {"bw", 10}, {"c", 5}, {"tbw", 4}, {"tc", 1}, {"t", 15}});
-    execSql(db, click, {{"d", s.first}, {"s", "S1"}, {"a", "100  "}, {"bw", 20}, {"c", 0}, {"tbw", 0}, {"tc", 0}, {"t", 20}});
-    execSql(db, click, {{"d", s.first}, {"s", "S1"}, {"a", "999"}, {"bw", 1000}, {"c", 0}, {"tbw", 0}, {"tc", 0}, {"t", 1000}});
-    execSql(db, click, {{"d", s.first}, {"s", "S2"}, {"a", "200"}, {"bw", 7}, {"c", 3}, {"tbw", 0}, {"tc", 0}, {"t", 10}});
-    execSql(db, click, {{"d", s.second}, {"s", "S1"}, {"a", "100"}, {"bw", 2}, {"c", 2}, {"tbw", 0}, {"tc", 0}, {"t", 4}});
-    execSql(db, "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies) VALUES (:d, 'S1', :t)", {{"d", s.first}, {"t", 11}});
-    execSql(db, "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies) VALUES (:d, 'S1', :t)", {{"d", s.second}, {"t", 22}});
-    const QString history = "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber, AmountBilledForBW, BillingDate) "
-                            "VALUES (:a, :d, :s, :m, :b)";
-    execSql(db, history, {{"a", "200"}, {"d", s.first}, {"s", "S1"}, {"m", "0.2"}, {"b", naiveDateTime(QDate(2024, 5, 2), QTime(9, 0))}});
-    execSql(db, history, {{"a", "200"}, {"d", s.first}, {"s", "S1"}, {"m", "0.1"}, {"b", naiveDateTime(QDate(2024, 1, 2), QTime(9, 0))}});
-    execSql(db, history, {{"a", "100"}, {"d", s.second}, {"s", "S1"}, {"m", "9"}, {"b", naiveDateTime(QDate(2024, 3, 2), QTime(9, 0))}});
-    const qint64 group = SqlDialect::forDatabase(db).insertReturningKey(db, "Groups", {"Name", "DepartmentID"}, {"G1", s.first}, "GroupID");
-    const qint64 otherGroup = SqlDialect::forDatabase(db).insertReturningKey(db, "Groups", {"Name", "DepartmentID"}, {"G2", s.second}, "GroupID");
-    execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, '200', :d)", {{"g", group}, {"d", s.first}});
-    execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, '100', :d)", {{"g", otherGroup}, {"d", s.second}});
-    execSql(db, "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S1', '1')", {{"d", s.first}});
-    execSql(db, "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S9', '1')", {{"d", s.second}});
+    const QString click
+        = "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, CumulativeTotalColour, "
+          "TotalBilledForBW, TotalBilledForColour, CumulativeTotal) VALUES (:d, :s, :a, :bw, :c, :tbw, :tc, :t)";
+    execSql(db, click,
+            {{"d", s.first}, {"s", "S1"}, {"a", "200"}, {"bw", 10}, {"c", 5}, {"tbw", 4}, {"tc", 1}, {"t", 15}});
+    execSql(db, click,
+            {{"d", s.first}, {"s", "S1"}, {"a", "100  "}, {"bw", 20}, {"c", 0}, {"tbw", 0}, {"tc", 0}, {"t", 20}});
+    execSql(db, click,
+            {{"d", s.first}, {"s", "S1"}, {"a", "999"}, {"bw", 1000}, {"c", 0}, {"tbw", 0}, {"tc", 0}, {"t", 1000}});
+    execSql(db, click,
+            {{"d", s.first}, {"s", "S2"}, {"a", "200"}, {"bw", 7}, {"c", 3}, {"tbw", 0}, {"tc", 0}, {"t", 10}});
+    execSql(db, click,
+            {{"d", s.second}, {"s", "S1"}, {"a", "100"}, {"bw", 2}, {"c", 2}, {"tbw", 0}, {"tc", 0}, {"t", 4}});
+    execSql(db, "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies) VALUES (:d, 'S1', :t)",
+            {{"d", s.first}, {"t", 11}});
+    execSql(db, "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies) VALUES (:d, 'S1', :t)",
+            {{"d", s.second}, {"t", 22}});
+    const QString history
+        = "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber, AmountBilledForBW, BillingDate) "
+          "VALUES (:a, :d, :s, :m, :b)";
+    execSql(db, history,
+            {{"a", "200"},
+             {"d", s.first},
+             {"s", "S1"},
+             {"m", "0.2"},
+             {"b", naiveDateTime(QDate(2024, 5, 2), QTime(9, 0))}});
+    execSql(db, history,
+            {{"a", "200"},
+             {"d", s.first},
+             {"s", "S1"},
+             {"m", "0.1"},
+             {"b", naiveDateTime(QDate(2024, 1, 2), QTime(9, 0))}});
+    execSql(
+        db, history,
+        {{"a", "100"}, {"d", s.second}, {"s", "S1"}, {"m", "9"}, {"b", naiveDateTime(QDate(2024, 3, 2), QTime(9, 0))}});
+    const qint64 group = SqlDialect::forDatabase(db).insertReturningKey(db, "Groups", {"Name", "DepartmentID"},
+                                                                        {"G1", s.first}, "GroupID");
+    const qint64 otherGroup = SqlDialect::forDatabase(db).insertReturningKey(db, "Groups", {"Name", "DepartmentID"},
+                                                                             {"G2", s.second}, "GroupID");
+    execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, '200', :d)",
+            {{"g", group}, {"d", s.first}});
+    execSql(db, "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, '100', :d)",
+            {{"g", otherGroup}, {"d", s.second}});
+    execSql(db, "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S1', '1')",
+            {{"d", s.first}});
+    execSql(db, "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S9', '1')",
+            {{"d", s.second}});
     execSql(db, "INSERT INTO MachineInputData (DepartmentID, SerialNumber) VALUES (:d, 'S9')", {{"d", s.second}});
     return s;
 }
@@ -171,7 +202,8 @@ void tst_DataModule::connectOpensTheStartDataSets()
 
     QVERIFY2(f.dm.ConnectDatabase(), qPrintable(f.observer.failures.join('|')));
     QVERIFY(f.dm.isConnected());
-    QCOMPARE(f.dm.dialect().engine(), quelt::DbEngine::PostgreSql == tdb.dbEngine() ? quelt::DbEngine::PostgreSql : quelt::DbEngine::Sqlite);
+    QCOMPARE(f.dm.dialect().engine(),
+             quelt::DbEngine::PostgreSql == tdb.dbEngine() ? quelt::DbEngine::PostgreSql : quelt::DbEngine::Sqlite);
 
     QStringList open;
     for (DataSet *ds : f.dm.dataSets()) {
@@ -181,11 +213,12 @@ void tst_DataModule::connectOpensTheStartDataSets()
     QStringList expected;
     for (DataSet *ds : f.dm.dataSetsOpenedAtStart())
         expected.append(ds->name());
-    QCOMPARE(expected, QStringList({"atblDepartments", "atblMachines", "atblAccountCodes", "atblClicks", "atblMachineClicks",
-                                    "qryMachineClicksMachineMaster", "aqryMachinesMaster", "aqryAccountsDetail",
-                                    "aqryMachineTotals", "aqryAccountsMaster", "aqryMachinesDetail", "aqryAccountTotals",
-                                    "atblInputData", "atblMachineInputData", "aqryBillingHistory", "atblGroups",
-                                    "qryGroupMembers"}));
+    QCOMPARE(
+        expected,
+        QStringList({"atblDepartments", "atblMachines", "atblAccountCodes", "atblClicks", "atblMachineClicks",
+                     "qryMachineClicksMachineMaster", "aqryMachinesMaster", "aqryAccountsDetail", "aqryMachineTotals",
+                     "aqryAccountsMaster", "aqryMachinesDetail", "aqryAccountTotals", "atblInputData",
+                     "atblMachineInputData", "aqryBillingHistory", "atblGroups", "qryGroupMembers"}));
     std::sort(open.begin(), open.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(open, expected);
@@ -254,7 +287,8 @@ void tst_DataModule::scopingAndMasterDetail()
     QCOMPARE(Money::fromVariant(dm.aqryBillingHistory->recordAt(1).value("AmountBilledForBW")), Money::parse("0.2"));
 
     // The models behave as Qt models through every re-scoping below.
-    QAbstractItemModelTester machinesTester(dm.aqryMachinesMaster, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester machinesTester(dm.aqryMachinesMaster,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     // Moving the department re-scopes everything, core data sets included.
     QSignalSpy departments(&dm, &TdmADOQuelt::departmentChanged);
@@ -274,8 +308,10 @@ void tst_DataModule::scopingAndMasterDetail()
     // atblClicks (no window shows it) reads its rows when first used after re-scoping.
     QVERIFY(dm.atblClicks->readOnDemand());
     QVERIFY(dm.setCurrentDepartment(sample.first));
-    QCOMPARE(execSql(tdb.db(), "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S2', '100  ')",
-                     {{"d", sample.first}}), QString());
+    QCOMPARE(execSql(tdb.db(),
+                     "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S2', '100  ')",
+                     {{"d", sample.first}}),
+             QString());
     QVERIFY(dm.atblClicks->isOpen());
     QCOMPARE(dm.atblClicks->count(), 5);
     QCOMPARE(dm.atblClicks->currentRow(), 0);
@@ -294,9 +330,9 @@ void tst_DataModule::scopingAndMasterDetail()
     const int empty = addDepartment(tdb.db(), QStringLiteral("Empty"));
     dm.atblDepartments->refresh();
     QVERIFY(dm.setCurrentDepartment(empty));
-    for (DataSet *ds : {dm.atblMachines, dm.aqryMachinesMaster, dm.aqryAccountsDetail, dm.aqryMachineTotals,
-                        dm.aqryAccountsMaster, dm.aqryMachinesDetail, dm.aqryAccountTotals,
-                        dm.qryMachineClicksMachineMaster, dm.aqryBillingHistory}) {
+    for (DataSet *ds :
+         {dm.atblMachines, dm.aqryMachinesMaster, dm.aqryAccountsDetail, dm.aqryMachineTotals, dm.aqryAccountsMaster,
+          dm.aqryMachinesDetail, dm.aqryAccountTotals, dm.qryMachineClicksMachineMaster, dm.aqryBillingHistory}) {
         QVERIFY2(ds->isOpen() && ds->count() == 0 && ds->currentRow() == -1, qPrintable(ds->name()));
     }
 
@@ -307,7 +343,9 @@ void tst_DataModule::scopingAndMasterDetail()
 
     // RefreshMasters' hook: masters re-read from the server and stand on their first rows.
     QVERIFY(dm.aqryMachinesMaster->setCurrentRow(1));
-    QCOMPARE(execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName) VALUES (:d, 'S0', 'New')", {{"d", sample.first}}), QString());
+    QCOMPARE(execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName) VALUES (:d, 'S0', 'New')",
+                     {{"d", sample.first}}),
+             QString());
     dm.reopenMasterQueries();
     QCOMPARE(column(dm.aqryMachinesMaster, "SerialNumber"), QStringList({"S0", "S1", "S2"}));
     QCOMPARE(dm.aqryMachinesMaster->currentRow(), 0);
@@ -320,10 +358,13 @@ void tst_DataModule::labelsWithoutNames()
     QFETCH(QString, engine);
     QUELT_TEST_DATABASE(tdb, engine);
     const int department = addDepartment(tdb.db(), QStringLiteral("Only"));
-    execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, StandAlone) VALUES (:d, 'S3', NULL, :f)",
+    execSql(tdb.db(),
+            "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, StandAlone) VALUES (:d, 'S3', NULL, :f)",
             {{"d", department}, {"f", true}});
-    execSql(tdb.db(), "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (:d, '300 ', NULL)", {{"d", department}});
-    execSql(tdb.db(), "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S3', '300 ')", {{"d", department}});
+    execSql(tdb.db(), "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (:d, '300 ', NULL)",
+            {{"d", department}});
+    execSql(tdb.db(), "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, 'S3', '300 ')",
+            {{"d", department}});
     Fixture f(tdb);
     QVERIFY(f.dm.ConnectDatabase());
     f.dm.aqryAllMachines->open();
@@ -350,7 +391,8 @@ void tst_DataModule::reconnectReturnsToDepartment()
     QCOMPARE(column(f.dm.atblMachines, "ModelName"), QStringList({"ModelZ"}));
 
     // Rows written meanwhile by another program are read anew.
-    QCOMPARE(execSql(tdb.db(), "UPDATE Departments SET Name = 'Renamed' WHERE DepartmentID = :d", {{"d", third}}), QString());
+    QCOMPARE(execSql(tdb.db(), "UPDATE Departments SET Name = 'Renamed' WHERE DepartmentID = :d", {{"d", third}}),
+             QString());
     QVERIFY(f.dm.setCurrentDepartment(third));
     QVERIFY(f.dm.ReconnectDatabase());
     QCOMPARE(f.dm.currentDepartment().value("Name").toString(), QStringLiteral("Renamed"));
@@ -447,12 +489,17 @@ void tst_DataModule::connectionFailure_data()
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("server");
-    QTest::newRow("missing SQLite file") << QByteArray("[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=gone.sqlite\r\n")
-                                         << "gone.sqlite" << "TESTPC\\SQLExpress";
+    QTest::newRow("missing SQLite file") << QByteArray(
+        "[QueltDatabase]\r\nDriver=SQLite\r\nDatabaseName=gone.sqlite\r\n")
+                                         << "gone.sqlite"
+                                         << "TESTPC\\SQLExpress";
     QTest::newRow("unknown driver") << QByteArray("[QueltDatabase]\r\nDriver=Paradox\r\nServerName=SRV\\X\r\n")
-                                    << "NORV_Quelt" << "SRV\\X";
-    QTest::newRow("no server") << QByteArray("[QueltDatabase]\r\nDriver=PostgreSQL\r\nServerName=127.0.0.1:1\r\nDatabaseName=db\r\n")
-                               << "db" << "127.0.0.1:1";
+                                    << "NORV_Quelt"
+                                    << "SRV\\X";
+    QTest::newRow("no server") << QByteArray(
+        "[QueltDatabase]\r\nDriver=PostgreSQL\r\nServerName=127.0.0.1:1\r\nDatabaseName=db\r\n")
+                               << "db"
+                               << "127.0.0.1:1";
 }
 
 void tst_DataModule::connectionFailure()
@@ -472,7 +519,9 @@ void tst_DataModule::connectionFailure()
     QVERIFY(!dm.isConnected());
     QFETCH(QString, database);
     QFETCH(QString, server);
-    QCOMPARE(observer.failures, QStringList({quelt::tx(338) + database + quelt::tx(339) + server + "\n" + quelt::tx(340) + "\n" + quelt::tx(341)}));
+    QCOMPARE(observer.failures,
+             QStringList({quelt::tx(338) + database + quelt::tx(339) + server + "\n" + quelt::tx(340) + "\n"
+                          + quelt::tx(341)}));
     QCOMPARE(dm.connectionFailureText(), observer.failures.first());
     QVERIFY(!QFile::exists(dir.filePath("gone.sqlite")));
     QVERIFY(!dm.addDefaultDepartmentIfEmpty()); // only when connected
@@ -574,7 +623,8 @@ void tst_DataModule::dataSetRules()
     QCOMPARE(Money::fromVariant(machine.value("ClickChargeColour")), Money::parse("0.25"));
 
     // Charges below 0 or cleared are stored as 0; others as entered. The list re-reads after a post.
-    struct Case {
+    struct Case
+    {
         QString serial;
         QVariant bw;
         QVariant colour;
@@ -639,7 +689,8 @@ void tst_DataModule::dataSetRules()
     code.setValue("AccountCode", "300");
     code.setValue("UserName", "Dave");
     dm.postAccountCode(code, true);
-    QCOMPARE(column(dm.atblAccountCodes, "AccountCodeAndName"), QStringList({"[100 ] Bob", "[200 ] Alice", "[300 ] Dave"}));
+    QCOMPARE(column(dm.atblAccountCodes, "AccountCodeAndName"),
+             QStringList({"[100 ] Bob", "[200 ] Alice", "[300 ] Dave"}));
     code.setValue("UserName", "David");
     dm.postAccountCode(code, false);
     QCOMPARE(column(dm.atblAccountCodes, "UserName"), QStringList({"Bob", "Alice", "David"}));
@@ -648,9 +699,11 @@ void tst_DataModule::dataSetRules()
 
 void tst_DataModule::calculatedFields()
 {
-    QCOMPARE(TdmADOQuelt::accountCodeAndName(QStringLiteral("  42  "), QStringLiteral("Eve")), QStringLiteral("[42 ] Eve"));
+    QCOMPARE(TdmADOQuelt::accountCodeAndName(QStringLiteral("  42  "), QStringLiteral("Eve")),
+             QStringLiteral("[42 ] Eve"));
     QCOMPARE(TdmADOQuelt::accountCodeAndName(QStringLiteral("42"), QVariant()), QStringLiteral("[42 ] "));
-    QCOMPARE(TdmADOQuelt::serialNumberAndDeviceName(QStringLiteral("S1"), QStringLiteral("Hall")), QStringLiteral("[S1 ] Hall"));
+    QCOMPARE(TdmADOQuelt::serialNumberAndDeviceName(QStringLiteral("S1"), QStringLiteral("Hall")),
+             QStringLiteral("[S1 ] Hall"));
     QCOMPARE(TdmADOQuelt::serialNumberAndDeviceName(QStringLiteral("S1"), QVariant()), QStringLiteral("[S1 ] "));
     // At most 100 characters, like the fields they stand for.
     const QString longCode(255, QLatin1Char('7'));

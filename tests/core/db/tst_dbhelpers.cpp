@@ -96,14 +96,17 @@ void tst_DbHelpers::naiveDateTimes()
     };
     for (int i = 0; i < values.size(); ++i) {
         QSqlQuery q(db);
-        prepare(q, QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, ReadingDate) VALUES (1, :s, :d)"));
+        prepare(q,
+                QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, ReadingDate) VALUES (1, :s, :d)"));
         dialect.bind(q, QStringLiteral(":s"), QStringLiteral("S%1").arg(i));
         dialect.bind(q, QStringLiteral(":d"), values.at(i));
         exec(q);
     }
     {
         QSqlQuery q(db);
-        prepare(q, QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, ReadingDate) VALUES (1, 'NULL', :d)"));
+        prepare(
+            q,
+            QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, ReadingDate) VALUES (1, 'NULL', :d)"));
         dialect.bind(q, QStringLiteral(":d"), QDateTime());
         exec(q);
     }
@@ -143,8 +146,9 @@ void tst_DbHelpers::serverNow()
     const QDateTime before = toNaive(QDateTime::currentDateTime()).addSecs(-2);
     QSqlQuery q(db);
     // The server's "now" fits the column (on SQLite it must have the program's own text form).
-    exec(q, QStringLiteral("INSERT INTO BillingHistory (AccountCode, DepartmentID, BillingDate) VALUES ('1', 1, %1)")
-                .arg(dialect.currentDateTime()));
+    exec(q,
+         QStringLiteral("INSERT INTO BillingHistory (AccountCode, DepartmentID, BillingDate) VALUES ('1', 1, %1)")
+             .arg(dialect.currentDateTime()));
     const QDateTime after = toNaive(QDateTime::currentDateTime()).addSecs(2);
     exec(q, QStringLiteral("SELECT BillingDate FROM BillingHistory"));
     QVERIFY(q.next());
@@ -172,8 +176,11 @@ void tst_DbHelpers::dialectExpressions()
     QCOMPARE(dialect.isOdbc(), engine == QLatin1String("QODBC"));
 
     QSqlQuery q(db);
-    prepare(q, QStringLiteral("INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, StandAlone, DateLastCollected) "
-                              "VALUES (1, :s, :m, :n, :f, :d)"));
+    prepare(
+        q,
+        QStringLiteral(
+            "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, StandAlone, DateLastCollected) "
+            "VALUES (1, :s, :m, :n, :f, :d)"));
     dialect.bind(q, QStringLiteral(":s"), QStringLiteral("S1"));
     dialect.bind(q, QStringLiteral(":m"), QStringLiteral("MX"));
     dialect.bind(q, QStringLiteral(":n"), QVariant(QMetaType(QMetaType::QString)));
@@ -184,14 +191,18 @@ void tst_DbHelpers::dialectExpressions()
     dialect.bind(q, QStringLiteral(":f"), false);
     exec(q);
 
-    exec(q, QStringLiteral("SELECT %1, %2, StandAlone FROM Machines WHERE StandAlone = %3")
-                .arg(dialect.month(QStringLiteral("DateLastCollected")), dialect.year(QStringLiteral("DateLastCollected")), dialect.flag(true)));
+    exec(q,
+         QStringLiteral("SELECT %1, %2, StandAlone FROM Machines WHERE StandAlone = %3")
+             .arg(dialect.month(QStringLiteral("DateLastCollected")), dialect.year(QStringLiteral("DateLastCollected")),
+                  dialect.flag(true)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 11);
     QCOMPARE(q.value(1).toInt(), 2023);
     QVERIFY(q.value(2).toBool());
     QVERIFY(!q.next());
-    exec(q, QStringLiteral("SELECT SerialNumber, StandAlone FROM Machines WHERE StandAlone = %1").arg(dialect.flag(false)));
+    exec(
+        q,
+        QStringLiteral("SELECT SerialNumber, StandAlone FROM Machines WHERE StandAlone = %1").arg(dialect.flag(false)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("S2"));
     QVERIFY(!q.value(1).toBool());
@@ -213,8 +224,9 @@ void tst_DbHelpers::generatedKeysAndObjects()
 
     const qint64 first = dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name")},
                                                     {QStringLiteral("One")}, QStringLiteral("DepartmentID"));
-    const qint64 second = dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name"), QStringLiteral("DefaultChargeBW")},
-                                                     {QStringLiteral("Two"), Money::parse("0.01")->toVariant()}, QStringLiteral("DepartmentID"));
+    const qint64 second = dialect.insertReturningKey(
+        db, QStringLiteral("Departments"), {QStringLiteral("Name"), QStringLiteral("DefaultChargeBW")},
+        {QStringLiteral("Two"), Money::parse("0.01")->toVariant()}, QStringLiteral("DepartmentID"));
     QVERIFY(first > 0);
     QVERIFY(second > first);
     QSqlQuery q(db);
@@ -224,8 +236,10 @@ void tst_DbHelpers::generatedKeysAndObjects()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Two"));
     // A refused insert throws with the server's message.
-    QVERIFY_THROWS_EXCEPTION(DbError, dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name")},
-                                                                 {QString(51, QLatin1Char('x'))}, QStringLiteral("DepartmentID")));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             dialect.insertReturningKey(db, QStringLiteral("Departments"), {QStringLiteral("Name")},
+                                                        {QString(51, QLatin1Char('x'))},
+                                                        QStringLiteral("DepartmentID")));
 
     QVERIFY(dialect.tableExists(db, QStringLiteral("Departments")));
     QVERIFY(dialect.tableExists(db, QStringLiteral("departments")));
@@ -295,7 +309,8 @@ void tst_DbHelpers::batchUpdate()
                                                          {QStringLiteral("D")}, QStringLiteral("DepartmentID"));
     for (const char *serial : {"S1", "S2", "S3"}) {
         QSqlQuery q(db);
-        prepare(q, QStringLiteral("INSERT INTO Machines (DepartmentID, SerialNumber, DeviceName) VALUES (:d, :s, 'old')"));
+        prepare(q,
+                QStringLiteral("INSERT INTO Machines (DepartmentID, SerialNumber, DeviceName) VALUES (:d, :s, 'old')"));
         q.bindValue(QStringLiteral(":d"), department);
         q.bindValue(QStringLiteral(":s"), QLatin1String(serial));
         exec(q);
@@ -307,7 +322,8 @@ void tst_DbHelpers::batchUpdate()
             std::vector<BatchUpdate::Column>{{QStringLiteral("DateLastCollected"), Type::DateTime},
                                              {QStringLiteral("DeviceName"), Type::Text},
                                              {QStringLiteral("ClickChargeBW"), Type::Integer}},
-            std::vector<BatchUpdate::Column>{{QStringLiteral("DepartmentID"), Type::Integer}, {QStringLiteral("SerialNumber"), Type::Text}},
+            std::vector<BatchUpdate::Column>{{QStringLiteral("DepartmentID"), Type::Integer},
+                                             {QStringLiteral("SerialNumber"), Type::Text}},
             rowsPerBatch);
     };
     const QDateTime date = naiveDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 250));
@@ -318,26 +334,32 @@ void tst_DbHelpers::batchUpdate()
             auto batch = update(rowsPerBatch);
             const QList<QVariantList> rows = {
                 {date, QStringLiteral("new 'one'\t\\N\ttab\nline"), 7 + rowsPerBatch, department, QStringLiteral("S1")},
-                {dialect.dateTimeValue(QDateTime()), QString(), QVariant(QMetaType(QMetaType::Int)), department, QStringLiteral("S2")},
+                {dialect.dateTimeValue(QDateTime()), QString(), QVariant(QMetaType(QMetaType::Int)), department,
+                 QStringLiteral("S2")},
                 {date, QStringLiteral(""), 9, department, QStringLiteral("S3")}};
             for (const QVariantList &row : rows) {
                 for (int i = 0; i < row.size(); ++i)
-                    batch->set(i, row[i].typeId() == QMetaType::QDateTime ? dialect.dateTimeValue(row[i].toDateTime()) : row[i]);
+                    batch->set(i,
+                               row[i].typeId() == QMetaType::QDateTime ? dialect.dateTimeValue(row[i].toDateTime())
+                                                                       : row[i]);
                 batch->endRow();
             }
             batch->flush();
             t.commit();
         }
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT SerialNumber, DateLastCollected, DeviceName, ClickChargeBW FROM Machines ORDER BY SerialNumber")));
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT SerialNumber, DateLastCollected, DeviceName, ClickChargeBW FROM Machines ORDER BY SerialNumber")));
         QStringList seen;
         while (q.next())
             seen << QStringLiteral("%1|%2|%3|%4")
                         .arg(q.value(0).toString(), readDateTime(q.value(1)).toString(Qt::ISODateWithMs),
                              q.value(2).isNull() ? QStringLiteral("NULL") : q.value(2).toString(),
                              q.value(3).isNull() ? QStringLiteral("NULL") : QString::number(q.value(3).toDouble()));
-        QCOMPARE(seen, (QStringList{QStringLiteral("S1|2024-03-31T02:30:15.250Z|new 'one'\t\\N\ttab\nline|%1").arg(7 + rowsPerBatch),
-                                    QStringLiteral("S2||NULL|NULL"), QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
+        QCOMPARE(seen,
+                 (QStringList{
+                     QStringLiteral("S1|2024-03-31T02:30:15.250Z|new 'one'\t\\N\ttab\nline|%1").arg(7 + rowsPerBatch),
+                     QStringLiteral("S2||NULL|NULL"), QStringLiteral("S3|2024-03-31T02:30:15.250Z||9")}));
 
         // A row that is not there fails the batch that names it.
         Transaction t(db);
@@ -522,9 +544,10 @@ void tst_DbHelpers::parameterNames_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("in order, each once") << "UPDATE Clicks SET AccountCode = :NewCode WHERE DepartmentID = :DepartmentID "
-                                            "AND AccountCode = :OldCode OR DepartmentID = :departmentid"
-                                         << QStringList{"NewCode", "DepartmentID", "OldCode"};
+    QTest::newRow("in order, each once")
+        << "UPDATE Clicks SET AccountCode = :NewCode WHERE DepartmentID = :DepartmentID "
+           "AND AccountCode = :OldCode OR DepartmentID = :departmentid"
+        << QStringList{"NewCode", "DepartmentID", "OldCode"};
     QTest::newRow("quoted text") << "SELECT 'at 10:30' || Name FROM Departments WHERE Name = :Name"
                                  << QStringList{"Name"};
     QTest::newRow("cast") << "SELECT :Value::integer, x::text" << QStringList{"Value"};
@@ -540,10 +563,10 @@ void tst_DbHelpers::parameterNames()
 
 void tst_DbHelpers::splitStatements()
 {
-    const QStringList statements = SchemaInstaller::splitStatements(QStringLiteral(
-        "-- heading; with a semicolon\nCREATE TABLE a (x VARCHAR(5) DEFAULT ';');\n\n"
-        "CREATE VIEW v AS\nSELECT 'it''s; fine' AS t -- trailing; comment\nFROM a\nGO\n"
-        "-- only a comment\nGO\nCREATE TABLE b (y INT)\r\ngo\r\n"));
+    const QStringList statements = SchemaInstaller::splitStatements(
+        QStringLiteral("-- heading; with a semicolon\nCREATE TABLE a (x VARCHAR(5) DEFAULT ';');\n\n"
+                       "CREATE VIEW v AS\nSELECT 'it''s; fine' AS t -- trailing; comment\nFROM a\nGO\n"
+                       "-- only a comment\nGO\nCREATE TABLE b (y INT)\r\ngo\r\n"));
     QCOMPARE(statements.size(), 3);
     QVERIFY(statements.at(0).endsWith(QLatin1String("DEFAULT ';')")));
     QVERIFY(statements.at(1).contains(QLatin1String("'it''s; fine'")));

@@ -41,8 +41,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("deferred"));
-        db.setDatabaseName(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
-                                          + QStringLiteral(".sqlite")));
+        db.setDatabaseName(
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
+                           + QStringLiteral(".sqlite")));
         QVERIFY(db.open());
         DatabaseConnection::configureOpened(db);
         run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Names (Name TEXT)"));
@@ -55,12 +56,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<bool>("inTransaction");
         QTest::addColumn<bool>("defers");
-        QTest::newRow("log, full") << "wal" << "2" << false << true;
-        QTest::newRow("log, extra") << "wal" << "3" << false << true;
-        QTest::newRow("log, normal") << "wal" << "1" << false << false;
-        QTest::newRow("log, off") << "wal" << "0" << false << false;
-        QTest::newRow("rollback journal, full") << "delete" << "2" << false << false;
-        QTest::newRow("inside a transaction") << "wal" << "2" << true << false;
+        QTest::newRow("log, full") << "wal"
+                                   << "2" << false << true;
+        QTest::newRow("log, extra") << "wal"
+                                    << "3" << false << true;
+        QTest::newRow("log, normal") << "wal"
+                                     << "1" << false << false;
+        QTest::newRow("log, off") << "wal"
+                                  << "0" << false << false;
+        QTest::newRow("rollback journal, full") << "delete"
+                                                << "2" << false << false;
+        QTest::newRow("inside a transaction") << "wal"
+                                              << "2" << true << false;
     }
     void settingDuringAndAfter()
     {

@@ -40,7 +40,12 @@ int departments(QSqlDatabase db)
     return q.value(0).toInt();
 }
 
-enum class Failing { Nothing, Prepare, Show, Post };
+enum class Failing {
+    Nothing,
+    Prepare,
+    Show,
+    Post
+};
 
 } // namespace
 
@@ -68,7 +73,8 @@ private Q_SLOTS:
         QTest::newRow("Cancel stores nothing") << 0 << Failing::Nothing << true << 0 << 1 << QStringList();
         QTest::newRow("close box is Cancel") << 2 << Failing::Nothing << true << 0 << 1 << QStringList();
         QTest::newRow("post fails, with cause") << 1 << Failing::Post << true << 0 << 0 << QStringList{withCause};
-        QTest::newRow("post fails, without cause") << 1 << Failing::Post << false << 0 << 0 << QStringList{withoutCause};
+        QTest::newRow("post fails, without cause")
+            << 1 << Failing::Post << false << 0 << 0 << QStringList{withoutCause};
         QTest::newRow("dialog fails") << 1 << Failing::Show << true << 0 << 0 << QStringList{withCause};
         QTest::newRow("preparation fails") << 1 << Failing::Prepare << true << 0 << 0 << QStringList{withCause};
     }
@@ -209,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(stored, stores);
         QCOMPARE(row.value(QStringLiteral("Name")).toString(), QStringLiteral("Sales"));
         // Only what was given a value is written: the key is left to the table.
-        QCOMPARE(PendingRow::givenValues(row.record()), (QVariantMap{{QStringLiteral("Name"), QStringLiteral("Sales")}}));
+        QCOMPARE(PendingRow::givenValues(row.record()),
+                 (QVariantMap{{QStringLiteral("Name"), QStringLiteral("Sales")}}));
     }
 
     // Only a new row that nothing was written into is dropped as untouched; writing the value a

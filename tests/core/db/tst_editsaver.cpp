@@ -31,26 +31,32 @@ private Q_SLOTS:
     void conflicts_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<QString>("theirs");   // statement of the other connection after the read
-        QTest::addColumn<QString>("during");   // and while the first question is shown
-        QTest::addColumn<int>("answers");      // Yes (overwrite) for every question
+        QTest::addColumn<QString>("theirs"); // statement of the other connection after the read
+        QTest::addColumn<QString>("during"); // and while the first question is shown
+        QTest::addColumn<int>("answers"); // Yes (overwrite) for every question
         QTest::addColumn<int>("questions");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("deviceName");
         for (const QString engine : {"QSQLITE", "QPSQL"}) {
             const QByteArray e = engine == QLatin1String("QSQLITE") ? "sqlite" : "postgresql";
-            QTest::addRow("%s, another column", e.data()) << engine << "UPDATE Machines SET DeviceName = 'Theirs'" << ""
-                                                          << int(mrYes) << 0 << "Ours" << "Theirs";
-            QTest::addRow("%s, same value", e.data()) << engine << "UPDATE Machines SET Location = 'Ours'" << "" << int(mrYes)
-                                                      << 0 << "Ours" << "NULL";
-            QTest::addRow("%s, same column, keep theirs", e.data()) << engine << "UPDATE Machines SET Location = 'Theirs'" << ""
-                                                                    << int(mrNo) << 1 << "Theirs" << "NULL";
-            QTest::addRow("%s, same column, overwrite", e.data()) << engine << "UPDATE Machines SET Location = 'Theirs'" << ""
-                                                                  << int(mrYes) << 1 << "Ours" << "NULL";
+            QTest::addRow("%s, another column", e.data()) << engine << "UPDATE Machines SET DeviceName = 'Theirs'"
+                                                          << "" << int(mrYes) << 0 << "Ours"
+                                                          << "Theirs";
+            QTest::addRow("%s, same value", e.data()) << engine << "UPDATE Machines SET Location = 'Ours'"
+                                                      << "" << int(mrYes) << 0 << "Ours"
+                                                      << "NULL";
+            QTest::addRow("%s, same column, keep theirs", e.data())
+                << engine << "UPDATE Machines SET Location = 'Theirs'"
+                << "" << int(mrNo) << 1 << "Theirs"
+                << "NULL";
+            QTest::addRow("%s, same column, overwrite", e.data()) << engine << "UPDATE Machines SET Location = 'Theirs'"
+                                                                  << "" << int(mrYes) << 1 << "Ours"
+                                                                  << "NULL";
             // Changed once more while the user answered: the write sees it and asks again.
             QTest::addRow("%s, changed during the question", e.data())
-                << engine << "UPDATE Machines SET Location = 'Theirs'" << "UPDATE Machines SET Location = 'Theirs again'"
-                << int(mrYes) << 2 << "Ours" << "NULL";
+                << engine << "UPDATE Machines SET Location = 'Theirs'"
+                << "UPDATE Machines SET Location = 'Theirs again'" << int(mrYes) << 2 << "Ours"
+                << "NULL";
         }
     }
     void conflicts()
@@ -66,7 +72,8 @@ private Q_SLOTS:
         QSqlDatabase other = tdb.openConnection(QStringLiteral("other"));
         QCOMPARE(execSql(tdb.db(), "INSERT INTO Departments (Name) VALUES ('D')"), QString());
         const QVariant department = valueOf(tdb.db(), "SELECT DepartmentID FROM Departments");
-        QCOMPARE(execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName) VALUES (:d, 'S1', 'M')",
+        QCOMPARE(execSql(tdb.db(),
+                         "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName) VALUES (:d, 'S1', 'M')",
                          {{"d", department}}),
                  QString());
         const QVariantMap key = {{"DepartmentID", department}, {"SerialNumber", "S1"}};
@@ -103,12 +110,14 @@ private Q_SLOTS:
         QCOMPARE(execSql(tdb.db(), "INSERT INTO Departments (Name) VALUES ('D')"), QString());
         const QVariant department = valueOf(tdb.db(), "SELECT DepartmentID FROM Departments");
         for (const char *serial : {"S1", "S2", "S3"})
-            QCOMPARE(execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber) VALUES (:d, :s)", {{"d", department}, {"s", serial}}),
+            QCOMPARE(execSql(tdb.db(), "INSERT INTO Machines (DepartmentID, SerialNumber) VALUES (:d, :s)",
+                             {{"d", department}, {"s", serial}}),
                      QString());
         QList<EditedRow> rows;
         for (const char *serial : {"S1", "S2"}) {
             const QVariantMap key = {{"DepartmentID", department}, {"SerialNumber", serial}};
-            rows.append(EditedRow(schema::Machines, key, *RecordWriter::read(tdb.db(), schema::Machines, key, Columns)));
+            rows.append(
+                EditedRow(schema::Machines, key, *RecordWriter::read(tdb.db(), schema::Machines, key, Columns)));
             rows.last().setValue("Location", "Ours");
         }
         QCOMPARE(execSql(other, "DELETE FROM Machines WHERE SerialNumber = 'S2'"), QString());

@@ -83,11 +83,15 @@ void tst_Schema::columnInventory()
              schema::columnNames(schema::Clicks) + schema::exportClicksExtraColumns());
     QVERIFY(columnsOf(db, schema::ExportMachineClicks).contains(QStringLiteral("SerialNumber")));
     QVERIFY(columnsOf(db, schema::ExportMachineClicks).contains(QStringLiteral("BillingAmountMonthName")));
-    QCOMPARE(columnsOf(db, QStringLiteral("TestMachines")), QStringList({"SerialNumber", "DepartmentID", "ModelName", "RunKey"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestMachines")), QStringList({"SerialNumber", "DepartmentID", "ModelName", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("TestMachines")),
+             QStringList({"SerialNumber", "DepartmentID", "ModelName", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestMachines")),
+             QStringList({"SerialNumber", "DepartmentID", "ModelName", "RunKey"}));
     QCOMPARE(columnsOf(db, QStringLiteral("TestAccountCodes")), QStringList({"AccountCode", "DepartmentID", "RunKey"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("TestClicks")), QStringList({"SerialNumber", "DepartmentID", "AccountCode", "RunKey"}));
-    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestClicks")), QStringList({"SerialNumber", "DepartmentID", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("TestClicks")),
+             QStringList({"SerialNumber", "DepartmentID", "AccountCode", "RunKey"}));
+    QCOMPARE(columnsOf(db, QStringLiteral("MachineTestClicks")),
+             QStringList({"SerialNumber", "DepartmentID", "RunKey"}));
 }
 
 void tst_Schema::keyOnlyRowsReadZero()
@@ -97,15 +101,16 @@ void tst_Schema::keyOnlyRowsReadZero()
     QSqlDatabase db = tdb.db();
 
     const QVariantMap key{{"d", 7}, {"s", "SER1"}, {"a", "1001"}};
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, :s, :a)", key), QString());
+    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, :s, :a)", key),
+             QString());
     QCOMPARE(execSql(db, "INSERT INTO MachineClicks (DepartmentID, SerialNumber) VALUES (:d, :s)", key), QString());
     QCOMPARE(execSql(db, "INSERT INTO InputData (DepartmentID, SerialNumber) VALUES (:d, :s)", key), QString());
     QCOMPARE(execSql(db, "INSERT INTO MachineInputData (DepartmentID, SerialNumber) VALUES (:d, :s)", key), QString());
     QCOMPARE(execSql(db, "INSERT INTO StandAloneData (DepartmentID, SerialNumber) VALUES (:d, :s)", key), QString());
     QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode) VALUES (:d, :a)", key), QString());
 
-    for (const QString &table : {schema::Clicks, schema::MachineClicks, schema::InputData, schema::MachineInputData,
-                                 schema::StandAloneData}) {
+    for (const QString &table :
+         {schema::Clicks, schema::MachineClicks, schema::InputData, schema::MachineInputData, schema::StandAloneData}) {
         const QList<QSqlRecord> found = rows(db, QStringLiteral("SELECT * FROM %1").arg(table));
         QCOMPARE(found.size(), 1);
         const QStringList counters = schema::counterColumns(table);
@@ -131,17 +136,25 @@ void tst_Schema::declaredKeysRefuseDuplicates()
     QUELT_TEST_DATABASE(tdb, engine);
     QSqlDatabase db = tdb.db();
 
-    struct Case {
+    struct Case
+    {
         QString insert;
         QVariantMap first;
         QVariantMap caseVariant; // differs only in letter case: a different key
     };
     const QList<Case> cases = {
-        {"INSERT INTO Machines (DepartmentID, SerialNumber) VALUES (:d, :s)", {{"d", 1}, {"s", "ABC1"}}, {{"d", 1}, {"s", "abc1"}}},
-        {"INSERT INTO AccountCodes (DepartmentID, AccountCode) VALUES (:d, :a)", {{"d", 1}, {"a", "Sales"}}, {{"d", 1}, {"a", "SALES"}}},
+        {"INSERT INTO Machines (DepartmentID, SerialNumber) VALUES (:d, :s)",
+         {{"d", 1}, {"s", "ABC1"}},
+         {{"d", 1}, {"s", "abc1"}}},
+        {"INSERT INTO AccountCodes (DepartmentID, AccountCode) VALUES (:d, :a)",
+         {{"d", 1}, {"a", "Sales"}},
+         {{"d", 1}, {"a", "SALES"}}},
         {"INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (:d, :s, :a)",
-         {{"d", 1}, {"s", "ABC1"}, {"a", "Sales"}}, {{"d", 1}, {"s", "ABC1"}, {"a", "sales"}}},
-        {"INSERT INTO MachineClicks (DepartmentID, SerialNumber) VALUES (:d, :s)", {{"d", 1}, {"s", "ABC1"}}, {{"d", 1}, {"s", "Abc1"}}},
+         {{"d", 1}, {"s", "ABC1"}, {"a", "Sales"}},
+         {{"d", 1}, {"s", "ABC1"}, {"a", "sales"}}},
+        {"INSERT INTO MachineClicks (DepartmentID, SerialNumber) VALUES (:d, :s)",
+         {{"d", 1}, {"s", "ABC1"}},
+         {{"d", 1}, {"s", "Abc1"}}},
     };
     for (const Case &c : cases) {
         QCOMPARE(execSql(db, c.insert, c.first), QString());
@@ -156,8 +169,12 @@ void tst_Schema::declaredKeysRefuseDuplicates()
     QVERIFY(!execSql(db, "INSERT INTO AccountCodes (AccountCode) VALUES ('x')").isEmpty());
     // Tables without a natural key take repeated rows.
     const QVariantMap history{{"a", "1"}, {"d", 1}, {"s", "S"}};
-    QCOMPARE(execSql(db, "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber) VALUES (:a, :d, :s)", history), QString());
-    QCOMPARE(execSql(db, "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber) VALUES (:a, :d, :s)", history), QString());
+    QCOMPARE(execSql(db, "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber) VALUES (:a, :d, :s)",
+                     history),
+             QString());
+    QCOMPARE(execSql(db, "INSERT INTO BillingHistory (AccountCode, DepartmentID, SerialNumber) VALUES (:a, :d, :s)",
+                     history),
+             QString());
 }
 
 void tst_Schema::widthsEnforced()
@@ -166,15 +183,22 @@ void tst_Schema::widthsEnforced()
     QUELT_TEST_DATABASE(tdb, engine);
     QSqlDatabase db = tdb.db();
 
-    struct Case {
+    struct Case
+    {
         QString table;
         QString column;
         int width;
     };
     const QList<Case> cases = {
-        {"Machines", "SerialNumber", 16}, {"Machines", "Location", 100}, {"AccountCodes", "AccountCode", 255},
-        {"AccountCodes", "UserName", 50}, {"Departments", "Password", 20}, {"Departments", "ArchiveDirectory", 80},
-        {"StandAloneData", "MachineCode", 12}, {"InputData", "MachineCode", 50}, {"Groups", "Name", 50},
+        {"Machines", "SerialNumber", 16},
+        {"Machines", "Location", 100},
+        {"AccountCodes", "AccountCode", 255},
+        {"AccountCodes", "UserName", 50},
+        {"Departments", "Password", 20},
+        {"Departments", "ArchiveDirectory", 80},
+        {"StandAloneData", "MachineCode", 12},
+        {"InputData", "MachineCode", 50},
+        {"Groups", "Name", 50},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -184,16 +208,20 @@ void tst_Schema::widthsEnforced()
         QStringList columns{c.column};
         QVariantMap values;
         for (const QString &key : schema::keyColumns(c.table)) {
-            if (key != c.column && schema::table(c.table).columns.at(schema::columnNames(c.table).indexOf(key)).kind != schema::ColumnKind::Generated) {
+            if (key != c.column
+                && schema::table(c.table).columns.at(schema::columnNames(c.table).indexOf(key)).kind
+                    != schema::ColumnKind::Generated) {
                 columns.append(key);
-                values[key] = key == QLatin1String("DepartmentID") ? QVariant(100 + n) : QVariant(QStringLiteral("K%1").arg(n));
+                values[key]
+                    = key == QLatin1String("DepartmentID") ? QVariant(100 + n) : QVariant(QStringLiteral("K%1").arg(n));
             }
         }
         ++n;
         QStringList placeholders;
         for (const QString &col : columns)
             placeholders.append(QLatin1Char(':') + col);
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, columns.join(','), placeholders.join(','));
+        const QString sql
+            = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, columns.join(','), placeholders.join(','));
         // Non-ASCII characters count as one each.
         values[c.column] = QString(c.width, QChar(0x00E9));
         QVERIFY2(execSql(db, sql, values).isEmpty(), qPrintable(c.table + "." + c.column + " at its width"));
@@ -216,21 +244,36 @@ void tst_Schema::exportClicks()
 
     // Device M1 with charges, M2 with a NULL colour charge; account codes A and B; a Clicks row
     // without its device (M9) and one without its account code (Z).
-    QCOMPARE(execSql(db, "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, ClickChargeBW, ClickChargeColour) "
-                     "VALUES (1, 'M1', 'Model1', 'Dev1', :bw, :col)",
-                 {{"bw", Money::parse("0.0125")->toVariant()}, {"col", Money::parse("0.0800")->toVariant()}}), QString());
+    QCOMPARE(
+        execSql(
+            db,
+            "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, ClickChargeBW, ClickChargeColour) "
+            "VALUES (1, 'M1', 'Model1', 'Dev1', :bw, :col)",
+            {{"bw", Money::parse("0.0125")->toVariant()}, {"col", Money::parse("0.0800")->toVariant()}}),
+        QString());
     QCOMPARE(execSql(db, "INSERT INTO Machines (DepartmentID, SerialNumber, ClickChargeBW) VALUES (1, 'M2', :bw)",
-                 {{"bw", Money::parse("0.0100")->toVariant()}}), QString());
-    QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, 'A', 'Alice')"), QString());
+                     {{"bw", Money::parse("0.0100")->toVariant()}}),
+             QString());
+    QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (1, 'A', 'Alice')"),
+             QString());
     QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode) VALUES (1, 'B')"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, TotalBilledForBW, "
-                     "BillingAmountBW, CumulativeTotalColour, TotalBilledForColour, BillingAmountColour, BillingAmountDate) "
-                     "VALUES (1, 'M1', 'A', 3, 1, 2, 10, 4, 6, :billed)",
-                 {{"billed", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))}}), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, CumulativeTotalColour) "
-                     "VALUES (1, 'M2', 'B', 5, 7)"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'M9', 'A')"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'M1', 'Z')"), QString());
+    QCOMPARE(
+        execSql(db,
+                "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, TotalBilledForBW, "
+                "BillingAmountBW, CumulativeTotalColour, TotalBilledForColour, BillingAmountColour, BillingAmountDate) "
+                "VALUES (1, 'M1', 'A', 3, 1, 2, 10, 4, 6, :billed)",
+                {{"billed", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))}}),
+        QString());
+    QCOMPARE(
+        execSql(
+            db,
+            "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, CumulativeTotalColour) "
+            "VALUES (1, 'M2', 'B', 5, 7)"),
+        QString());
+    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'M9', 'A')"),
+             QString());
+    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'M1', 'Z')"),
+             QString());
     // Same keys in another department must not join across departments.
     QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode) VALUES (2, 'Z')"), QString());
 
@@ -278,16 +321,20 @@ void tst_Schema::supportViewsYieldEachMissingKeyOnce()
 
     // Staged rows: S1 twice in department 1 (two account codes, two model names), S1 in department 2,
     // S2 in department 1 which already has a device row (under another model name) and a total row.
-    const QString stage = "INSERT INTO InputData (DepartmentID, SerialNumber, ModelName, AccountCode) VALUES (:d, :s, :m, :a)";
+    const QString stage
+        = "INSERT INTO InputData (DepartmentID, SerialNumber, ModelName, AccountCode) VALUES (:d, :s, :m, :a)";
     QCOMPARE(execSql(db, stage, {{"d", 1}, {"s", "S1"}, {"m", "ModelA"}, {"a", "100"}}), QString());
     QCOMPARE(execSql(db, stage, {{"d", 1}, {"s", "S1"}, {"m", "ModelB"}, {"a", "200"}}), QString());
     QCOMPARE(execSql(db, stage, {{"d", 1}, {"s", "S1"}, {"m", "ModelA"}, {"a", "100"}}), QString());
     QCOMPARE(execSql(db, stage, {{"d", 2}, {"s", "S1"}, {"m", "ModelA"}, {"a", "100"}}), QString());
     QCOMPARE(execSql(db, stage, {{"d", 1}, {"s", "S2"}, {"m", "Changed"}, {"a", "100"}}), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName) VALUES (1, 'S2', 'Old')"), QString());
+    QCOMPARE(execSql(db, "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName) VALUES (1, 'S2', 'Old')"),
+             QString());
     QCOMPARE(execSql(db, "INSERT INTO AccountCodes (DepartmentID, AccountCode) VALUES (1, '200')"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'S2', '100')"), QString());
-    const QString stageDevice = "INSERT INTO MachineInputData (DepartmentID, SerialNumber, ModelName) VALUES (:d, :s, :m)";
+    QCOMPARE(execSql(db, "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode) VALUES (1, 'S2', '100')"),
+             QString());
+    const QString stageDevice
+        = "INSERT INTO MachineInputData (DepartmentID, SerialNumber, ModelName) VALUES (:d, :s, :m)";
     QCOMPARE(execSql(db, stageDevice, {{"d", 1}, {"s", "S1"}, {"m", "ModelA"}}), QString());
     QCOMPARE(execSql(db, stageDevice, {{"d", 1}, {"s", "S1"}, {"m", "ModelA"}}), QString());
     QCOMPARE(execSql(db, stageDevice, {{"d", 1}, {"s", "S3"}, {"m", "ModelC"}}), QString());
@@ -303,27 +350,49 @@ void tst_Schema::supportViewsYieldEachMissingKeyOnce()
         }
         return result;
     };
-    const QStringList machines = keys("SELECT DepartmentID, SerialNumber, ModelName FROM TestMachines ORDER BY DepartmentID, SerialNumber");
+    const QStringList machines
+        = keys("SELECT DepartmentID, SerialNumber, ModelName FROM TestMachines ORDER BY DepartmentID, SerialNumber");
     QCOMPARE(machines.size(), 2);
     QVERIFY(machines.at(0) == "1/S1/ModelA" || machines.at(0) == "1/S1/ModelB");
     QCOMPARE(machines.at(1), QStringLiteral("2/S1/ModelA"));
     QCOMPARE(keys("SELECT DepartmentID, AccountCode FROM TestAccountCodes ORDER BY DepartmentID, AccountCode"),
              QStringList({"1/100", "2/100"}));
-    QCOMPARE(keys("SELECT DepartmentID, SerialNumber, AccountCode FROM TestClicks ORDER BY DepartmentID, SerialNumber, AccountCode"),
-             QStringList({"1/S1/100", "1/S1/200", "2/S1/100"}));
-    QCOMPARE(keys("SELECT DepartmentID, SerialNumber, ModelName FROM MachineTestMachines ORDER BY DepartmentID, SerialNumber"),
-             QStringList({"1/S1/ModelA", "1/S3/ModelC"}));
+    QCOMPARE(
+        keys(
+            "SELECT DepartmentID, SerialNumber, AccountCode FROM TestClicks ORDER BY DepartmentID, SerialNumber, AccountCode"),
+        QStringList({"1/S1/100", "1/S1/200", "2/S1/100"}));
+    QCOMPARE(
+        keys(
+            "SELECT DepartmentID, SerialNumber, ModelName FROM MachineTestMachines ORDER BY DepartmentID, SerialNumber"),
+        QStringList({"1/S1/ModelA", "1/S3/ModelC"}));
     QCOMPARE(keys("SELECT DepartmentID, SerialNumber FROM MachineTestClicks ORDER BY DepartmentID, SerialNumber"),
              QStringList({"1/S1"}));
 
     // Inserting what the views yield adds exactly the missing keys (the declared keys would refuse a repeat).
-    QCOMPARE(execSql(db, "INSERT INTO Machines (SerialNumber, DepartmentID, ModelName) SELECT SerialNumber, DepartmentID, ModelName FROM TestMachines"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO AccountCodes (AccountCode, DepartmentID) SELECT AccountCode, DepartmentID FROM TestAccountCodes"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO Clicks (SerialNumber, DepartmentID, AccountCode) SELECT SerialNumber, DepartmentID, AccountCode FROM TestClicks"), QString());
-    QCOMPARE(execSql(db, "INSERT INTO MachineClicks (SerialNumber, DepartmentID) SELECT SerialNumber, DepartmentID FROM MachineTestClicks"), QString());
+    QCOMPARE(
+        execSql(
+            db,
+            "INSERT INTO Machines (SerialNumber, DepartmentID, ModelName) SELECT SerialNumber, DepartmentID, ModelName FROM TestMachines"),
+        QString());
+    QCOMPARE(
+        execSql(
+            db,
+            "INSERT INTO AccountCodes (AccountCode, DepartmentID) SELECT AccountCode, DepartmentID FROM TestAccountCodes"),
+        QString());
+    QCOMPARE(
+        execSql(
+            db,
+            "INSERT INTO Clicks (SerialNumber, DepartmentID, AccountCode) SELECT SerialNumber, DepartmentID, AccountCode FROM TestClicks"),
+        QString());
+    QCOMPARE(
+        execSql(
+            db,
+            "INSERT INTO MachineClicks (SerialNumber, DepartmentID) SELECT SerialNumber, DepartmentID FROM MachineTestClicks"),
+        QString());
     for (const char *view : {"TestMachines", "TestAccountCodes", "TestClicks", "MachineTestClicks"})
         QVERIFY2(rows(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(view))).isEmpty(), view);
-    QCOMPARE(keys("SELECT DepartmentID, SerialNumber, ModelName FROM Machines WHERE SerialNumber = 'S2'"), QStringList({"1/S2/Old"}));
+    QCOMPARE(keys("SELECT DepartmentID, SerialNumber, ModelName FROM Machines WHERE SerialNumber = 'S2'"),
+             QStringList({"1/S2/Old"}));
 }
 
 QTEST_GUILESS_MAIN(tst_Schema)

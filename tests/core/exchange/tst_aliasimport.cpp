@@ -43,18 +43,30 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("name after the first comma") << QStringList{"A1,Smith, John"} << "A1" << "Smith, John";
-        QTest::newRow("blank kept") << QStringList{"A1, Smith"} << "A1" << " Smith";
-        QTest::newRow("first in case-insensitive order wins") << QStringList{"a1,Brown", "A1,Adams"} << "A1" << "Adams";
-        QTest::newRow("whatever the file order") << QStringList{"A1,Adams", "a1,Brown"} << "a1" << "Adams";
-        QTest::newRow("case-equal lines count once, first kept") << QStringList{"A1,adams", "a1,ADAMS"} << "A1" << "adams";
-        QTest::newRow("empty name") << QStringList{"A1,"} << "A1" << "";
-        QTest::newRow("empty name comes first") << QStringList{"A1,Zed", "A1,"} << "A1" << "";
-        QTest::newRow("no comma") << QStringList{"A1 Smith"} << "A1" << "";
-        QTest::newRow("code not trimmed in the file") << QStringList{" A1,X"} << "A1" << "";
-        QTest::newRow("code not trimmed when stored") << QStringList{" A1,X"} << " A1" << "X";
-        QTest::newRow("other code") << QStringList{"B2,Bee"} << "A1" << "";
-        QTest::newRow("empty line") << QStringList{"", "A1,Ann"} << "A1" << "Ann";
+        QTest::newRow("name after the first comma") << QStringList{"A1,Smith, John"} << "A1"
+                                                    << "Smith, John";
+        QTest::newRow("blank kept") << QStringList{"A1, Smith"} << "A1"
+                                    << " Smith";
+        QTest::newRow("first in case-insensitive order wins") << QStringList{"a1,Brown", "A1,Adams"} << "A1"
+                                                              << "Adams";
+        QTest::newRow("whatever the file order") << QStringList{"A1,Adams", "a1,Brown"} << "a1"
+                                                 << "Adams";
+        QTest::newRow("case-equal lines count once, first kept") << QStringList{"A1,adams", "a1,ADAMS"} << "A1"
+                                                                 << "adams";
+        QTest::newRow("empty name") << QStringList{"A1,"} << "A1"
+                                    << "";
+        QTest::newRow("empty name comes first") << QStringList{"A1,Zed", "A1,"} << "A1"
+                                                << "";
+        QTest::newRow("no comma") << QStringList{"A1 Smith"} << "A1"
+                                  << "";
+        QTest::newRow("code not trimmed in the file") << QStringList{" A1,X"} << "A1"
+                                                      << "";
+        QTest::newRow("code not trimmed when stored") << QStringList{" A1,X"} << " A1"
+                                                      << "X";
+        QTest::newRow("other code") << QStringList{"B2,Bee"} << "A1"
+                                    << "";
+        QTest::newRow("empty line") << QStringList{"", "A1,Ann"} << "A1"
+                                    << "Ann";
     }
     void nameFor()
     {
@@ -70,14 +82,21 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("a1");
         QTest::addColumn<QString>("b2");
-        QTest::newRow("CR LF") << QByteArray("A1,Ren\xe9\r\nB2,Bo\r\n") << "René" << "Bo";
-        QTest::newRow("LF") << QByteArray("A1,Ren\xe9\nB2,Bo\n") << "René" << "Bo";
-        QTest::newRow("CR, no end on the last line") << QByteArray("A1,Ren\xe9\rB2,Bo") << "René" << "Bo";
-        QTest::newRow("UTF-8") << QByteArray("A1,Ren\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\nB2,Bo\n") << "René 日本" << "Bo";
-        QTest::newRow("UTF-8 mark before the first line") << QByteArray("\xef\xbb\xbf" "A1,Ren\xc3\xa9\r\nB2,Bo") << "René" << "Bo";
+        QTest::newRow("CR LF") << QByteArray("A1,Ren\xe9\r\nB2,Bo\r\n") << "René"
+                               << "Bo";
+        QTest::newRow("LF") << QByteArray("A1,Ren\xe9\nB2,Bo\n") << "René"
+                            << "Bo";
+        QTest::newRow("CR, no end on the last line") << QByteArray("A1,Ren\xe9\rB2,Bo") << "René"
+                                                     << "Bo";
+        QTest::newRow("UTF-8") << QByteArray("A1,Ren\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\nB2,Bo\n") << "René 日本"
+                               << "Bo";
+        QTest::newRow("UTF-8 mark before the first line") << QByteArray("\xef\xbb\xbf"
+                                                                        "A1,Ren\xc3\xa9\r\nB2,Bo")
+                                                          << "René"
+                                                          << "Bo";
         QTest::newRow("undefined code-page bytes are C1 characters")
-            << QByteArray("A1,x\x81\x8d\x8f\x90\x9dy\nB2,\x80") << QString::fromUtf16(u"x\u0081\u008D\u008F\u0090\u009Dy")
-            << "€";
+            << QByteArray("A1,x\x81\x8d\x8f\x90\x9dy\nB2,\x80")
+            << QString::fromUtf16(u"x\u0081\u008D\u008F\u0090\u009Dy") << "€";
     }
     void file()
     {
@@ -157,11 +176,13 @@ private Q_SLOTS:
         QStringList names;
         for (const QVariantMap &row : rows.select("SELECT DepartmentID, AccountCode, UserName FROM AccountCodes "
                                                   "ORDER BY DepartmentID"))
-            names << QStringLiteral("%1 %2 %3").arg(row.value("DepartmentID").toInt() == first ? "first" : "second",
-                                                   row.value("AccountCode").toString(), row.value("UserName").toString());
+            names << QStringLiteral("%1 %2 %3")
+                         .arg(row.value("DepartmentID").toInt() == first ? "first" : "second",
+                              row.value("AccountCode").toString(), row.value("UserName").toString());
         names.sort(); // by department and code, the same on every engine
-        QCOMPARE(names, QStringList({"first A1 Adams", "first B2 old", "first C3 " + longName.left(50), "first E5 old",
-                                     "first d4 Dee", "second A1 old"}));
+        QCOMPARE(names,
+                 QStringList({"first A1 Adams", "first B2 old", "first C3 " + longName.left(50), "first E5 old",
+                              "first d4 Dee", "second A1 old"}));
     }
 
     // Each batch of codes is committed before the next begins: another workstation sees the names
@@ -180,13 +201,18 @@ private Q_SLOTS:
             for (int i = 0; i < 1100; ++i) {
                 codes << QString::number(1000 + i);
                 lines << codes.last() + ",Name";
-                rows.insert("AccountCodes", {{"DepartmentID", department}, {"AccountCode", codes.last()}, {"UserName", "old"}});
+                rows.insert("AccountCodes",
+                            {{"DepartmentID", department}, {"AccountCode", codes.last()}, {"UserName", "old"}});
             }
             fill.commit();
         }
         QSqlDatabase other = tdb.openConnection("other workstation");
         const auto seenByOther = [&] {
-            return Rows(other).select("SELECT COUNT(*) AS n FROM AccountCodes WHERE UserName = 'Name'").first().value("n").toInt();
+            return Rows(other)
+                .select("SELECT COUNT(*) AS n FROM AccountCodes WHERE UserName = 'Name'")
+                .first()
+                .value("n")
+                .toInt();
         };
         QList<int> seen;
         int asked = 0;
@@ -213,13 +239,18 @@ private Q_SLOTS:
         QStringList lines;
         for (int i = 0; i < 700; ++i) {
             codes << QString::number(1000 + i);
-            lines << codes.last() + (i == 650 ? QStringLiteral(",Na") + QChar(0) + QStringLiteral("me") : QStringLiteral(",Name"));
-            rows.insert("AccountCodes", {{"DepartmentID", department}, {"AccountCode", codes.last()}, {"UserName", "old"}});
+            lines << codes.last()
+                    + (i == 650 ? QStringLiteral(",Na") + QChar(0) + QStringLiteral("me") : QStringLiteral(",Name"));
+            rows.insert("AccountCodes",
+                        {{"DepartmentID", department}, {"AccountCode", codes.last()}, {"UserName", "old"}});
         }
         RecordingProgress progress;
         AliasImport aliasImport(tdb.db(), progress);
-        QVERIFY_THROWS_EXCEPTION(db::DbError, aliasImport.run(department, codes, AliasList::fromLines(lines), [] { return true; }));
-        QCOMPARE(rows.select("SELECT COUNT(*) AS n FROM AccountCodes WHERE UserName = 'Name'").first().value("n").toInt(), 650);
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 aliasImport.run(department, codes, AliasList::fromLines(lines), [] { return true; }));
+        QCOMPARE(
+            rows.select("SELECT COUNT(*) AS n FROM AccountCodes WHERE UserName = 'Name'").first().value("n").toInt(),
+            650);
         QCOMPARE(aliasImport.written(), 650);
         QVERIFY(!db::Transaction::isOpen(tdb.db()));
     }

@@ -47,8 +47,9 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadOnly));
             run(Readers[reader], f.readAll());
         }
-        for (const QByteArray &hostile : {QByteArray(), QByteArray("\r"), QByteArray("\xEF\xBB\xBF"), QByteArray(70000, '\r'),
-                                          QByteArray(70000, 'x') + '\0', QByteArray("SELECT ,,,\nFROM\nWHERE =\nORDER BY")})
+        for (const QByteArray &hostile :
+             {QByteArray(), QByteArray("\r"), QByteArray("\xEF\xBB\xBF"), QByteArray(70000, '\r'),
+              QByteArray(70000, 'x') + '\0', QByteArray("SELECT ,,,\nFROM\nWHERE =\nORDER BY")})
             run(Readers[reader], hostile);
     }
 };

@@ -49,25 +49,30 @@ Sample populate(const Rows &rows)
     rows.addMachine(s.first, QStringLiteral("SHORT008"), {{"ModelName", "MX-2"}, {"ClickChargeBW", "0.0100"}});
     rows.addMachine(s.second, QStringLiteral("ABCDEFGHIJ"), {{"ModelName", "MX-1"}, {"ClickChargeBW", "0.0100"}});
     rows.insert("AccountCodes", {{"DepartmentID", s.first}, {"AccountCode", "100"}, {"UserName", "O'Brien"}});
-    rows.insert("AccountCodes", {{"DepartmentID", s.first}, {"AccountCode", "200"}, {"UserName", QStringLiteral("Lefèvre")}});
+    rows.insert("AccountCodes",
+                {{"DepartmentID", s.first}, {"AccountCode", "200"}, {"UserName", QStringLiteral("Lefèvre")}});
     rows.insert("AccountCodes", {{"DepartmentID", s.second}, {"AccountCode", "100"}, {"UserName", "Other"}});
-    rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "ABCDEFGHIJ"}, {"AccountCode", "100"},
-                           {"CumulativeTotalBW", 1000}, {"BillingAmountDate", at("2024-03-15 14:05:09")},
-                           {"DateLastCollected", at("2024-03-01 00:00:00")}});
+    rows.insert("Clicks",
+                {{"DepartmentID", s.first},
+                 {"SerialNumber", "ABCDEFGHIJ"},
+                 {"AccountCode", "100"},
+                 {"CumulativeTotalBW", 1000},
+                 {"BillingAmountDate", at("2024-03-15 14:05:09")},
+                 {"DateLastCollected", at("2024-03-01 00:00:00")}});
     rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "ABCDEFGHIJ"}, {"AccountCode", "200"}});
-    rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"AccountCode", "100"},
-                           {"CumulativeTotalBW", 3}});
+    rows.insert(
+        "Clicks",
+        {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"AccountCode", "100"}, {"CumulativeTotalBW", 3}});
     rows.insert("Clicks", {{"DepartmentID", s.second}, {"SerialNumber", "ABCDEFGHIJ"}, {"AccountCode", "100"}});
     rows.insert("MachineClicks", {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"TotalCopies", 7}});
     return s;
 }
 
-
-
 void addRows(const char *name, const QByteArray &setFile, const QByteArray &expected)
 {
     // ODBC is the way to SQL Server; here it reaches PostgreSQL through its ODBC driver.
-    for (const auto &[engine, label] : {std::pair{"QSQLITE", "sqlite"}, std::pair{"QPSQL", "postgresql"}, std::pair{"QODBC", "odbc"}})
+    for (const auto &[engine, label] :
+         {std::pair{"QSQLITE", "sqlite"}, std::pair{"QPSQL", "postgresql"}, std::pair{"QODBC", "odbc"}})
         QTest::addRow("%s %s", label, name) << engine << setFile << expected;
 }
 
@@ -84,19 +89,23 @@ int populateMany(const Rows &rows, int codes)
 {
     const int department = rows.addDepartment(QStringLiteral("Many"));
     rows.addMachine(department, QStringLiteral("ABCDEFGHIJ"), {{"ClickChargeBW", "0.0125"}});
-    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(codes);
-    rows.exec(QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) ") + numbers +
-              QStringLiteral("SELECT %1, CAST(100000 + i AS VARCHAR(20)), 'A user with a longer name, number ' || "
-                             "CAST(i AS VARCHAR(20)) FROM n").arg(department));
-    rows.exec(QStringLiteral("INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW) ") + numbers +
-              QStringLiteral("SELECT %1, 'ABCDEFGHIJ', CAST(100000 + i AS VARCHAR(20)), i FROM n").arg(department));
+    const QString numbers
+        = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(codes);
+    rows.exec(QStringLiteral("INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) ") + numbers
+              + QStringLiteral("SELECT %1, CAST(100000 + i AS VARCHAR(20)), 'A user with a longer name, number ' || "
+                               "CAST(i AS VARCHAR(20)) FROM n")
+                    .arg(department));
+    rows.exec(QStringLiteral("INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW) ")
+              + numbers
+              + QStringLiteral("SELECT %1, 'ABCDEFGHIJ', CAST(100000 + i AS VARCHAR(20)), i FROM n").arg(department));
     return department;
 }
 
 QByteArray manySetFile(int department)
 {
     return "SELECT SerialNumber,AccountCode,UserName,CumulativeTotalBW,TotalCostBW\r\nFROM ExportClicks\r\n"
-           "WHERE DepartmentID = " + QByteArray::number(department) + "\r\nORDER BY AccountCode ASC\r\n";
+           "WHERE DepartmentID = "
+        + QByteArray::number(department) + "\r\nORDER BY AccountCode ASC\r\n";
 }
 
 // Ends its process when the run reaches one position.
@@ -155,9 +164,10 @@ private Q_SLOTS:
                 "DepartmentID,SerialNumber,AccountCode\r\n"
                 "\"$D1\",\"ABCDEFGHIJ\",\"200\"\r\n\"$D1\",\"ABCDEFGHIJ\",\"100\"\r\n\"$D1\",\"SHORT008\",\"100\"\r\n"
                 "\"$D2\",\"ABCDEFGHIJ\",\"100\"\r\n");
-        addRows("quote in the value matches that exact text",
-                "SELECT AccountCode,SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = 'O'Brien'\r\nORDER BY SerialNumber ASC\r\n",
-                "AccountCode,SerialNumber\r\n\"100\",\"ABCDEFGHIJ\"\r\n\"100\",\"SHORT008\"\r\n");
+        addRows(
+            "quote in the value matches that exact text",
+            "SELECT AccountCode,SerialNumber\r\nFROM ExportClicks\r\nWHERE UserName = 'O'Brien'\r\nORDER BY SerialNumber ASC\r\n",
+            "AccountCode,SerialNumber\r\n\"100\",\"ABCDEFGHIJ\"\r\n\"100\",\"SHORT008\"\r\n");
         addRows("names in any case, header as stored",
                 "SELECT serialnumber,ACCOUNTCODE\r\nFROM ExportClicks\r\nWHERE username = 'Other'\r\n",
                 "serialnumber,ACCOUNTCODE\r\n\"ABCDEFGHIJ\",\"100\"\r\n");
@@ -192,15 +202,17 @@ private Q_SLOTS:
         QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
         populate(Rows(tdb.db()));
         QTemporaryDir dir;
-        writeFileBytes(dir.filePath("set.qes"), "SELECT SerialNumber,AccountCode\r\nFROM ExportClicks\r\n"
-                                           "WHERE AccountCode = 200\r\n");
+        writeFileBytes(dir.filePath("set.qes"),
+                       "SELECT SerialNumber,AccountCode\r\nFROM ExportClicks\r\n"
+                       "WHERE AccountCode = 200\r\n");
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
         ExportOptions options = usOptions();
         options.separator = QLatin1Char(';');
         options.eightCharacterSerials = true;
         run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), options);
-        QCOMPARE(readFileBytes(dir.filePath("out.csv")), QByteArray("SerialNumber,AccountCode\r\n\"ABCDEFGH\";\"200\"\r\n"));
+        QCOMPARE(readFileBytes(dir.filePath("out.csv")),
+                 QByteArray("SerialNumber,AccountCode\r\n\"ABCDEFGH\";\"200\"\r\n"));
     }
 
     // Names that are no column of the source never reach a statement; nothing is written.
@@ -212,13 +224,14 @@ private Q_SLOTS:
         addRows("unknown column", "SELECT SerialNumber,Nope\r\nFROM ExportClicks\r\n", "\"Nope\"");
         addRows("statement as column", "SELECT SerialNumber;DELETE FROM Clicks\r\nFROM ExportClicks\r\n",
                 "\"SerialNumber;DELETE\"");
-        addRows("condition as filter column", "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE 1=1 OR UserName = 'x'\r\n",
-                "\"1\"");
+        addRows("condition as filter column",
+                "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE 1=1 OR UserName = 'x'\r\n", "\"1\"");
         addRows("subquery as ordering", "SELECT SerialNumber\r\nFROM ExportClicks\r\nORDER BY (SELECT 1) ASC\r\n",
                 "\"(SELECT\"");
-        addRows("composite ordering on devices",
-                "SELECT SerialNumber\r\nFROM ExportMachineClicks\r\nORDER BY DepartmentID,SerialNumber,AccountCode ASC\r\n",
-                "\"DepartmentID,SerialNumber,AccountCode\"");
+        addRows(
+            "composite ordering on devices",
+            "SELECT SerialNumber\r\nFROM ExportMachineClicks\r\nORDER BY DepartmentID,SerialNumber,AccountCode ASC\r\n",
+            "\"DepartmentID,SerialNumber,AccountCode\"");
         addRows("account column on devices", "SELECT AccountCode\r\nFROM ExportMachineClicks\r\n", "\"AccountCode\"");
         addRows("no column", "SELECT \r\nFROM ExportClicks\r\n", "no column");
     }
@@ -266,7 +279,8 @@ private Q_SLOTS:
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
         try {
-            QCOMPARE(run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions()), ExportRun::Outcome::NoRows);
+            QCOMPARE(run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions()),
+                     ExportRun::Outcome::NoRows);
         } catch (const db::DbError &) {
             // The server may refuse the text as a number for the counter; that is no row either.
         }
@@ -281,7 +295,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("setFile");
         QTest::addColumn<QByteArray>("expected"); // the serial numbers selected, or the message
         const auto add = [](const char *name, const QByteArray &where, const QByteArray &expected) {
-            addRows(name, "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE " + where + "\r\nORDER BY SerialNumber ASC\r\n",
+            addRows(name,
+                    "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE " + where + "\r\nORDER BY SerialNumber ASC\r\n",
                     expected);
         };
         add("ISO date, the whole day", "BillingAmountDate = 2024-03-15", "ABCDEFGHIJ");
@@ -337,10 +352,12 @@ private Q_SLOTS:
         QUELT_SHARED_DATABASE(tdb, QStringLiteral("QSQLITE"));
         const Rows rows(tdb.db());
         const Sample s = populate(rows);
-        rows.insert("AccountCodes", {{"DepartmentID", s.first}, {"AccountCode", "300"}, {"UserName", QStringLiteral("日本")}});
+        rows.insert("AccountCodes",
+                    {{"DepartmentID", s.first}, {"AccountCode", "300"}, {"UserName", QStringLiteral("日本")}});
         rows.insert("Clicks", {{"DepartmentID", s.first}, {"SerialNumber", "SHORT008"}, {"AccountCode", "300"}});
         QTemporaryDir dir;
-        writeFileBytes(dir.filePath("set.qes"), "SELECT AccountCode,UserName\r\nFROM ExportClicks\r\nORDER BY AccountCode ASC\r\n");
+        writeFileBytes(dir.filePath("set.qes"),
+                       "SELECT AccountCode,UserName\r\nFROM ExportClicks\r\nORDER BY AccountCode ASC\r\n");
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
 
@@ -353,7 +370,8 @@ private Q_SLOTS:
                                 "\"?\", in these values:\n  日本"));
 
         QVERIFY(LegacyCodePage::setCurrent(QStringLiteral("UTF-8")));
-        const auto restore = qScopeGuard([] { LegacyCodePage::setCurrent(QLatin1String(LegacyCodePage::DefaultName)); });
+        const auto restore
+            = qScopeGuard([] { LegacyCodePage::setCurrent(QLatin1String(LegacyCodePage::DefaultName)); });
         run.run(dir.filePath("set.qes"), dir.filePath("out.csv"), usOptions());
         const QByteArray bytes = readFileBytes(dir.filePath("out.csv"));
         QVERIFY(bytes.startsWith("AccountCode,UserName\r\n"));
@@ -408,7 +426,8 @@ private Q_SLOTS:
 
         const ChildOutcome outcome = quelt::test::runInChild([&] {
             KillAt killer(killAt);
-            ExportRun(tdb.openConnection(QStringLiteral("child")), killer).run(dir.filePath("set.qes"), path, usOptions());
+            ExportRun(tdb.openConnection(QStringLiteral("child")), killer)
+                .run(dir.filePath("set.qes"), path, usOptions());
             std::raise(SIGKILL);
         });
         QCOMPARE(outcome.kind, ChildOutcome::Killed);
@@ -431,7 +450,8 @@ private Q_SLOTS:
 
         const ChildOutcome outcome = quelt::test::runWithFileSizeLimit(64 * 1024, [&] {
             RecordingProgress progress;
-            ExportRun(tdb.openConnection(QStringLiteral("child")), progress).run(dir.filePath("set.qes"), path, usOptions());
+            ExportRun(tdb.openConnection(QStringLiteral("child")), progress)
+                .run(dir.filePath("set.qes"), path, usOptions());
         });
         QCOMPARE(outcome.kind, ChildOutcome::Threw);
         QCOMPARE(outcome.message, path + " could not be written: File too large");
@@ -447,8 +467,10 @@ private Q_SLOTS:
         writeFileBytes(dir.filePath("set.qes"), "SELECT SerialNumber\r\nFROM ExportClicks\r\n");
         RecordingProgress progress;
         ExportRun run(tdb.db(), progress);
-        QVERIFY_THROWS_EXCEPTION(ExchangeError, run.run(dir.filePath("set.qes"), dir.filePath("no/such/folder.csv"), usOptions()));
-        QVERIFY_THROWS_EXCEPTION(ExchangeError, run.run(dir.filePath("missing.qes"), dir.filePath("out.csv"), usOptions()));
+        QVERIFY_THROWS_EXCEPTION(ExchangeError,
+                                 run.run(dir.filePath("set.qes"), dir.filePath("no/such/folder.csv"), usOptions()));
+        QVERIFY_THROWS_EXCEPTION(ExchangeError,
+                                 run.run(dir.filePath("missing.qes"), dir.filePath("out.csv"), usOptions()));
     }
 };
 

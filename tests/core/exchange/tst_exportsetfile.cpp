@@ -36,7 +36,6 @@ ExportSet makeSet(ExportSource source, const QStringList &columns, const QString
     return set;
 }
 
-
 } // namespace
 
 class tst_ExportSetFile : public QObject
@@ -49,13 +48,15 @@ private Q_SLOTS:
         QTest::addColumn<ExportSet>("set");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("loadedValue"); // the filter value read back
-        QTest::newRow("columns only")
-            << makeSet(ExportSource::Accounts, {"SerialNumber", "AccountCode", "UserName"})
-            << QByteArray("SELECT SerialNumber,AccountCode,UserName\r\nFROM ExportClicks\r\n") << QString();
+        QTest::newRow("columns only") << makeSet(ExportSource::Accounts, {"SerialNumber", "AccountCode", "UserName"})
+                                      << QByteArray("SELECT SerialNumber,AccountCode,UserName\r\nFROM ExportClicks\r\n")
+                                      << QString();
         QTest::newRow("bare filter, descending")
-            << makeSet(ExportSource::Machines, {"SerialNumber", "TotalCopies"}, "DepartmentID", "3", "SerialNumber", true)
+            << makeSet(ExportSource::Machines, {"SerialNumber", "TotalCopies"}, "DepartmentID", "3", "SerialNumber",
+                       true)
             << QByteArray("SELECT SerialNumber,TotalCopies\r\nFROM ExportMachineClicks\r\n"
-                          "WHERE DepartmentID = 3\r\nORDER BY SerialNumber DESC\r\n") << "3";
+                          "WHERE DepartmentID = 3\r\nORDER BY SerialNumber DESC\r\n")
+            << "3";
         QTest::newRow("quoted value as typed, composite ordering")
             << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", " O'Brien ", CompositeOrdering)
             << QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = ' O'Brien '\r\n"
@@ -63,10 +64,13 @@ private Q_SLOTS:
             << "O'Brien "; // blanks before it go, the closing quote keeps those after it
         QTest::newRow("serial number quoted, ordering only")
             << makeSet(ExportSource::Accounts, {"SerialNumber"}, "SerialNumber", "AB12", "AccountCode")
-            << QByteArray("SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE SerialNumber = 'AB12'\r\nORDER BY AccountCode ASC\r\n") << "AB12";
+            << QByteArray(
+                   "SELECT SerialNumber\r\nFROM ExportClicks\r\nWHERE SerialNumber = 'AB12'\r\nORDER BY AccountCode ASC\r\n")
+            << "AB12";
         QTest::newRow("accented letter is one byte")
             << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Lefèvre"))
-            << QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Lef\xe8vre'\r\n") << QStringLiteral("Lefèvre");
+            << QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Lef\xe8vre'\r\n")
+            << QStringLiteral("Lefèvre");
     }
     void bytes()
     {
@@ -97,23 +101,19 @@ private Q_SLOTS:
         QTest::newRow("quoted value keeps inner quote and inner trailing blank")
             << "SELECT A\r\nFROM ExportClicks\r\nWHERE UserName = 'it's me '\r\n"
             << makeSet(ExportSource::Accounts, {"A"}, "UserName", "it's me ");
-        QTest::newRow("empty quoted value")
-            << "SELECT A\r\nFROM ExportClicks\r\nWHERE SerialNumber = ''\r\n"
-            << makeSet(ExportSource::Accounts, {"A"}, "SerialNumber", "");
-        QTest::newRow("value with an equals sign")
-            << "SELECT A\r\nFROM ExportClicks\r\nWHERE UserName = 'a=b'\r\n"
-            << makeSet(ExportSource::Accounts, {"A"}, "UserName", "a=b");
+        QTest::newRow("empty quoted value") << "SELECT A\r\nFROM ExportClicks\r\nWHERE SerialNumber = ''\r\n"
+                                            << makeSet(ExportSource::Accounts, {"A"}, "SerialNumber", "");
+        QTest::newRow("value with an equals sign") << "SELECT A\r\nFROM ExportClicks\r\nWHERE UserName = 'a=b'\r\n"
+                                                   << makeSet(ExportSource::Accounts, {"A"}, "UserName", "a=b");
         QTest::newRow("third line without WHERE is the ordering")
             << "SELECT A,B\r\nFROM ExportMachineClicks\r\nORDER BY B DESC\r\n"
             << makeSet(ExportSource::Machines, {"A", "B"}, {}, {}, "B", true);
-        QTest::newRow("Machine is matched with its case")
-            << "SELECT A\r\nFROM exportmachineclicks\r\n" << makeSet(ExportSource::Accounts, {"A"});
-        QTest::newRow("asc in lower case is descending")
-            << "SELECT A\r\nFROM ExportClicks\r\nORDER BY A asc\r\n"
-            << makeSet(ExportSource::Accounts, {"A"}, {}, {}, "A", true);
-        QTest::newRow("comma text with blanks and quotes")
-            << "SELECT  A, B,\"C D\"\r\nFROM ExportClicks\r\n"
-            << makeSet(ExportSource::Accounts, {"A", "B", "C D"});
+        QTest::newRow("Machine is matched with its case") << "SELECT A\r\nFROM exportmachineclicks\r\n"
+                                                          << makeSet(ExportSource::Accounts, {"A"});
+        QTest::newRow("asc in lower case is descending") << "SELECT A\r\nFROM ExportClicks\r\nORDER BY A asc\r\n"
+                                                         << makeSet(ExportSource::Accounts, {"A"}, {}, {}, "A", true);
+        QTest::newRow("comma text with blanks and quotes") << "SELECT  A, B,\"C D\"\r\nFROM ExportClicks\r\n"
+                                                           << makeSet(ExportSource::Accounts, {"A", "B", "C D"});
         QTest::newRow("line feeds only, no end on the last line")
             << "SELECT A\nFROM ExportClicks\nWHERE UserName = 'x'\nORDER BY A ASC"
             << makeSet(ExportSource::Accounts, {"A"}, "UserName", "x", "A");
@@ -133,19 +133,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<ExportSet>("expected");
-        QTest::newRow("trailing comma in the column list")
-            << QByteArray("SELECT AccountCode,\r\nFROM ExportClicks\r\n") << makeSet(ExportSource::Accounts, {"AccountCode"});
+        QTest::newRow("trailing comma in the column list") << QByteArray("SELECT AccountCode,\r\nFROM ExportClicks\r\n")
+                                                           << makeSet(ExportSource::Accounts, {"AccountCode"});
         QTest::newRow("two commas in a row")
             << QByteArray("SELECT A,,B\r\nFROM ExportClicks\r\n") << makeSet(ExportSource::Accounts, {"A", "B"});
         QTest::newRow("UTF-8 with a byte-order mark")
-            << QByteArray("\xEF\xBB\xBFSELECT AccountCode,UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xC3\xA9" "e \xE6\x97\xA5'\r\n")
+            << QByteArray(
+                   "\xEF\xBB\xBFSELECT AccountCode,UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xC3\xA9"
+                   "e \xE6\x97\xA5'\r\n")
             << makeSet(ExportSource::Accounts, {"AccountCode", "UserName"}, "UserName", QStringLiteral("Renée 日"));
         QTest::newRow("UTF-8 without a mark")
-            << QByteArray("SELECT UserName\nFROM ExportClicks\nWHERE UserName = 'Ren\xC3\xA9" "e'\n")
+            << QByteArray("SELECT UserName\nFROM ExportClicks\nWHERE UserName = 'Ren\xC3\xA9"
+                          "e'\n")
             << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée"));
-        QTest::newRow("code page")
-            << QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xE9" "e \x80'\r\n")
-            << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée €"));
+        QTest::newRow("code page") << QByteArray(
+            "SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xE9"
+            "e \x80'\r\n") << makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée €"));
     }
     void handEditedFiles()
     {
@@ -159,23 +162,27 @@ private Q_SLOTS:
     // A value the code page cannot hold would be stored as "?" and match nothing: not saved.
     void unstorableFilterValue()
     {
-        const ExportSet set = makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée €ß 日本"));
+        const ExportSet set
+            = makeSet(ExportSource::Accounts, {"UserName"}, "UserName", QStringLiteral("Renée €ß 日本"));
         QTemporaryDir dir;
         try {
             ExportSetFile::save(dir.filePath("set.qes"), set);
             QFAIL("saved");
         } catch (const ExchangeError &e) {
-            QCOMPARE(e.message(), QStringLiteral("2 characters of the filter value cannot be stored in the code page "
-                                                 "windows-1252. The export set was not saved."));
+            QCOMPARE(e.message(),
+                     QStringLiteral("2 characters of the filter value cannot be stored in the code page "
+                                    "windows-1252. The export set was not saved."));
         }
         QVERIFY(!QFile::exists(dir.filePath("set.qes")));
 
         // A site that chose UTF-8 keeps every character.
         QVERIFY(LegacyCodePage::setCurrent(QStringLiteral("UTF-8")));
-        const auto restore = qScopeGuard([] { LegacyCodePage::setCurrent(QLatin1String(LegacyCodePage::DefaultName)); });
+        const auto restore
+            = qScopeGuard([] { LegacyCodePage::setCurrent(QLatin1String(LegacyCodePage::DefaultName)); });
         ExportSetFile::save(dir.filePath("set.qes"), set);
         QCOMPARE(readFileBytes(dir.filePath("set.qes")),
-                 QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xC3\xA9" "e \xE2\x82\xAC\xC3\x9F "
+                 QByteArray("SELECT UserName\r\nFROM ExportClicks\r\nWHERE UserName = 'Ren\xC3\xA9"
+                            "e \xE2\x82\xAC\xC3\x9F "
                             "\xE6\x97\xA5\xE6\x9C\xAC'\r\n"));
         QCOMPARE(ExportSetFile::load(dir.filePath("set.qes")), set);
     }

@@ -37,8 +37,8 @@ QString caseInsensitiveScript()
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QString script = QString::fromUtf8(file.readAll());
-    const std::pair<const char *, const char *> columns[] = {
-        {"AccountCodes", "AccountCode"}, {"Groups", "Name"}, {"GroupMembers", "AccountCode"}};
+    const std::pair<const char *, const char *> columns[]
+        = {{"AccountCodes", "AccountCode"}, {"Groups", "Name"}, {"GroupMembers", "AccountCode"}};
     for (const auto &[table, column] : columns) {
         const QRegularExpression definition(QStringLiteral(R"((CREATE TABLE %1 \([^;]*?\n\s*%2\s+VARCHAR\(\d+\)))")
                                                 .arg(QLatin1String(table), QLatin1String(column)));
@@ -83,8 +83,10 @@ struct Module
         department = rows.addDepartment(QStringLiteral("D1"));
         other = rows.addDepartment(QStringLiteral("D2"));
         for (const char *code : {"b1", "Zed", "A2", "9", "a10", "10"})
-            rows.insert(QStringLiteral("AccountCodes"), {{D, department}, {QStringLiteral("AccountCode"), QString::fromLatin1(code)}});
-        rows.insert(QStringLiteral("AccountCodes"), {{D, other}, {QStringLiteral("AccountCode"), QStringLiteral("a10")}});
+            rows.insert(QStringLiteral("AccountCodes"),
+                        {{D, department}, {QStringLiteral("AccountCode"), QString::fromLatin1(code)}});
+        rows.insert(QStringLiteral("AccountCodes"),
+                    {{D, other}, {QStringLiteral("AccountCode"), QStringLiteral("a10")}});
         rows.insert(QStringLiteral("Groups"), {{D, department}, {QStringLiteral("Name"), QStringLiteral("Sales")}});
         rows.insert(QStringLiteral("Groups"), {{D, other}, {QStringLiteral("Name"), QStringLiteral("Admin")}});
         tdb.writeIni(dir.path());
@@ -93,7 +95,8 @@ struct Module
     bool connect() { return dm.ConnectDatabase() && dm.setCurrentDepartment(department); }
     QVariant group(const QString &name) const
     {
-        return rows.one(QStringLiteral("SELECT GroupID FROM Groups WHERE Name = :name"), {{QStringLiteral("name"), name}})
+        return rows
+            .one(QStringLiteral("SELECT GroupID FROM Groups WHERE Name = :name"), {{QStringLiteral("name"), name}})
             .value(QStringLiteral("GroupID"));
     }
     // Memberships as "GroupID|AccountCode|AccountCodeDepartment", sorted.
@@ -101,8 +104,10 @@ struct Module
     {
         QStringList list;
         for (const QVariantMap &m : rows.select(QStringLiteral("SELECT * FROM GroupMembers")))
-            list << QStringLiteral("%1|%2|%3").arg(m.value(QStringLiteral("GroupID")).toString(), m.value(QStringLiteral("AccountCode")).toString(),
-                                                    m.value(QStringLiteral("AccountCodeDepartment")).toString());
+            list << QStringLiteral("%1|%2|%3")
+                        .arg(m.value(QStringLiteral("GroupID")).toString(),
+                             m.value(QStringLiteral("AccountCode")).toString(),
+                             m.value(QStringLiteral("AccountCodeDepartment")).toString());
         list.sort();
         return list;
     }
@@ -123,12 +128,12 @@ void addEngines()
 
 } // namespace
 
-#define GROUPS_DATABASE(var)                                                       \
-    QFETCH(QString, engine);                                                       \
-    if (engine != QLatin1String("QSQLITE"))                                        \
-        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");                 \
-    QString var##Error;                                                            \
-    const std::unique_ptr<TestDatabase> var = openDatabase(engine, &var##Error);   \
+#define GROUPS_DATABASE(var)                                                     \
+    QFETCH(QString, engine);                                                     \
+    if (engine != QLatin1String("QSQLITE"))                                      \
+        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");               \
+    QString var##Error;                                                          \
+    const std::unique_ptr<TestDatabase> var = openDatabase(engine, &var##Error); \
     QVERIFY2(var, qPrintable(var##Error))
 
 class tst_Groups : public QObject
@@ -157,11 +162,13 @@ private Q_SLOTS:
         QCOMPARE(m.rows.count(QStringLiteral("Groups WHERE DepartmentID = %1").arg(m.department)), 3LL);
         // Stored as typed; the fixture's collation would have taken them for one name.
         QStringList stored;
-        for (const QVariantMap &group : m.rows.select(QStringLiteral("SELECT Name FROM Groups WHERE DepartmentID = :d ORDER BY GroupID"),
-                                                      {{QStringLiteral("d"), m.department}}))
+        for (const QVariantMap &group :
+             m.rows.select(QStringLiteral("SELECT Name FROM Groups WHERE DepartmentID = :d ORDER BY GroupID"),
+                           {{QStringLiteral("d"), m.department}}))
             stored << group.value(QStringLiteral("Name")).toString();
         QCOMPARE(stored, (QStringList{"Sales", "sales", "Sales "}));
-        QCOMPARE(m.rows.count(QStringLiteral("Groups WHERE Name = 'SALES'")), engine == QLatin1String("QSQLITE") ? 2LL : 0LL);
+        QCOMPARE(m.rows.count(QStringLiteral("Groups WHERE Name = 'SALES'")),
+                 engine == QLatin1String("QSQLITE") ? 2LL : 0LL);
 
         // A name longer than the column: refused by the server, nothing stored, nothing pending.
         QVERIFY_THROWS_EXCEPTION(db::DbError, names.add(QString(51, QLatin1Char('x'))));
@@ -198,8 +205,10 @@ private Q_SLOTS:
         // Rows that look like the membership of A2 but are not: another spelling, another department
         // of the account code, another department's group.
         const auto member = [&](const QVariant &group, const QString &code, int department) {
-            m.rows.insert(QStringLiteral("GroupMembers"), {{QStringLiteral("GroupID"), group}, {QStringLiteral("AccountCode"), code},
-                                                           {QStringLiteral("AccountCodeDepartment"), department}});
+            m.rows.insert(QStringLiteral("GroupMembers"),
+                          {{QStringLiteral("GroupID"), group},
+                           {QStringLiteral("AccountCode"), code},
+                           {QStringLiteral("AccountCodeDepartment"), department}});
         };
         member(sales, QStringLiteral("a2"), m.department);
         member(sales, QStringLiteral("A2"), m.other);
@@ -260,7 +269,8 @@ private Q_SLOTS:
         const QVariant sales = m.group(QStringLiteral("Sales"));
         const auto add = [&](QSqlDatabase db, const std::function<void()> &barrier) {
             if (names)
-                return GroupNames::addTo(db, m.department, QStringLiteral("Concurrent"), barrier) == GroupNames::Check::Ok;
+                return GroupNames::addTo(db, m.department, QStringLiteral("Concurrent"), barrier)
+                    == GroupNames::Check::Ok;
             return GroupMembership::addTo(db, m.department, sales, QStringLiteral("A2"), barrier);
         };
         bool otherAdded = true;

@@ -27,8 +27,8 @@ QByteArray doveadm(const QStringList &arguments, const QByteArray &input = {})
     p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("doveadm " + arguments.join(QLatin1Char(' ')).toStdString() + " failed: "
-                                 + p.readAllStandardError().toStdString());
+        throw std::runtime_error("doveadm " + arguments.join(QLatin1Char(' ')).toStdString()
+                                 + " failed: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput();
 }
 
@@ -56,8 +56,8 @@ bool DovecotMailbox::available()
 
 void DovecotMailbox::clear() const
 {
-    doveadm({QStringLiteral("expunge"), QStringLiteral("-u"), m_user, QStringLiteral("mailbox"), QStringLiteral("INBOX"),
-             QStringLiteral("all")});
+    doveadm({QStringLiteral("expunge"), QStringLiteral("-u"), m_user, QStringLiteral("mailbox"),
+             QStringLiteral("INBOX"), QStringLiteral("all")});
 }
 
 void DovecotMailbox::kick() const
@@ -73,13 +73,15 @@ void DovecotMailbox::kick() const
 
 void DovecotMailbox::deliver(const QByteArray &message) const
 {
-    doveadm({QStringLiteral("save"), QStringLiteral("-u"), m_user, QStringLiteral("-m"), QStringLiteral("INBOX")}, message);
+    doveadm({QStringLiteral("save"), QStringLiteral("-u"), m_user, QStringLiteral("-m"), QStringLiteral("INBOX")},
+            message);
 }
 
 QStringList DovecotMailbox::fetch(const QString &field) const
 {
-    const QByteArray out = doveadm({QStringLiteral("-f"), QStringLiteral("tab"), QStringLiteral("fetch"), QStringLiteral("-u"),
-                                    m_user, field, QStringLiteral("mailbox"), QStringLiteral("INBOX")});
+    const QByteArray out
+        = doveadm({QStringLiteral("-f"), QStringLiteral("tab"), QStringLiteral("fetch"), QStringLiteral("-u"), m_user,
+                   field, QStringLiteral("mailbox"), QStringLiteral("INBOX")});
     QStringList rows = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!rows.isEmpty())
         rows.removeFirst(); // the column title
@@ -174,7 +176,8 @@ QByteArray testMessage(const QString &subject, int size)
           "..and one with two\r\n";
     int line = 0;
     while (m.size() < size)
-        m += "line " + QByteArray::number(++line) + " 0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
+        m += "line " + QByteArray::number(++line)
+            + " 0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
     m += "end\r\n";
     return m;
 }

@@ -30,11 +30,11 @@ public:
     {
         QByteArray greeting;
         QList<Step> steps;
-        QByteArray input;        // what the client has yet to read
+        QByteArray input; // what the client has yet to read
         QByteArray pendingWrite; // a client line not yet ended by CRLF
         QList<QByteArray> lines; // every line the client sent, without CRLF
         QList<QByteArray> mismatches;
-        QList<bool> connects;    // implicitTls of each connection attempt
+        QList<bool> connects; // implicitTls of each connection attempt
         bool connected = false;
         bool encrypted = false;
         bool hungUp = false;
@@ -111,7 +111,8 @@ private:
     [[noreturn]] void noMoreInput() const
     {
         if (m_state->hungUp)
-            throw MailError(MailErrorKind::ConnectionLost, QStringLiteral("The scripted server closed the connection."));
+            throw MailError(MailErrorKind::ConnectionLost,
+                            QStringLiteral("The scripted server closed the connection."));
         throw MailError(MailErrorKind::Timeout, QStringLiteral("The scripted server is silent."));
     }
 

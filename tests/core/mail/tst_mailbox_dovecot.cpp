@@ -77,7 +77,8 @@ private Q_SLOTS:
         QFETCH(TlsMode, tls);
         QFETCH(bool, securePort);
         QFETCH(bool, encrypted);
-        const QList<QByteArray> messages{testMessage(QStringLiteral("first")), testMessage(QStringLiteral("large"), 300000),
+        const QList<QByteArray> messages{testMessage(QStringLiteral("first")),
+                                         testMessage(QStringLiteral("large"), 300000),
                                          testMessage(QStringLiteral("third"))};
         for (const QByteArray &m : messages)
             m_mailbox.deliver(m);
@@ -123,7 +124,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         MailboxSettings s = m_mailbox.settings(protocol, tls);
         s.server = host;
-        const NetworkMailboxClientFactory factory(trustTestCa ? DovecotMailbox::testCa() : DovecotMailbox::unrelatedCa());
+        const NetworkMailboxClientFactory factory(trustTestCa ? DovecotMailbox::testCa()
+                                                              : DovecotMailbox::unrelatedCa());
         const auto client = factory.create(s);
         const MailError e = errorOf([&] { client->open(); });
         QCOMPARE(e.kind(), MailErrorKind::Certificate);
@@ -227,7 +229,8 @@ private Q_SLOTS:
     // listed size and goes on with the next one, leaving it on the server; IMAP takes it whole.
     void aMessageWithALineTooLongDoesNotStopTheSession()
     {
-        const QByteArray big = testMessage(QStringLiteral("big")) + QByteArray(MailTransport::maxLineBytes + 100, 'x') + "\r\n";
+        const QByteArray big
+            = testMessage(QStringLiteral("big")) + QByteArray(MailTransport::maxLineBytes + 100, 'x') + "\r\n";
         const QList<QByteArray> messages{testMessage(QStringLiteral("m1")), big, testMessage(QStringLiteral("m3"))};
         for (const QByteArray &m : messages)
             m_mailbox.deliver(m);

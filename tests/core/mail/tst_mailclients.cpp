@@ -46,7 +46,8 @@ Script &pop3Session(Script &script, int count)
 Script &imapSession(Script &script, const QList<int> &uids)
 {
     script.step("Q1 LOGIN \"meter\" \"s3cret\"", "Q1 OK logged in\r\n")
-        .step("Q2 SELECT \"INBOX\"", "* " + QByteArray::number(uids.size()) + " EXISTS\r\n* 0 RECENT\r\nQ2 OK [READ-WRITE] done\r\n");
+        .step("Q2 SELECT \"INBOX\"",
+              "* " + QByteArray::number(uids.size()) + " EXISTS\r\n* 0 RECENT\r\nQ2 OK [READ-WRITE] done\r\n");
     if (!uids.isEmpty()) {
         QByteArray answer;
         for (int i = 0; i < uids.size(); ++i)
@@ -77,11 +78,11 @@ struct NtlmServer
             + QByteArray::fromHex("00000000");
         QByteArray m("NTLMSSP\0", 8);
         m += QByteArray::fromHex("02000000");
-        m += QByteArray::fromHex("0000000030000000");          // empty target name
-        m += QByteArray::fromHex("05828a20");                  // flags incl. Unicode and target info
+        m += QByteArray::fromHex("0000000030000000"); // empty target name
+        m += QByteArray::fromHex("05828a20"); // flags incl. Unicode and target info
         m += serverChallenge;
         m += QByteArray(8, '\0');
-        m += QByteArray::fromHex("1400140030000000");          // 20 bytes of target info at 48
+        m += QByteArray::fromHex("1400140030000000"); // 20 bytes of target info at 48
         m += info;
         return m;
     }
@@ -129,7 +130,8 @@ private Q_SLOTS:
         Pop3Client client(settingsFor(MailProtocol::Pop3), script.transport());
         client.open();
         QCOMPARE(client.messageCount(), 1);
-        QCOMPARE(client.retrieve(1), QByteArray("Subject: dots\r\n\r\n.leading dot\r\n.\r\n..\r\nbare LF line\nend\r\n"));
+        QCOMPARE(client.retrieve(1),
+                 QByteArray("Subject: dots\r\n\r\n.leading dot\r\n.\r\n..\r\nbare LF line\nend\r\n"));
         QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
     }
 
@@ -141,14 +143,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("listed");
         QTest::addColumn<qint64>("size");
         const QByteArray longLine(100, 'x');
-        QTest::newRow("a long line") << "Subject: big\r\n\r\n" + longLine + "\r\nend\r\n" << QByteArray("+OK 2 5000\r\n")
-                                     << qint64(5000);
-        QTest::newRow("a long line with a dot first") << ".." + longLine + "\r\n" << QByteArray("+OK 2 7\r\n") << qint64(7);
+        QTest::newRow("a long line") << "Subject: big\r\n\r\n" + longLine + "\r\nend\r\n"
+                                     << QByteArray("+OK 2 5000\r\n") << qint64(5000);
+        QTest::newRow("a long line with a dot first") << ".." + longLine + "\r\n"
+                                                      << QByteArray("+OK 2 7\r\n") << qint64(7);
         QTest::newRow("a long line ending as a bare LF") << longLine + "\n" << QByteArray("+OK 2 7\r\n") << qint64(7);
         // The piece after a full one is no line of its own, however it looks.
-        QTest::newRow("a piece that looks like the end") << QByteArray(64, 'x') + ".\r\nmore\r\n" << QByteArray("+OK 2 7\r\n")
-                                                         << qint64(7);
-        QTest::newRow("its size not listed") << longLine + "\r\n" << QByteArray("-ERR no such message\r\n") << qint64(-1);
+        QTest::newRow("a piece that looks like the end") << QByteArray(64, 'x') + ".\r\nmore\r\n"
+                                                         << QByteArray("+OK 2 7\r\n") << qint64(7);
+        QTest::newRow("its size not listed") << longLine + "\r\n"
+                                             << QByteArray("-ERR no such message\r\n") << qint64(-1);
     }
     void pop3ReadsPastAMessageTooLargeAndGoesOn()
     {
@@ -290,16 +294,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expectedCommand");
 
         const QByteArray capa = "+OK\r\nUSER\r\nSASL PLAIN LOGIN %1\r\n.\r\n";
-        QTest::newRow("pop3 NTLM over CRAM-MD5") << MailProtocol::Pop3 << pop3Greeting
-                                                 << QByteArray(capa).replace("%1", "CRAM-MD5 NTLM") << QByteArray("AUTH NTLM");
-        QTest::newRow("pop3 CRAM-MD5 over APOP") << MailProtocol::Pop3 << pop3Greeting
-                                                 << QByteArray(capa).replace("%1", "cram-md5") << QByteArray("AUTH CRAM-MD5");
+        QTest::newRow("pop3 NTLM over CRAM-MD5")
+            << MailProtocol::Pop3 << pop3Greeting << QByteArray(capa).replace("%1", "CRAM-MD5 NTLM")
+            << QByteArray("AUTH NTLM");
+        QTest::newRow("pop3 CRAM-MD5 over APOP")
+            << MailProtocol::Pop3 << pop3Greeting << QByteArray(capa).replace("%1", "cram-md5")
+            << QByteArray("AUTH CRAM-MD5");
         QTest::newRow("pop3 APOP") << MailProtocol::Pop3 << pop3Greeting << QByteArray(capa).replace("%1", "")
                                    << QByteArray("APOP meter ");
         QTest::newRow("pop3 none") << MailProtocol::Pop3 << QByteArray("+OK ready\r\n")
                                    << QByteArray(capa).replace("%1", "") << QByteArray();
-        QTest::newRow("pop3 none, CAPA unknown") << MailProtocol::Pop3 << QByteArray("+OK ready\r\n")
-                                                 << QByteArray("-ERR what?\r\n") << QByteArray();
+        QTest::newRow("pop3 none, CAPA unknown")
+            << MailProtocol::Pop3 << QByteArray("+OK ready\r\n") << QByteArray("-ERR what?\r\n") << QByteArray();
         QTest::newRow("imap NTLM") << MailProtocol::Imap << QByteArray("* OK ready\r\n")
                                    << QByteArray("* CAPABILITY IMAP4rev1 AUTH=CRAM-MD5 AUTH=NTLM\r\nQ1 OK\r\n")
                                    << QByteArray("Q2 AUTHENTICATE NTLM");
@@ -307,7 +313,8 @@ private Q_SLOTS:
                                        << QByteArray("* CAPABILITY IMAP4rev1 AUTH=PLAIN AUTH=CRAM-MD5\r\nQ1 OK\r\n")
                                        << QByteArray("Q2 AUTHENTICATE CRAM-MD5");
         QTest::newRow("imap none") << MailProtocol::Imap << QByteArray("* OK ready\r\n")
-                                   << QByteArray("* CAPABILITY IMAP4rev1 AUTH=PLAIN AUTH=LOGIN\r\nQ1 OK\r\n") << QByteArray();
+                                   << QByteArray("* CAPABILITY IMAP4rev1 AUTH=PLAIN AUTH=LOGIN\r\nQ1 OK\r\n")
+                                   << QByteArray();
     }
     void secureLogInTakesTheStrongestMechanism()
     {
@@ -329,7 +336,8 @@ private Q_SLOTS:
         } catch (const MailError &e) {
             QCOMPARE(e.kind(), MailErrorKind::Authentication);
             if (expectedCommand.isEmpty())
-                QVERIFY2(e.message().contains(QLatin1String("no secure password authentication")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QLatin1String("no secure password authentication")),
+                         qPrintable(e.message()));
         }
         QVERIFY2(script.state()->mismatches.isEmpty(), script.state()->mismatches.join('\n'));
         QVERIFY(!anyLineContains(script.state()->lines, "s3cret"));
@@ -371,8 +379,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("domain");
         QTest::newRow("pop3") << MailProtocol::Pop3 << QStringLiteral("meter") << QStringLiteral("meter") << QString();
-        QTest::newRow("imap with domain") << MailProtocol::Imap << QStringLiteral("OFFICE\\meter") << QStringLiteral("meter")
-                                          << QStringLiteral("OFFICE");
+        QTest::newRow("imap with domain") << MailProtocol::Imap << QStringLiteral("OFFICE\\meter")
+                                          << QStringLiteral("meter") << QStringLiteral("OFFICE");
     }
     void ntlmLogInProvesThePassword()
     {
@@ -386,22 +394,25 @@ private Q_SLOTS:
         const bool pop3 = protocol == MailProtocol::Pop3;
         NtlmServer server;
         bool proved = false;
-        Script script(pop3 ? QByteArray("+OK ready\r\n") : QByteArray("* OK [CAPABILITY IMAP4rev1 AUTH=NTLM] ready\r\n"));
+        Script script(pop3 ? QByteArray("+OK ready\r\n")
+                           : QByteArray("* OK [CAPABILITY IMAP4rev1 AUTH=NTLM] ready\r\n"));
         if (pop3)
             script.step("CAPA", "+OK\r\nSASL NTLM\r\n.\r\n");
         script.step(pop3 ? "AUTH NTLM" : "Q1 AUTHENTICATE NTLM", "+ \r\n")
-            .step("", [&](const QByteArray &line) {
-                const QByteArray negotiate = QByteArray::fromBase64(line);
-                if (!negotiate.startsWith(QByteArray("NTLMSSP\0\1\0\0\0", 12)))
-                    return QByteArray("-ERR not a negotiate message\r\n");
-                return "+ " + server.challengeMessage().toBase64() + "\r\n";
-            })
-            .step("", [&](const QByteArray &line) {
-                proved = server.accepts(QByteArray::fromBase64(line), user, domain, QStringLiteral("s3cret"));
-                if (pop3)
-                    return QByteArray(proved ? "+OK welcome\r\n" : "-ERR denied\r\n");
-                return QByteArray(proved ? "Q1 OK welcome\r\n" : "Q1 NO denied\r\n");
-            })
+            .step("",
+                  [&](const QByteArray &line) {
+                      const QByteArray negotiate = QByteArray::fromBase64(line);
+                      if (!negotiate.startsWith(QByteArray("NTLMSSP\0\1\0\0\0", 12)))
+                          return QByteArray("-ERR not a negotiate message\r\n");
+                      return "+ " + server.challengeMessage().toBase64() + "\r\n";
+                  })
+            .step("",
+                  [&](const QByteArray &line) {
+                      proved = server.accepts(QByteArray::fromBase64(line), user, domain, QStringLiteral("s3cret"));
+                      if (pop3)
+                          return QByteArray(proved ? "+OK welcome\r\n" : "-ERR denied\r\n");
+                      return QByteArray(proved ? "Q1 OK welcome\r\n" : "Q1 NO denied\r\n");
+                  })
             .step(pop3 ? "STAT" : "Q2 SELECT", pop3 ? "+OK 0 0\r\n" : "* 0 EXISTS\r\nQ2 OK\r\n");
         const auto client = createMailboxClient(s, script.transport());
         client->open();
@@ -450,8 +461,10 @@ private Q_SLOTS:
             .step("Q4 UID FETCH 12 BODY.PEEK[]",
                   "* 3 EXISTS\r\n"
                   "* 1 FETCH (FLAGS (\\Seen))\r\n"
-                  "* 2 FETCH (UID 12 BODY[] {" + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n"
-                  "Q4 OK Fetch completed\r\n")
+                  "* 2 FETCH (UID 12 BODY[] {"
+                      + QByteArray::number(body.size()) + "}\r\n" + body
+                      + ")\r\n"
+                        "Q4 OK Fetch completed\r\n")
             .step("Q5 UID FETCH 10 BODY.PEEK[]", "* 1 FETCH (BODY[] {2}\r\nhi UID 10)\r\nQ5 OK\r\n")
             .step("Q6 UID FETCH 10 BODY.PEEK[]", "Q6 OK nothing there\r\n");
         ImapClient client(settingsFor(MailProtocol::Imap), script.transport());
@@ -482,7 +495,8 @@ private Q_SLOTS:
             .step("Q4 UID FETCH 10 BODY.PEEK[]", "* 1 FETCH (UID 10 BODY[] {1}\r\na)\r\nQ4 OK done\r\n")
             .step("Q5 UID FETCH 11 BODY.PEEK[]", "* 4 EXISTS\r\nQ5 NO [SERVERBUG] cannot read it\r\n")
             .step("Q6 UID FETCH 12 BODY.PEEK[]",
-                  "* 3 FETCH (UID 12 BODY[] {" + QByteArray::number(third.size()) + "}\r\n" + third + ")\r\nQ6 OK done\r\n")
+                  "* 3 FETCH (UID 12 BODY[] {" + QByteArray::number(third.size()) + "}\r\n" + third
+                      + ")\r\nQ6 OK done\r\n")
             .step("Q7 UID STORE 10,12 +FLAGS.SILENT (\\Deleted)", "Q7 OK done\r\n")
             .step("Q8 CLOSE", "Q8 OK done\r\n");
         ImapClient client(settingsFor(MailProtocol::Imap), script.transport());
@@ -532,10 +546,12 @@ private Q_SLOTS:
         const QByteArray body = "* 2 FETCH (UID 11 BODY[] {1}\r\nb)\r\n";
         const QByteArray bye = "* BYE Server shutting down.\r\n";
         const QString byeWords = QStringLiteral("!closed the connection: * BYE Server shutting down.");
-        QTest::newRow("goodbye after the fetch ended") << body + "Q5 OK done\r\n" + bye << QStringList{"a", "b", byeWords};
+        QTest::newRow("goodbye after the fetch ended")
+            << body + "Q5 OK done\r\n" + bye << QStringList{"a", "b", byeWords};
         QTest::newRow("goodbye before the fetch ended") << body + bye << QStringList{"a", "b", byeWords};
         QTest::newRow("goodbye instead of the message") << bye << QStringList{"a", byeWords, byeWords};
-        QTest::newRow("closed without a word") << body + "Q5 OK done\r\n" << QStringList{"a", "b", "!closed the connection."};
+        QTest::newRow("closed without a word") << body + "Q5 OK done\r\n"
+                                               << QStringList{"a", "b", "!closed the connection."};
         QTest::newRow("closed in the middle of a message") << QByteArray("* 2 FETCH (UID 11 BODY[] {9}\r\ncut")
                                                            << QStringList{"a", "!closed the connection.", "!is closed"};
     }
@@ -570,7 +586,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("expected");
         QTest::newRow("all") << QList<int>{1, 2, 3, 4}
                              << QList<QByteArray>{"Q4 UID STORE 10:11,20:21 +FLAGS.SILENT (\\Deleted)", "Q5 CLOSE"};
-        QTest::newRow("some") << QList<int>{4, 1} << QList<QByteArray>{"Q4 UID STORE 10,21 +FLAGS.SILENT (\\Deleted)", "Q5 CLOSE"};
+        QTest::newRow("some") << QList<int>{4, 1}
+                              << QList<QByteArray>{"Q4 UID STORE 10,21 +FLAGS.SILENT (\\Deleted)", "Q5 CLOSE"};
         QTest::newRow("none") << QList<int>{} << QList<QByteArray>{"Q4 CLOSE"};
     }
     void imapDeletesByUidAndClosesTheFolder()
@@ -615,10 +632,15 @@ private Q_SLOTS:
                 throw MailError(MailErrorKind(failure), QStringLiteral("implicit TLS attempt failed"));
         };
         if (pop3)
-            script.step("STLS", "+OK go\r\n").step("USER", "+OK\r\n").step("PASS", "+OK\r\n").step("STAT", "+OK 0 0\r\n");
+            script.step("STLS", "+OK go\r\n")
+                .step("USER", "+OK\r\n")
+                .step("PASS", "+OK\r\n")
+                .step("STAT", "+OK 0 0\r\n");
         else
-            script.step("Q1 STARTTLS", "Q1 OK go\r\n").step("Q2 CAPABILITY", "* CAPABILITY IMAP4rev1\r\nQ2 OK\r\n")
-                .step("Q3 LOGIN", "Q3 OK\r\n").step("Q4 SELECT", "* 0 EXISTS\r\nQ4 OK\r\n");
+            script.step("Q1 STARTTLS", "Q1 OK go\r\n")
+                .step("Q2 CAPABILITY", "* CAPABILITY IMAP4rev1\r\nQ2 OK\r\n")
+                .step("Q3 LOGIN", "Q3 OK\r\n")
+                .step("Q4 SELECT", "* 0 EXISTS\r\nQ4 OK\r\n");
         const auto client = createMailboxClient(s, script.transport());
         if (fallsBack) {
             client->open();
@@ -669,8 +691,10 @@ private Q_SLOTS:
                                    << int(MailErrorKind::ConnectionRefused);
         QTest::newRow("imap BYE") << MailProtocol::Imap << QByteArray("* BYE too many connections\r\n")
                                   << int(MailErrorKind::ConnectionRefused);
-        QTest::newRow("imap client on pop3") << MailProtocol::Imap << QByteArray("+OK ready\r\n") << int(MailErrorKind::Protocol);
-        QTest::newRow("pop3 client on imap") << MailProtocol::Pop3 << QByteArray("* OK ready\r\n") << int(MailErrorKind::Protocol);
+        QTest::newRow("imap client on pop3")
+            << MailProtocol::Imap << QByteArray("+OK ready\r\n") << int(MailErrorKind::Protocol);
+        QTest::newRow("pop3 client on imap")
+            << MailProtocol::Pop3 << QByteArray("* OK ready\r\n") << int(MailErrorKind::Protocol);
     }
     void aRefusingGreetingIsARefusedConnection()
     {

@@ -23,7 +23,8 @@ private Q_SLOTS:
         // The NTLMv2 example of the NTLM protocol documentation: user "User", domain "Domain",
         // password "Password", time 0, client challenge aa..aa, server challenge 0123456789abcdef,
         // target info NetBIOS domain "Domain" and computer "Server".
-        const QByteArray key = ntlm::ntowfV2(QStringLiteral("Password"), QStringLiteral("User"), QStringLiteral("Domain"));
+        const QByteArray key
+            = ntlm::ntowfV2(QStringLiteral("Password"), QStringLiteral("User"), QStringLiteral("Domain"));
         QCOMPARE(key.toHex(), QByteArray("0c868a403bfd7a93a3001ef22ef02e3f"));
 
         ntlm::Challenge c;
@@ -68,7 +69,14 @@ private Q_SLOTS:
     void imapStringsAreQuotedOrLiterals()
     {
         ImapCommand c;
-        c.text("LOGIN ").astring("a\"b\\c").text(" ").astring("gr\xc3\xbc\xc3\x9f").text(" ").astring("tab\there").text(" ").astring("");
+        c.text("LOGIN ")
+            .astring("a\"b\\c")
+            .text(" ")
+            .astring("gr\xc3\xbc\xc3\x9f")
+            .text(" ")
+            .astring("tab\there")
+            .text(" ")
+            .astring("");
         QCOMPARE(c.texts, (QList<QByteArray>{"LOGIN \"a\\\"b\\\\c\" {6}", " {8}", " \"\""}));
         QCOMPARE(c.literals, (QList<QByteArray>{"gr\xc3\xbc\xc3\x9f", "tab\there"}));
     }
@@ -79,7 +87,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("wire");
         QTest::newRow("ascii") << QStringLiteral("InBox") << QByteArray("InBox");
         QTest::newRow("ampersand") << QStringLiteral("A&B") << QByteArray("A&-B");
-        QTest::newRow("rfc example") << QString::fromUtf8("~peter/mail/\xe5\x8f\xb0\xe5\x8c\x97/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e")
+        QTest::newRow("rfc example") << QString::fromUtf8(
+            "~peter/mail/\xe5\x8f\xb0\xe5\x8c\x97/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e")
                                      << QByteArray("~peter/mail/&U,BTFw-/&ZeVnLIqe-");
         QTest::newRow("umlaut") << QString::fromUtf8("Z\xc3\xa4hler") << QByteArray("Z&AOQ-hler");
     }
@@ -116,8 +125,8 @@ private Q_SLOTS:
         QTest::newRow("auto pop3") << MailProtocol::Pop3 << TlsMode::Automatic << 110 << ConnectionPlan::StartTls;
         QTest::newRow("auto imaps") << MailProtocol::Imap << TlsMode::Automatic << 993 << ConnectionPlan::Implicit;
         QTest::newRow("auto imap") << MailProtocol::Imap << TlsMode::Automatic << 143 << ConnectionPlan::StartTls;
-        QTest::newRow("auto imap on 995") << MailProtocol::Imap << TlsMode::Automatic << 995
-                                          << ConnectionPlan::ImplicitElseStartTls;
+        QTest::newRow("auto imap on 995")
+            << MailProtocol::Imap << TlsMode::Automatic << 995 << ConnectionPlan::ImplicitElseStartTls;
         QTest::newRow("auto other") << MailProtocol::Pop3 << TlsMode::Automatic << 10110
                                     << ConnectionPlan::ImplicitElseStartTls;
     }
@@ -132,16 +141,16 @@ private Q_SLOTS:
 
     void departmentRowsChooseProtocolPortAndTls()
     {
-        const MailboxSettings pop = MailboxSettings::forDepartment(0, QStringLiteral("mx"), QStringLiteral("box"),
-                                                                   QStringLiteral("pw"), 110, 143, QStringLiteral("InBox"),
-                                                                   false, true);
+        const MailboxSettings pop
+            = MailboxSettings::forDepartment(0, QStringLiteral("mx"), QStringLiteral("box"), QStringLiteral("pw"), 110,
+                                             143, QStringLiteral("InBox"), false, true);
         QCOMPARE(pop.protocol, MailProtocol::Pop3);
         QCOMPARE(pop.port, 110);
         QCOMPARE(pop.tls, TlsMode::None);
         QVERIFY(pop.secureAuthentication);
-        const MailboxSettings imap = MailboxSettings::forDepartment(7, QStringLiteral("mx"), QStringLiteral("box"),
-                                                                    QStringLiteral("pw"), 110, 993, QStringLiteral("InBox"),
-                                                                    true, false);
+        const MailboxSettings imap
+            = MailboxSettings::forDepartment(7, QStringLiteral("mx"), QStringLiteral("box"), QStringLiteral("pw"), 110,
+                                             993, QStringLiteral("InBox"), true, false);
         QCOMPARE(imap.protocol, MailProtocol::Imap);
         QCOMPARE(imap.port, 993);
         QCOMPARE(imap.folder, QStringLiteral("InBox"));

@@ -75,8 +75,9 @@ private Q_SLOTS:
             names << a.fileName;
             QCOMPARE(a.fileName, a.originalName);
         }
-        QCOMPARE(names, (QStringList{QString::fromUtf8("Ger\xc3\xa4t3.R00"), QString::fromUtf8("Z\xc3\xa4hler long name.R01"),
-                                     QString::fromUtf8("M\xc3\xbcller.R04")}));
+        QCOMPARE(names,
+                 (QStringList{QString::fromUtf8("Ger\xc3\xa4t3.R00"), QString::fromUtf8("Z\xc3\xa4hler long name.R01"),
+                              QString::fromUtf8("M\xc3\xbcller.R04")}));
         QCOMPARE(contents(m.attachments.at(0).savedPath), QByteArray("Ger\xc3\xa4t 3"));
         QCOMPARE(contents(m.attachments.at(1).savedPath), QByteArray("R01 data"));
         QCOMPARE(contents(m.attachments.at(2).savedPath), QByteArray("R04 data"));
@@ -94,16 +95,18 @@ private Q_SLOTS:
             names << a.fileName;
             QCOMPARE(QFileInfo(a.savedPath).absolutePath(), QFileInfo(folder).absoluteFilePath());
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("x.R01"), QStringLiteral("evil.R01"), QStringLiteral("_CON.R01"),
-                                     QStringLiteral("_hidden.R01"), QStringLiteral("passwd"), QStringLiteral("a_b__c_.R06"),
-                                     QStringLiteral("_"), QStringLiteral("bell_line_break.R07"), QStringLiteral("x.R01")}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("x.R01"), QStringLiteral("evil.R01"), QStringLiteral("_CON.R01"),
+                              QStringLiteral("_hidden.R01"), QStringLiteral("passwd"), QStringLiteral("a_b__c_.R06"),
+                              QStringLiteral("_"), QStringLiteral("bell_line_break.R07"), QStringLiteral("x.R01")}));
         QCOMPARE(m.attachments.at(0).originalName, QStringLiteral("../../x.R01"));
         // A later attachment of the same name replaces the earlier file.
         QCOMPARE(contents(m.attachments.at(0).savedPath), QByteArray("second x"));
         QCOMPARE(contents(m.attachments.at(1).savedPath), QByteArray("evil"));
 
         // Nothing was written anywhere but the folder.
-        QCOMPARE(QDir(root.filePath(QStringLiteral("a/b"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(root.filePath(QStringLiteral("a/b")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("Temporary")});
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 8);
     }
@@ -120,7 +123,8 @@ private Q_SLOTS:
         const QString link = root.filePath(QStringLiteral("Temporary/ONLY.R01"));
         QVERIFY(QFile::link(outside, link));
 
-        const ParsedMessage m = parseMessageToFolder(fixture(QStringLiteral("singlepart.eml")), root.filePath(QStringLiteral("Temporary")));
+        const ParsedMessage m = parseMessageToFolder(fixture(QStringLiteral("singlepart.eml")),
+                                                     root.filePath(QStringLiteral("Temporary")));
         QCOMPARE(m.attachments.size(), 1);
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(contents(link), allBytes(1));
@@ -159,7 +163,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QByteArray junk = allBytes(8);
-        junk.prepend("Content-Type: multipart/mixed; boundary=\"x\"\r\nMIME-Version: 1.0\r\n\r\n--x\r\nContent-Disposition: attachment; filename*0*=''%\r\n\r\n");
+        junk.prepend(
+            "Content-Type: multipart/mixed; boundary=\"x\"\r\nMIME-Version: 1.0\r\n\r\n--x\r\nContent-Disposition: attachment; filename*0*=''%\r\n\r\n");
         try {
             parseMessageToFolder(junk, dir.path());
         } catch (const MimeError &) {

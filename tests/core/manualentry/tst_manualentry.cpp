@@ -46,15 +46,22 @@ struct Module
     {
         department = rows.addDepartment(QStringLiteral("D1"), QStringLiteral("0.0500"), QStringLiteral("0.2000"));
         other = rows.addDepartment(QStringLiteral("D2"));
-        rows.addMachine(department, QStringLiteral("SA2"), {{QStringLiteral("StandAlone"), true}, {QStringLiteral("ModelName"), QStringLiteral("M-2")}});
+        rows.addMachine(department, QStringLiteral("SA2"),
+                        {{QStringLiteral("StandAlone"), true}, {QStringLiteral("ModelName"), QStringLiteral("M-2")}});
         rows.addMachine(department, QStringLiteral("SA1"),
-                        {{QStringLiteral("StandAlone"), true}, {QStringLiteral("ModelName"), QStringLiteral("M-1")},
-                         {QStringLiteral("Location"), QStringLiteral("Floor 2")}, {QStringLiteral("MachineCode"), QStringLiteral("MC7")}});
+                        {{QStringLiteral("StandAlone"), true},
+                         {QStringLiteral("ModelName"), QStringLiteral("M-1")},
+                         {QStringLiteral("Location"), QStringLiteral("Floor 2")},
+                         {QStringLiteral("MachineCode"), QStringLiteral("MC7")}});
         rows.addMachine(department, QStringLiteral("E1"), {{QStringLiteral("StandAlone"), false}});
         rows.addMachine(other, QStringLiteral("SA3"), {{QStringLiteral("StandAlone"), true}});
-        rows.insert(QStringLiteral("MachineClicks"), {{D, department}, {QStringLiteral("SerialNumber"), QStringLiteral("SA1")},
-                                                       {QStringLiteral("TotalCopies"), 5}, {QStringLiteral("TotalScans"), 50},
-                                                       {QStringLiteral("TotalFaxes"), 7}, {QStringLiteral("TotalPrints"), 70}});
+        rows.insert(QStringLiteral("MachineClicks"),
+                    {{D, department},
+                     {QStringLiteral("SerialNumber"), QStringLiteral("SA1")},
+                     {QStringLiteral("TotalCopies"), 5},
+                     {QStringLiteral("TotalScans"), 50},
+                     {QStringLiteral("TotalFaxes"), 7},
+                     {QStringLiteral("TotalPrints"), 70}});
         tdb.writeIni(dir.path());
         dm.setProgramFolder(dir.path());
         dm.setObserver(&observer);
@@ -68,7 +75,8 @@ struct Module
     {
         for (int id : {department, other}) {
             liveRuns.push_back(db::StagingRun::begin(rows.db(), id, clock));
-            const QVariantMap row{{D, id}, {QStringLiteral("SerialNumber"), QStringLiteral("OLD")},
+            const QVariantMap row{{D, id},
+                                  {QStringLiteral("SerialNumber"), QStringLiteral("OLD")},
                                   {QStringLiteral("RunKey"), liveRuns.back()->key()}};
             rows.insert(QStringLiteral("InputData"), row);
             rows.insert(QStringLiteral("StandAloneData"), row);
@@ -140,8 +148,10 @@ private Q_SLOTS:
         QCOMPARE(entry.readings().rowCount(), 0);
         // Only this department's stand-alone devices, by serial number.
         QCOMPARE(entry.devices().count(), 2);
-        QCOMPARE(entry.devices().recordAt(0).value(QStringLiteral("Machine")).toString(), QStringLiteral("[ SA1 ] M-1"));
-        QCOMPARE(entry.devices().recordAt(1).value(QStringLiteral("Machine")).toString(), QStringLiteral("[ SA2 ] M-2"));
+        QCOMPARE(entry.devices().recordAt(0).value(QStringLiteral("Machine")).toString(),
+                 QStringLiteral("[ SA1 ] M-1"));
+        QCOMPARE(entry.devices().recordAt(1).value(QStringLiteral("Machine")).toString(),
+                 QStringLiteral("[ SA2 ] M-2"));
         QCOMPARE(entry.modelName(QStringLiteral("SA2")), QStringLiteral("M-2"));
 
         const auto details = entry.deviceDetails(QStringLiteral("SA1"));
@@ -238,15 +248,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         using R = StandAloneReadings::PostResult;
         const QStringList none;
-        QTest::newRow("complete") << "SA1" << QVariant("1001") << QVariant("150") << QVariant("0") << int(R::Stored) << none;
+        QTest::newRow("complete") << "SA1" << QVariant("1001") << QVariant("150") << QVariant("0") << int(R::Stored)
+                                  << none;
         // Kept as the decoder keeps codes, so that " 1001 " is no second account beside "1001".
-        QTest::newRow("blanks around the code") << "SA1" << QVariant(" 1001\t") << QVariant("150") << QVariant("0") << int(R::Stored) << none;
-        QTest::newRow("colour missing") << "SA1" << QVariant("1001") << QVariant("150") << QVariant("") << int(R::Discarded) << none;
-        QTest::newRow("bw missing") << "SA1" << QVariant("1001") << QVariant("") << QVariant("3") << int(R::Discarded) << none;
-        QTest::newRow("no readings, no code") << "SA1" << QVariant("") << QVariant("") << QVariant("") << int(R::Discarded) << none;
-        QTest::newRow("no device") << "" << QVariant("1001") << QVariant("1") << QVariant("2") << int(R::Refused) << QStringList{tx(203)};
-        QTest::newRow("no account code") << "SA1" << QVariant("") << QVariant("1") << QVariant("2") << int(R::Refused) << QStringList{tx(390)};
-        QTest::newRow("blank account code") << "SA1" << QVariant("  ") << QVariant("1") << QVariant("2") << int(R::Refused) << QStringList{tx(390)};
+        QTest::newRow("blanks around the code")
+            << "SA1" << QVariant(" 1001\t") << QVariant("150") << QVariant("0") << int(R::Stored) << none;
+        QTest::newRow("colour missing") << "SA1" << QVariant("1001") << QVariant("150") << QVariant("")
+                                        << int(R::Discarded) << none;
+        QTest::newRow("bw missing") << "SA1" << QVariant("1001") << QVariant("") << QVariant("3") << int(R::Discarded)
+                                    << none;
+        QTest::newRow("no readings, no code")
+            << "SA1" << QVariant("") << QVariant("") << QVariant("") << int(R::Discarded) << none;
+        QTest::newRow("no device") << "" << QVariant("1001") << QVariant("1") << QVariant("2") << int(R::Refused)
+                                   << QStringList{tx(203)};
+        QTest::newRow("no account code") << "SA1" << QVariant("") << QVariant("1") << QVariant("2") << int(R::Refused)
+                                         << QStringList{tx(390)};
+        QTest::newRow("blank account code")
+            << "SA1" << QVariant("  ") << QVariant("1") << QVariant("2") << int(R::Refused) << QStringList{tx(390)};
     }
     void rowCompletion()
     {
@@ -353,13 +371,17 @@ private Q_SLOTS:
         QCOMPARE(seen.count(QStringLiteral("InputData")), 2LL);
 
         // Corrected, it is stored; SA2 has no MachineClicks row: nothing more, no message.
-        QVERIFY(entry.readings().setData(entry.readings().index(0, StandAloneReadings::AccountCode), QStringLiteral("1001")));
+        QVERIFY(entry.readings().setData(entry.readings().index(0, StandAloneReadings::AccountCode),
+                                         QStringLiteral("1001")));
         QVERIFY(entry.acceptOk({QStringLiteral("9"), {}, {}, {}}));
         QCOMPARE(m.messages.texts.size(), 1);
         QCOMPARE(seen.count(QStringLiteral("StandAloneData")), 3LL);
         QCOMPARE(seen.count(QStringLiteral("StandAloneData WHERE AccountCode = '1001'")), 1LL);
         QCOMPARE(seen.count(QStringLiteral("MachineClicks WHERE SerialNumber = 'SA2'")), 0LL);
-        QCOMPARE(seen.one(QStringLiteral("SELECT TotalCopies FROM MachineClicks")).value(QStringLiteral("TotalCopies")).toLongLong(), 5LL);
+        QCOMPARE(seen.one(QStringLiteral("SELECT TotalCopies FROM MachineClicks"))
+                     .value(QStringLiteral("TotalCopies"))
+                     .toLongLong(),
+                 5LL);
     }
 
     void commandOk_data() { addEngineRows(); }
@@ -372,7 +394,8 @@ private Q_SLOTS:
         QVERIFY(m.connect());
         ManualEntryCommand command(m.dm, m.messages, m.clock, m.matched);
         QStringList cursor;
-        command.setHourglass([&](bool busy) { cursor << (busy ? QStringLiteral("wait") : QStringLiteral("restored")); });
+        command.setHourglass(
+            [&](bool busy) { cursor << (busy ? QStringLiteral("wait") : QStringLiteral("restored")); });
 
         const int result = command.run([&](ManualEntry &entry) {
             entry.open();
@@ -392,23 +415,23 @@ private Q_SLOTS:
         QCOMPARE(m.rows.count(QStringLiteral("InputData WHERE SerialNumber = 'OLD'")), 2LL);
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 2LL);
         QCOMPARE(m.rows.count(QStringLiteral("InputData")), 2LL);
-        const QList<QVariantMap> clicks = m.rows.select(
-            QStringLiteral("SELECT AccountCode, CumulativeTotalBW, CumulativeTotalColour FROM Clicks ORDER BY AccountCode"));
+        const QList<QVariantMap> clicks = m.rows.select(QStringLiteral(
+            "SELECT AccountCode, CumulativeTotalBW, CumulativeTotalColour FROM Clicks ORDER BY AccountCode"));
         QCOMPARE(clicks.size(), 2);
         QCOMPARE(clicks[0].value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 150LL);
         QCOMPARE(clicks[0].value(QStringLiteral("CumulativeTotalColour")).toLongLong(), 20LL);
         QCOMPARE(clicks[1].value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 75LL);
         QCOMPARE(m.rows.count(QStringLiteral("AccountCodes")), 2LL);
-        QCOMPARE(m.rows.one(QStringLiteral("SELECT TotalCopies FROM MachineClicks")).value(QStringLiteral("TotalCopies")).toLongLong(), 300LL);
+        QCOMPARE(m.rows.one(QStringLiteral("SELECT TotalCopies FROM MachineClicks"))
+                     .value(QStringLiteral("TotalCopies"))
+                     .toLongLong(),
+                 300LL);
         QCOMPARE(m.observer.lines.size(), 8);
         // The main window's lists were reopened on the department.
         QCOMPARE(m.dm.aqryAccountsMaster->count(), 2);
     }
 
-    void commandCancelledOrFailed_data()
-    {
-        addEngineRows();
-    }
+    void commandCancelledOrFailed_data() { addEngineRows(); }
     void commandCancelledOrFailed()
     {
         QFETCH(QString, engine);
@@ -456,9 +479,9 @@ private Q_SLOTS:
         ManualEntryCommand command(m.dm, m.messages, m.clock, m.matched);
         bool shown = false;
         QCOMPARE(command.run([&](ManualEntry &) {
-                     shown = true;
-                     return int(mrOk);
-                 }),
+            shown = true;
+            return int(mrOk);
+        }),
                  int(mrNone));
         QVERIFY(!shown);
         QCOMPARE(m.messages.texts, QStringList{tx(407)});
@@ -483,7 +506,10 @@ private Q_SLOTS:
         // went with the run).
         QCOMPARE(m.messages.texts, QStringList{tx(392) + QStringLiteral("\ndisk full")});
         QCOMPARE(m.rows.count(QStringLiteral("StandAloneData")), 0LL);
-        QCOMPARE(m.rows.one(QStringLiteral("SELECT CumulativeTotalBW FROM Clicks")).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 150LL);
+        QCOMPARE(m.rows.one(QStringLiteral("SELECT CumulativeTotalBW FROM Clicks"))
+                     .value(QStringLiteral("CumulativeTotalBW"))
+                     .toLongLong(),
+                 150LL);
     }
 };
 

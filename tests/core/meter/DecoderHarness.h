@@ -143,8 +143,8 @@ inline char *toString(const quelt::meter::ReportOutcome &o)
 {
     static const char *kinds[] = {"Decoded", "CopyFailed", "Missing", "ConversionFailure", "Failure"};
     return qstrdup(QStringLiteral("%1 %2 [%3] [%4] [%5]")
-                       .arg(QLatin1String(kinds[int(o.kind)]), quelt::meter::reportTypeName(o.type),
-                            o.attachmentName, o.copyName, o.errorText)
+                       .arg(QLatin1String(kinds[int(o.kind)]), quelt::meter::reportTypeName(o.type), o.attachmentName,
+                            o.copyName, o.errorText)
                        .toUtf8()
                        .constData());
 }

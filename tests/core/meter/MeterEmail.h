@@ -29,21 +29,29 @@ inline QByteArray base64Lines(const QByteArray &data)
 inline QByteArray meterEmail(const QList<QPair<QString, QByteArray>> &attachments, const QByteArray &from,
                              const QByteArray &subject)
 {
-    QByteArray e = "From: " + from + "\r\n"
-                   "To: meters@example.com\r\n"
-                   "Subject: " + subject + "\r\n"
-                   "MIME-Version: 1.0\r\n"
-                   "Content-Type: multipart/mixed; boundary=\"meter-boundary\"\r\n"
-                   "\r\n"
-                   "--meter-boundary\r\n"
-                   "Content-Type: text/plain; charset=us-ascii\r\n"
-                   "\r\n"
-                   "Meter report.\r\n";
+    QByteArray e = "From: " + from
+        + "\r\n"
+          "To: meters@example.com\r\n"
+          "Subject: "
+        + subject
+        + "\r\n"
+          "MIME-Version: 1.0\r\n"
+          "Content-Type: multipart/mixed; boundary=\"meter-boundary\"\r\n"
+          "\r\n"
+          "--meter-boundary\r\n"
+          "Content-Type: text/plain; charset=us-ascii\r\n"
+          "\r\n"
+          "Meter report.\r\n";
     for (const auto &[name, bytes] : attachments) {
         e += "--meter-boundary\r\n"
-             "Content-Type: application/octet-stream; name=\"" + name.toUtf8() + "\"\r\n"
-             "Content-Disposition: attachment; filename=\"" + name.toUtf8() + "\"\r\n"
-             "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(bytes);
+             "Content-Type: application/octet-stream; name=\""
+            + name.toUtf8()
+            + "\"\r\n"
+              "Content-Disposition: attachment; filename=\""
+            + name.toUtf8()
+            + "\"\r\n"
+              "Content-Transfer-Encoding: base64\r\n\r\n"
+            + base64Lines(bytes);
     }
     return e + "--meter-boundary--\r\n";
 }

@@ -111,10 +111,14 @@ QByteArray R08Report::build() const
 R07Geometry r07Geometry(R07Layout layout)
 {
     switch (layout) {
-    case R07Layout::Version8Short: return {181214, 710, 714, 361};
-    case R07Layout::Version8Long: return {189214, 710, 714, 377};
-    case R07Layout::Version20: return {190198, 1694, 1698, 377};
-    case R07Layout::Other: break;
+    case R07Layout::Version8Short:
+        return {181214, 710, 714, 361};
+    case R07Layout::Version8Long:
+        return {189214, 710, 714, 377};
+    case R07Layout::Version20:
+        return {190198, 1694, 1698, 377};
+    case R07Layout::Other:
+        break;
     }
     return {191018, 2514, 2518, 377};
 }
@@ -160,8 +164,8 @@ QByteArray textAttachment(const QList<QByteArray> &lines)
     return t;
 }
 
-QByteArray textAttachment(const QByteArray &deviceName, const QByteArray &location,
-                          const QByteArray &serial, const QByteArray &machineCode)
+QByteArray textAttachment(const QByteArray &deviceName, const QByteArray &location, const QByteArray &serial,
+                          const QByteArray &machineCode)
 {
     return textAttachment({"Meter report", "Device Name: " + deviceName, "Location: " + location,
                            "Serial Number: " + serial, "Machine Code: " + machineCode});
@@ -189,8 +193,8 @@ MeterMessage meterMessage(DeviceKind kind, const QByteArray &serial, int account
     const Bytes6 date = packedDate(9 + seed % 40, 1 + seed % 12, 1 + seed % 28, seed % 24, seed % 60, (seed / 60) % 60);
     const ReportHeader header{"MODEL-" + QByteArray::number(int(kind)), serial};
     m.attachments.append({base + QStringLiteral(".R00"),
-                          textAttachment("Copier " + serial, "Floor " + QByteArray::number(seed % 9),
-                                         serial, "MC" + QByteArray::number(seed))});
+                          textAttachment("Copier " + serial, "Floor " + QByteArray::number(seed % 9), serial,
+                                         "MC" + QByteArray::number(seed))});
     const std::uint32_t s = std::uint32_t(seed) * 100;
     switch (kind) {
     case DeviceKind::BlackAndWhite: {

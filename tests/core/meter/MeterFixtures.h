@@ -33,15 +33,15 @@ struct R01Report
 {
     ReportHeader header;
     Bytes6 date = packedDate(9, 3, 7, 14, 5, 9);
-    std::uint32_t totalPages = 0;       // 50
-    std::uint32_t faxPrintsSecond = 0;  // 82
-    std::uint32_t faxesSent = 0;        // 92
-    std::uint32_t copiesBW = 0;         // 150
-    std::uint32_t printsBW = 0;         // 154
-    std::uint32_t scansBW = 0;          // 170
-    std::uint32_t ifaxPrinted = 0;      // 186
-    std::uint32_t ifaxSent = 0;         // 194
-    std::uint32_t faxPrints = 0;        // 202
+    std::uint32_t totalPages = 0; // 50
+    std::uint32_t faxPrintsSecond = 0; // 82
+    std::uint32_t faxesSent = 0; // 92
+    std::uint32_t copiesBW = 0; // 150
+    std::uint32_t printsBW = 0; // 154
+    std::uint32_t scansBW = 0; // 170
+    std::uint32_t ifaxPrinted = 0; // 186
+    std::uint32_t ifaxSent = 0; // 194
+    std::uint32_t faxPrints = 0; // 202
     // Up to 500 entries in file order: the 5 code bytes as they stand, and the count.
     QList<QPair<QByteArray, std::uint32_t>> entries;
     QByteArray build() const; // 4740 bytes
@@ -92,7 +92,12 @@ struct R07Record
 };
 
 // The four layouts, named by what selects them.
-enum class R07Layout { Version8Short, Version8Long, Version20, Other };
+enum class R07Layout {
+    Version8Short,
+    Version8Long,
+    Version20,
+    Other
+};
 
 struct R07Report
 {
@@ -118,8 +123,8 @@ R07Geometry r07Geometry(R07Layout layout);
 
 // Text attachment lines joined with CR LF.
 QByteArray textAttachment(const QList<QByteArray> &lines);
-QByteArray textAttachment(const QByteArray &deviceName, const QByteArray &location,
-                          const QByteArray &serial, const QByteArray &machineCode);
+QByteArray textAttachment(const QByteArray &deviceName, const QByteArray &location, const QByteArray &serial,
+                          const QByteArray &machineCode);
 
 // Writes a big-endian 32- or 16-bit value into the bytes.
 void put32(QByteArray &bytes, int offset, std::uint32_t value);
@@ -129,7 +134,11 @@ void put16(QByteArray &bytes, int offset, std::uint16_t value);
 // black-and-white device (".R00", ".R01", ".R04"), a colour device (".R00", ".R04", ".R06",
 // ".R08") or a newer device (".R00", ".R07" of the newest layout, ".R08"), with `accounts`
 // account entries whose counts grow with `seed`.
-enum class DeviceKind { BlackAndWhite, Colour, Newer };
+enum class DeviceKind {
+    BlackAndWhite,
+    Colour,
+    Newer
+};
 struct MeterMessage
 {
     QList<QPair<QString, QByteArray>> attachments;

@@ -15,8 +15,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: make_meter_mail [--kind bw|colour|newer] [--accounts N] [--seed N] SERIAL\n"
-                         "  writes a device's meter-report e-mail (RFC 5322, CR LF) to standard output\n");
+    std::fprintf(stderr,
+                 "usage: make_meter_mail [--kind bw|colour|newer] [--accounts N] [--seed N] SERIAL\n"
+                 "  writes a device's meter-report e-mail (RFC 5322, CR LF) to standard output\n");
     return 2;
 }
 
@@ -77,7 +78,6 @@ int main(int argc, char **argv)
 
     const QByteArray s(serial);
     const QByteArray mail = fx::meterEmail(fx::meterMessage(kind, s, accounts, seed),
-                                           "Copier " + s + " <" + s.toLower() + "@example.com>",
-                                           "Meter report " + s);
+                                           "Copier " + s + " <" + s.toLower() + "@example.com>", "Meter report " + s);
     return std::fwrite(mail.constData(), 1, size_t(mail.size()), stdout) == size_t(mail.size()) ? 0 : 1;
 }

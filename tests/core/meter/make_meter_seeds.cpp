@@ -14,7 +14,17 @@ namespace fx = quelt::test::meter;
 namespace {
 
 // Control bits of the fuzz input (src/core/meter/fuzz/MeterFuzzInput.h).
-enum : char { R01 = 0, R04 = 1, R06 = 2, R07 = 3, R08 = 4, Text = 5, All = 6, DateKnown = 0x08, SerialMatches = 0x10 };
+enum : char {
+    R01 = 0,
+    R04 = 1,
+    R06 = 2,
+    R07 = 3,
+    R08 = 4,
+    Text = 5,
+    All = 6,
+    DateKnown = 0x08,
+    SerialMatches = 0x10
+};
 
 bool write(const QString &folder, const QString &name, char control, const QByteArray &file)
 {
@@ -33,7 +43,8 @@ fx::R07Report r07(fx::R07Layout layout)
     a.counters = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 0xFFFFFFFF};
     a.coverage = {1, 0xFFFF, 3, 4};
     fx::R07Record b;
-    b.name = "\xFF" "unused";
+    b.name = "\xFF"
+             "unused";
     r.records = {a, b};
     return r;
 }
@@ -78,12 +89,12 @@ int main(int argc, char **argv)
     r6.entries = {e1, e2, e3};
     ok &= write(folder, "r06", R06 | DateKnown | SerialMatches, r6.build().left(52 + 172 * 3));
 
-    for (auto [name, layout] : {std::pair{"r07-v8-361", fx::R07Layout::Version8Short},
-                                std::pair{"r07-v8-377", fx::R07Layout::Version8Long},
-                                std::pair{"r07-v20", fx::R07Layout::Version20},
-                                std::pair{"r07-other", fx::R07Layout::Other}}) {
+    for (auto [name, layout] :
+         {std::pair{"r07-v8-361", fx::R07Layout::Version8Short}, std::pair{"r07-v8-377", fx::R07Layout::Version8Long},
+          std::pair{"r07-v20", fx::R07Layout::Version20}, std::pair{"r07-other", fx::R07Layout::Other}}) {
         const fx::R07Geometry g = fx::r07Geometry(layout);
-        ok &= write(folder, name, R07 | DateKnown | SerialMatches, r07(layout).build().left(g.firstAt + 2 * g.recordSize));
+        ok &= write(folder, name, R07 | DateKnown | SerialMatches,
+                    r07(layout).build().left(g.firstAt + 2 * g.recordSize));
     }
 
     fx::R08Report r8;

@@ -155,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("61 is 1961") << QByteArray::fromHex("610101000000") << true << dt(1961, 1, 1, 0, 0, 0);
         QTest::newRow("60 is 2060") << QByteArray::fromHex("601231235959") << true << dt(2060, 12, 31, 23, 59, 59);
         QTest::newRow("00 is 2000") << QByteArray::fromHex("000229000000") << true << dt(2000, 2, 29, 0, 0, 0);
-        QTest::newRow("not packed year stays") << QByteArray::fromHex("a50615120000") << true << dt(105, 6, 15, 12, 0, 0);
+        QTest::newRow("not packed year stays")
+            << QByteArray::fromHex("a50615120000") << true << dt(105, 6, 15, 12, 0, 0);
         QTest::newRow("month 13") << QByteArray::fromHex("091307000000") << false << QDateTime();
         QTest::newRow("month 0") << QByteArray::fromHex("090007000000") << false << QDateTime();
         QTest::newRow("29 Feb of a common year") << QByteArray::fromHex("090229000000") << false << QDateTime();

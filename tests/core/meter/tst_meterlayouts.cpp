@@ -60,14 +60,15 @@ private Q_SLOTS:
         QCOMPARE(m.deviceName, QStringLiteral("Copier 1"));
         QCOMPARE(m.location, QStringLiteral("Floor 2"));
         QCOMPARE(m.machineCode, QStringLiteral("MC-9"));
-        QVERIFY(hasCounters(m, {{Counter::ScanBW, 13},
-                                {Counter::FaxPrint, 16},
-                                {Counter::IFaxPrint, 14},
-                                {Counter::FaxSent, 12},
-                                {Counter::IFaxSent, 15},
-                                {Counter::PrintsBW, 400},
-                                {Counter::CopiesBW, 300},
-                                {Counter::OtherPrintsBW, 300}}));
+        QVERIFY(hasCounters(m,
+                            {{Counter::ScanBW, 13},
+                             {Counter::FaxPrint, 16},
+                             {Counter::IFaxPrint, 14},
+                             {Counter::FaxSent, 12},
+                             {Counter::IFaxSent, 15},
+                             {Counter::PrintsBW, 400},
+                             {Counter::CopiesBW, 300},
+                             {Counter::OtherPrintsBW, 300}}));
         QVERIFY(h.inputRows().isEmpty());
     }
 
@@ -132,7 +133,10 @@ private Q_SLOTS:
         QTest::newRow("minus one") << QByteArray("-0001") << "";
         QTest::newRow("leading blanks") << QByteArray("  123") << "123";
         QTest::newRow("hex") << QByteArray("$00FF") << "$00FF";
-        QTest::newRow("embedded NUL is cut") << QByteArray("1\0" "23", 4) << "1";
+        QTest::newRow("embedded NUL is cut") << QByteArray("1\0"
+                                                           "23",
+                                                           4)
+                                             << "1";
         QTest::newRow("letters") << QByteArray("ABCDE") << "";
         QTest::newRow("all ones") << QByteArray(5, '\xFF') << "";
     }
@@ -161,7 +165,8 @@ private Q_SLOTS:
             expected << staged;
         expected << QStringLiteral("00003");
         QCOMPARE(codes, expected);
-        QVERIFY(hasCounters(h.inputRows().first(), {{Counter::CurrentReadingBW, 10}, {Counter::CurrentReadingColour, 0}}));
+        QVERIFY(
+            hasCounters(h.inputRows().first(), {{Counter::CurrentReadingBW, 10}, {Counter::CurrentReadingColour, 0}}));
         // An all-ones count reads as 0.
         QCOMPARE(h.inputRows().last().value(Counter::CurrentReadingBW), 0);
     }
@@ -232,27 +237,28 @@ private Q_SLOTS:
         QCOMPARE(row.deviceName, QStringLiteral("Colour 1"));
         QCOMPARE(row.location, QStringLiteral("Hall"));
         QCOMPARE(row.machineCode, QStringLiteral("M1"));
-        QVERIFY(hasCounters(row, {{Counter::PrintsBW, 1},
-                                  {Counter::PrintsColour, 2},
-                                  {Counter::CopiesBW, 3},
-                                  {Counter::CopiesSingleColour, 4},
-                                  {Counter::CopiesColour, 5},
-                                  {Counter::ScanBW, 6},
-                                  {Counter::ScanColour, 7},
-                                  {Counter::IFaxBW, 8},
-                                  {Counter::IFaxColour, 9},
-                                  {Counter::SendFaxBW, 10},
-                                  {Counter::SendFaxColour, 11},
-                                  {Counter::ReceiveFaxBW, 12},
-                                  {Counter::ReceiveFaxColour, -2147483648LL},
-                                  {Counter::CurrentReadingBW, 1 + 3},
-                                  {Counter::CurrentReadingColour, 2 + 5 + 4}}));
+        QVERIFY(hasCounters(row,
+                            {{Counter::PrintsBW, 1},
+                             {Counter::PrintsColour, 2},
+                             {Counter::CopiesBW, 3},
+                             {Counter::CopiesSingleColour, 4},
+                             {Counter::CopiesColour, 5},
+                             {Counter::ScanBW, 6},
+                             {Counter::ScanColour, 7},
+                             {Counter::IFaxBW, 8},
+                             {Counter::IFaxColour, 9},
+                             {Counter::SendFaxBW, 10},
+                             {Counter::SendFaxColour, 11},
+                             {Counter::ReceiveFaxBW, 12},
+                             {Counter::ReceiveFaxColour, -2147483648LL},
+                             {Counter::CurrentReadingBW, 1 + 3},
+                             {Counter::CurrentReadingColour, 2 + 5 + 4}}));
     }
 
     // Which ".R06" entries become rows.
     void r06Entries_data()
     {
-        QTest::addColumn<QList<QByteArray>>("codes");   // "!" marks all-ones prints
+        QTest::addColumn<QList<QByteArray>>("codes"); // "!" marks all-ones prints
         QTest::addColumn<QStringList>("staged");
         QTest::addColumn<bool>("decodedWithoutDate"); // true: no row, so no date is needed
         QTest::newRow("three good") << QList<QByteArray>{"1", "2", "3"} << QStringList{"1", "2", "3"} << false;
@@ -264,7 +270,10 @@ private Q_SLOTS:
         QTest::newRow("first prints all ones") << QList<QByteArray>{"!1", "2"} << QStringList{} << true;
         QTest::newRow("no entry") << QList<QByteArray>{} << QStringList{} << true;
         QTest::newRow("trailing blanks in code") << QList<QByteArray>{"12  "} << QStringList{} << true;
-        QTest::newRow("leading blanks, NUL cut") << QList<QByteArray>{QByteArray("  7\0" "99", 6)} << QStringList{"7"} << false;
+        QTest::newRow("leading blanks, NUL cut") << QList<QByteArray>{QByteArray("  7\0"
+                                                                                 "99",
+                                                                                 6)}
+                                                 << QStringList{"7"} << false;
     }
     void r06Entries()
     {
@@ -323,7 +332,7 @@ private Q_SLOTS:
         fx::R07Record rec;
         rec.name = "42";
         rec.counters[6] = 600; // FilingPrintsBW
-        rec.counters[0] = 1;   // PrintsBW
+        rec.counters[0] = 1; // PrintsBW
         r7.records = {rec};
         h.addReport(ReportType::R04, "a.R04", fx::R04Report().build());
         h.addReport(ReportType::R07, "a.R07", r7.build());
@@ -387,26 +396,27 @@ private Q_SLOTS:
         QCOMPARE(m.readingDate, QDateTime(QDate(2000, 1, 2), QTime(3, 4, 5), Qt::UTC));
         QCOMPARE(m.modelName, QStringLiteral("M8"));
         QCOMPARE(m.deviceName, QStringLiteral("Dev"));
-        QVERIFY(hasCounters(m, {{Counter::CopiesBW, 76},
-                                {Counter::CopiesTwoColour, 80},
-                                {Counter::CopiesSingleColour, 84},
-                                {Counter::CopiesColour, 88},
-                                {Counter::PrintsBW, 92},
-                                {Counter::PrintsColour, 96},
-                                {Counter::FilingPrintsBW, 100},
-                                {Counter::FilingPrintsTwoColour, 104},
-                                {Counter::FilingPrintsSingleColour, 108},
-                                {Counter::FilingPrintsColour, 112},
-                                {Counter::IFaxPrint, 124},
-                                {Counter::OtherPrintsBW, 136},
-                                {Counter::OtherPrintsColour, 140},
-                                {Counter::ScanBW, 144},
-                                {Counter::ScanTwoColour, 148},
-                                {Counter::ScanSingleColour, 152},
-                                {Counter::ScanColour, 156},
-                                {Counter::IFaxSent, 168},
-                                {Counter::FaxPrint, -2147483647LL},
-                                {Counter::FaxSent, 160 + 164}}));
+        QVERIFY(hasCounters(m,
+                            {{Counter::CopiesBW, 76},
+                             {Counter::CopiesTwoColour, 80},
+                             {Counter::CopiesSingleColour, 84},
+                             {Counter::CopiesColour, 88},
+                             {Counter::PrintsBW, 92},
+                             {Counter::PrintsColour, 96},
+                             {Counter::FilingPrintsBW, 100},
+                             {Counter::FilingPrintsTwoColour, 104},
+                             {Counter::FilingPrintsSingleColour, 108},
+                             {Counter::FilingPrintsColour, 112},
+                             {Counter::IFaxPrint, 124},
+                             {Counter::OtherPrintsBW, 136},
+                             {Counter::OtherPrintsColour, 140},
+                             {Counter::ScanBW, 144},
+                             {Counter::ScanTwoColour, 148},
+                             {Counter::ScanSingleColour, 152},
+                             {Counter::ScanColour, 156},
+                             {Counter::IFaxSent, 168},
+                             {Counter::FaxPrint, -2147483647LL},
+                             {Counter::FaxSent, 160 + 164}}));
 
         // The flag stays true as well.
         h.startMessage();
@@ -497,36 +507,37 @@ private Q_SLOTS:
         QCOMPARE(rows[0].readingDate, March7);
         QCOMPARE(rows[0].modelName, QStringLiteral("BP-50"));
         QCOMPARE(rows[0].deviceName, QStringLiteral("Dev7"));
-        QVERIFY(hasCounters(rows[0], {{Counter::PrintsBW, 100},
-                                      {Counter::PrintsColour, 101},
-                                      {Counter::CopiesBW, 102},
-                                      {Counter::CopiesTwoColour, 103},
-                                      {Counter::CopiesSingleColour, 104},
-                                      {Counter::CopiesColour, 105},
-                                      {Counter::FilingPrintsBW, 106},
-                                      {Counter::FilingPrintsTwoColour, 107},
-                                      {Counter::FilingPrintsSingleColour, 108},
-                                      {Counter::FilingPrintsColour, 109},
-                                      {Counter::OtherPrintsBW, 110},
-                                      {Counter::OtherPrintsColour, 111},
-                                      {Counter::ScanBW, 112},
-                                      {Counter::ScanTwoColour, 113},
-                                      {Counter::ScanSingleColour, 114},
-                                      {Counter::ScanColour, 115},
-                                      {Counter::Line1Fax, 116},
-                                      {Counter::Line2Fax, 117},
-                                      {Counter::IFaxSend, 118},
-                                      {Counter::IPFaxSend, 119},
-                                      {Counter::TotalPagesBW, 120},
-                                      {Counter::TotalPagesTwoColour, 121},
-                                      {Counter::TotalPagesSingleColour, 122},
-                                      {Counter::TotalPagesColour, 123},
-                                      {Counter::CoverageBlack, 0},
-                                      {Counter::CoverageCyan, 65534},
-                                      {Counter::CoverageMagenta, 7},
-                                      {Counter::CoverageYellow, 0},
-                                      {Counter::CurrentReadingBW, 100 + 102},
-                                      {Counter::CurrentReadingColour, 101 + 105 + 104 + 103}}));
+        QVERIFY(hasCounters(rows[0],
+                            {{Counter::PrintsBW, 100},
+                             {Counter::PrintsColour, 101},
+                             {Counter::CopiesBW, 102},
+                             {Counter::CopiesTwoColour, 103},
+                             {Counter::CopiesSingleColour, 104},
+                             {Counter::CopiesColour, 105},
+                             {Counter::FilingPrintsBW, 106},
+                             {Counter::FilingPrintsTwoColour, 107},
+                             {Counter::FilingPrintsSingleColour, 108},
+                             {Counter::FilingPrintsColour, 109},
+                             {Counter::OtherPrintsBW, 110},
+                             {Counter::OtherPrintsColour, 111},
+                             {Counter::ScanBW, 112},
+                             {Counter::ScanTwoColour, 113},
+                             {Counter::ScanSingleColour, 114},
+                             {Counter::ScanColour, 115},
+                             {Counter::Line1Fax, 116},
+                             {Counter::Line2Fax, 117},
+                             {Counter::IFaxSend, 118},
+                             {Counter::IPFaxSend, 119},
+                             {Counter::TotalPagesBW, 120},
+                             {Counter::TotalPagesTwoColour, 121},
+                             {Counter::TotalPagesSingleColour, 122},
+                             {Counter::TotalPagesColour, 123},
+                             {Counter::CoverageBlack, 0},
+                             {Counter::CoverageCyan, 65534},
+                             {Counter::CoverageMagenta, 7},
+                             {Counter::CoverageYellow, 0},
+                             {Counter::CurrentReadingBW, 100 + 102},
+                             {Counter::CurrentReadingColour, 101 + 105 + 104 + 103}}));
         QCOMPARE(rows[1].accountCode, QString(255, QLatin1Char('Z')));
         QCOMPARE(rows[1].value(Counter::PrintsBW), 0);
         QCOMPARE(rows[2].accountCode, QStringLiteral("Bob"));
@@ -583,7 +594,10 @@ private Q_SLOTS:
         fx::R07Report r7;
         r7.header.serial = "";
         r7.layout = fx::R07Layout(layout);
-        for (const QByteArray &n : {QByteArray("a"), QByteArray(" \xFF" "abc"), QByteArray("b")}) {
+        for (const QByteArray &n : {QByteArray("a"),
+                                    QByteArray(" \xFF"
+                                               "abc"),
+                                    QByteArray("b")}) {
             fx::R07Record r;
             r.name = n;
             r7.records.append(r);

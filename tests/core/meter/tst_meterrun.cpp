@@ -98,10 +98,11 @@ private Q_SLOTS:
         h.addReport(ReportType::R01, "m.R01", r01Bytes("S1"));
         const auto outcomes = h.decode();
         const QString base = "S1-" + March7Part;
-        QCOMPARE(outcomes, (QList<ReportOutcome>{decoded(ReportType::R01, "m.R01", base + ".R01"),
-                                                 decoded(ReportType::R06, "m.R00", base + ".R06"),
-                                                 decoded(ReportType::R08, "m.R00", base + ".R08"),
-                                                 decoded(ReportType::R07, "m.R00", base + ".R07")}));
+        QCOMPARE(outcomes,
+                 (QList<ReportOutcome>{decoded(ReportType::R01, "m.R01", base + ".R01"),
+                                       decoded(ReportType::R06, "m.R00", base + ".R06"),
+                                       decoded(ReportType::R08, "m.R00", base + ".R08"),
+                                       decoded(ReportType::R07, "m.R00", base + ".R07")}));
         QCOMPARE(h.machineRows().size(), 2);
         QCOMPARE(h.inputRows().size(), 3);
         QVERIFY(h.flag.value());
@@ -164,7 +165,8 @@ private Q_SLOTS:
             h.reports[t].found = true;
         h.addReport(ReportType::R04, "m.R04", r04Bytes());
         const auto outcomes = h.decode();
-        QCOMPARE(types(outcomes), (QList<ReportType>{ReportType::R01, ReportType::R06, ReportType::R08, ReportType::R07}));
+        QCOMPARE(types(outcomes),
+                 (QList<ReportType>{ReportType::R01, ReportType::R06, ReportType::R08, ReportType::R07}));
         QCOMPARE(kinds(outcomes), QList<ReportOutcome::Kind>(4, ReportOutcome::Kind::Missing));
         QVERIFY(h.state.readingDate.known);
     }
@@ -234,8 +236,9 @@ private Q_SLOTS:
         h.reports.add(ReportType::R06, "gone.R06");
         h.addReport(ReportType::R08, "m.R08", r08Bytes("S1"));
         const auto outcomes = h.decode();
-        QCOMPARE(kinds(outcomes), (QList<ReportOutcome::Kind>{ReportOutcome::Kind::Failure, ReportOutcome::Kind::Failure,
-                                                              ReportOutcome::Kind::Decoded}));
+        QCOMPARE(kinds(outcomes),
+                 (QList<ReportOutcome::Kind>{ReportOutcome::Kind::Failure, ReportOutcome::Kind::Failure,
+                                             ReportOutcome::Kind::Decoded}));
         QCOMPARE(outcomes[0].attachmentName, QStringLiteral("gone.R01"));
         QCOMPARE(outcomes[1].attachmentName, QStringLiteral("t.R00"));
         QVERIFY(!outcomes[0].errorText.isEmpty());
@@ -304,11 +307,20 @@ private Q_SLOTS:
         const auto t = ReportType(type);
         QByteArray bytes;
         switch (t) {
-        case ReportType::R01: bytes = r01Bytes("S1"); break;
-        case ReportType::R06: bytes = r06Bytes("S1"); break;
-        case ReportType::R07: bytes = r07Bytes("S1"); break;
-        case ReportType::R08: bytes = r08Bytes("S1"); break;
-        case ReportType::R04: break;
+        case ReportType::R01:
+            bytes = r01Bytes("S1");
+            break;
+        case ReportType::R06:
+            bytes = r06Bytes("S1");
+            break;
+        case ReportType::R07:
+            bytes = r07Bytes("S1");
+            break;
+        case ReportType::R08:
+            bytes = r08Bytes("S1");
+            break;
+        case ReportType::R04:
+            break;
         }
         DecoderHarness h;
         h.addText("t.R00", fx::textAttachment("D", "L", "S1", "C"));
@@ -323,7 +335,8 @@ private Q_SLOTS:
             outcomes << o;
             commitsAtOutcome << h.staging.commits();
         });
-        QCOMPARE(kinds(outcomes), (QList<ReportOutcome::Kind>{ReportOutcome::Kind::Decoded, ReportOutcome::Kind::CopyFailed}));
+        QCOMPARE(kinds(outcomes),
+                 (QList<ReportOutcome::Kind>{ReportOutcome::Kind::Decoded, ReportOutcome::Kind::CopyFailed}));
         QCOMPARE(outcomes[1].copyName, copy);
         QVERIFY(!outcomes[1].errorText.isEmpty());
         QCOMPARE(h.inputRows().size(), inputRows);
@@ -342,8 +355,9 @@ private Q_SLOTS:
         h.addReport(ReportType::R08, "m.R08", r08Bytes("S1"));
         h.staging.failWriteNumber(3); // machine row, account 1, then account 2 fails
         const auto outcomes = h.decode();
-        QCOMPARE(kinds(outcomes), (QList<ReportOutcome::Kind>{ReportOutcome::Kind::Decoded, ReportOutcome::Kind::Failure,
-                                                              ReportOutcome::Kind::Decoded}));
+        QCOMPARE(kinds(outcomes),
+                 (QList<ReportOutcome::Kind>{ReportOutcome::Kind::Decoded, ReportOutcome::Kind::Failure,
+                                             ReportOutcome::Kind::Decoded}));
         QCOMPARE(outcomes[1].type, ReportType::R01);
         QCOMPARE(outcomes[1].attachmentName, QStringLiteral("m.R01"));
         QCOMPARE(outcomes[1].errorText, QStringLiteral("write 3 refused"));
@@ -368,9 +382,8 @@ private Q_SLOTS:
         h.addReport(ReportType::R08, "m.R08", r08Bytes(""));
         bool thrown = false;
         try {
-            h.decoder.decodeReports(h.reports, h.details, [](const ReportOutcome &) {
-                throw std::runtime_error("log file not writable");
-            });
+            h.decoder.decodeReports(h.reports, h.details,
+                                    [](const ReportOutcome &) { throw std::runtime_error("log file not writable"); });
         } catch (const std::runtime_error &e) {
             thrown = QByteArray(e.what()) == "log file not writable";
         }
@@ -389,16 +402,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("staged");
         QTest::addColumn<bool>("flagBefore");
         QTest::addColumn<bool>("flagAfter");
-        QTest::newRow("R06 without text") << QByteArray("-") << int(ReportType::R06) << QByteArray("S1") << false << true << false;
-        QTest::newRow("R07 without text") << QByteArray("-") << int(ReportType::R07) << QByteArray("S1") << false << true << false;
-        QTest::newRow("R08 without text") << QByteArray("-") << int(ReportType::R08) << QByteArray("S1") << false << true << false;
-        QTest::newRow("R01 without text") << QByteArray("-") << int(ReportType::R01) << QByteArray("S1") << true << true << false;
-        QTest::newRow("R06 both empty") << QByteArray("-") << int(ReportType::R06) << QByteArray("") << true << false << true;
-        QTest::newRow("R07 both empty") << QByteArray("-") << int(ReportType::R07) << QByteArray("") << true << false << true;
-        QTest::newRow("R08 both empty keeps false") << QByteArray("-") << int(ReportType::R08) << QByteArray("") << true << false << false;
-        QTest::newRow("R08 match keeps true") << QByteArray("S1") << int(ReportType::R08) << QByteArray("S1") << true << true << true;
-        QTest::newRow("R06 case differs") << QByteArray("s1") << int(ReportType::R06) << QByteArray("S1") << false << true << false;
-        QTest::newRow("R07 match") << QByteArray("S1") << int(ReportType::R07) << QByteArray("S1") << true << false << true;
+        QTest::newRow("R06 without text")
+            << QByteArray("-") << int(ReportType::R06) << QByteArray("S1") << false << true << false;
+        QTest::newRow("R07 without text")
+            << QByteArray("-") << int(ReportType::R07) << QByteArray("S1") << false << true << false;
+        QTest::newRow("R08 without text")
+            << QByteArray("-") << int(ReportType::R08) << QByteArray("S1") << false << true << false;
+        QTest::newRow("R01 without text")
+            << QByteArray("-") << int(ReportType::R01) << QByteArray("S1") << true << true << false;
+        QTest::newRow("R06 both empty") << QByteArray("-") << int(ReportType::R06) << QByteArray("") << true << false
+                                        << true;
+        QTest::newRow("R07 both empty") << QByteArray("-") << int(ReportType::R07) << QByteArray("") << true << false
+                                        << true;
+        QTest::newRow("R08 both empty keeps false")
+            << QByteArray("-") << int(ReportType::R08) << QByteArray("") << true << false << false;
+        QTest::newRow("R08 match keeps true")
+            << QByteArray("S1") << int(ReportType::R08) << QByteArray("S1") << true << true << true;
+        QTest::newRow("R06 case differs")
+            << QByteArray("s1") << int(ReportType::R06) << QByteArray("S1") << false << true << false;
+        QTest::newRow("R07 match") << QByteArray("S1") << int(ReportType::R07) << QByteArray("S1") << true << false
+                                   << true;
     }
     void serialChecks()
     {
@@ -415,11 +438,20 @@ private Q_SLOTS:
             h.addText("t.R00", fx::textAttachment("D", "L", textSerial, "C"));
         QByteArray bytes;
         switch (t) {
-        case ReportType::R01: bytes = r01Bytes(reportSerial); break;
-        case ReportType::R06: bytes = r06Bytes(reportSerial); break;
-        case ReportType::R07: bytes = r07Bytes(reportSerial); break;
-        case ReportType::R08: bytes = r08Bytes(reportSerial); break;
-        case ReportType::R04: break;
+        case ReportType::R01:
+            bytes = r01Bytes(reportSerial);
+            break;
+        case ReportType::R06:
+            bytes = r06Bytes(reportSerial);
+            break;
+        case ReportType::R07:
+            bytes = r07Bytes(reportSerial);
+            break;
+        case ReportType::R08:
+            bytes = r08Bytes(reportSerial);
+            break;
+        case ReportType::R04:
+            break;
         }
         h.addReport(t, "m" + reportExtension(t), bytes);
         h.flag.set(flagBefore);
@@ -528,23 +560,63 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("machineCode");
-        QTest::newRow("plain") << fx::textAttachment("Copier", "Hall 2", "AB12", "MC1") << "Copier" << "Hall 2" << "AB12" << "MC1";
-        QTest::newRow("any case, value as written") << QByteArray("serial number:   ab12 \t\r\nDevice name:x\r\n")
-                                                     << "x" << "" << "ab12" << "";
-        QTest::newRow("key after two blanks") << QByteArray("  DEVICE NAME: Printer\n") << "E: Printer" << "" << "" << "";
-        QTest::newRow("key inside the line") << QByteArray("MY LOCATION: X\n") << "" << "ON: X" << "" << "";
-        QTest::newRow("later line wins") << QByteArray("Location: A\nLocation: B\n") << "" << "B" << "" << "";
-        QTest::newRow("later empty value wins") << QByteArray("Location: A\nLocation:\n") << "" << "" << "" << "";
-        QTest::newRow("two keys in a line") << QByteArray("SERIAL NUMBER: S LOCATION: L\n") << "" << "MBER: S LOCATION: L" << "S LOCATION: L" << "";
-        QTest::newRow("CR line ends") << QByteArray("Location: A\rMachine Code: M\r") << "" << "A" << "" << "M";
-        QTest::newRow("no final line end") << QByteArray("Machine Code: M") << "" << "" << "" << "M";
-        QTest::newRow("8-bit code page") << QByteArray("Location: K\xF6ln\r\n") << "" << QString::fromUtf8("Köln") << "" << "";
+        QTest::newRow("plain") << fx::textAttachment("Copier", "Hall 2", "AB12", "MC1") << "Copier"
+                               << "Hall 2"
+                               << "AB12"
+                               << "MC1";
+        QTest::newRow("any case, value as written")
+            << QByteArray("serial number:   ab12 \t\r\nDevice name:x\r\n") << "x"
+            << ""
+            << "ab12"
+            << "";
+        QTest::newRow("key after two blanks") << QByteArray("  DEVICE NAME: Printer\n") << "E: Printer"
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("key inside the line") << QByteArray("MY LOCATION: X\n") << ""
+                                             << "ON: X"
+                                             << ""
+                                             << "";
+        QTest::newRow("later line wins") << QByteArray("Location: A\nLocation: B\n") << ""
+                                         << "B"
+                                         << ""
+                                         << "";
+        QTest::newRow("later empty value wins") << QByteArray("Location: A\nLocation:\n") << ""
+                                                << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("two keys in a line") << QByteArray("SERIAL NUMBER: S LOCATION: L\n") << ""
+                                            << "MBER: S LOCATION: L"
+                                            << "S LOCATION: L"
+                                            << "";
+        QTest::newRow("CR line ends") << QByteArray("Location: A\rMachine Code: M\r") << ""
+                                      << "A"
+                                      << ""
+                                      << "M";
+        QTest::newRow("no final line end") << QByteArray("Machine Code: M") << ""
+                                           << ""
+                                           << ""
+                                           << "M";
+        QTest::newRow("8-bit code page") << QByteArray("Location: K\xF6ln\r\n") << "" << QString::fromUtf8("Köln") << ""
+                                         << "";
         QTest::newRow("8-bit typographic bytes") << QByteArray("Device Name: \x93Hall\x94 \x96 \x80\r\n")
-                                                 << QString::fromUtf8("\u201CHall\u201D \u2013 \u20AC") << "" << "" << "";
-        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBFLocation: K\xC3\xB6ln\r\n") << "" << QString::fromUtf8("Köln") << "" << "";
-        QTest::newRow("non-ASCII not upper-cased") << QByteArray("Location: \xE9t\xE9\n") << "" << QString::fromUtf8("été") << "" << "";
-        QTest::newRow("star kept") << QByteArray("Serial Number: A*1\n") << "" << "" << "A*1" << "";
-        QTest::newRow("empty") << QByteArray() << "" << "" << "" << "";
+                                                 << QString::fromUtf8("\u201CHall\u201D \u2013 \u20AC") << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBFLocation: K\xC3\xB6ln\r\n") << ""
+                                        << QString::fromUtf8("Köln") << ""
+                                        << "";
+        QTest::newRow("non-ASCII not upper-cased")
+            << QByteArray("Location: \xE9t\xE9\n") << "" << QString::fromUtf8("été") << ""
+            << "";
+        QTest::newRow("star kept") << QByteArray("Serial Number: A*1\n") << ""
+                                   << ""
+                                   << "A*1"
+                                   << "";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << ""
+                               << ""
+                               << "";
     }
     void textAttachmentLines()
     {

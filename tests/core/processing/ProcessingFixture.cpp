@@ -77,7 +77,8 @@ void Rows::insert(const QString &table, const QVariantMap &given) const
 {
     // Staged rows belong to the test's run unless the test says otherwise.
     QVariantMap values = given;
-    if (db::schema::table(table).columns.constLast().name == db::schema::column::RunKey && !values.contains(db::schema::column::RunKey))
+    if (db::schema::table(table).columns.constLast().name == db::schema::column::RunKey
+        && !values.contains(db::schema::column::RunKey))
         values.insert(db::schema::column::RunKey, TestRunKey);
     QStringList columns, placeholders;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -85,8 +86,9 @@ void Rows::insert(const QString &table, const QVariantMap &given) const
         placeholders << QLatin1Char(':') + it.key();
     }
     QSqlQuery query(m_db);
-    db::prepare(query, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(table, columns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
+    db::prepare(query,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, columns.join(QLatin1String(", ")), placeholders.join(QLatin1String(", "))));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         m_dialect.bind(query, QLatin1Char(':') + it.key(), it.value());
     db::exec(query);
@@ -94,10 +96,10 @@ void Rows::insert(const QString &table, const QVariantMap &given) const
 
 int Rows::addDepartment(const QString &name, const QString &chargeBW, const QString &chargeColour) const
 {
-    return int(m_dialect.insertReturningKey(m_db, QStringLiteral("Departments"),
-                                            {QStringLiteral("Name"), QStringLiteral("DefaultChargeBW"),
-                                             QStringLiteral("DefaultChargeColour")},
-                                            {name, chargeBW, chargeColour}, QStringLiteral("DepartmentID")));
+    return int(m_dialect.insertReturningKey(
+        m_db, QStringLiteral("Departments"),
+        {QStringLiteral("Name"), QStringLiteral("DefaultChargeBW"), QStringLiteral("DefaultChargeColour")},
+        {name, chargeBW, chargeColour}, QStringLiteral("DepartmentID")));
 }
 
 void Rows::addMachine(int department, const QString &serial, const QVariantMap &more) const
@@ -134,8 +136,8 @@ QList<QVariantMap> Rows::select(const QString &sql, const QVariantMap &bindings)
                 value = QVariant(); // the same NULL from every driver (QPSQL's null double prints "0")
             } else {
                 const bool isDate = name.startsWith(QLatin1String("Date")) || name.endsWith(QLatin1String("Date"));
-                const bool isMoney = name.startsWith(QLatin1String("AmountBilled")) || name.startsWith(QLatin1String("ClickCharge"))
-                    || name.startsWith(QLatin1String("DefaultCharge"));
+                const bool isMoney = name.startsWith(QLatin1String("AmountBilled"))
+                    || name.startsWith(QLatin1String("ClickCharge")) || name.startsWith(QLatin1String("DefaultCharge"));
                 if (isDate)
                     value = readDateTime(value);
                 else if (isMoney)
@@ -161,8 +163,7 @@ qlonglong Rows::count(const QString &table) const
     QSqlQuery query(m_db);
     db::exec(query, QStringLiteral("SELECT COUNT(*) FROM ") + table);
     const qlonglong n = query.next() ? query.value(0).toLongLong() : -1;
-    while (query.next()) {
-    }
+    while (query.next()) {}
     return n;
 }
 

@@ -177,10 +177,10 @@ struct Harness
 
 // Declares `var` as the emptied shared database of the engine: skips (or under CI fails) the test
 // when the engine's service is absent, and fails it when the database cannot be made.
-#define QUELT_SHARED_DATABASE(var, engine)                                          \
-    if (QString(engine) != QLatin1String("QSQLITE"))                                \
-        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");                  \
-    QString var##Error;                                                             \
+#define QUELT_SHARED_DATABASE(var, engine)                                                  \
+    if (QString(engine) != QLatin1String("QSQLITE"))                                        \
+        QUELT_REQUIRE_SERVICE("QUELT_TEST_PG_PORT", "PostgreSQL");                          \
+    QString var##Error;                                                                     \
     quelt::test::TestDatabase *var##Ptr = quelt::test::sharedDatabase(engine, &var##Error); \
-    QVERIFY2(var##Ptr, qPrintable(var##Error));                                     \
+    QVERIFY2(var##Ptr, qPrintable(var##Error));                                             \
     quelt::test::TestDatabase &var = *var##Ptr

@@ -25,24 +25,32 @@ struct Billing
 
     void device(int dept, const QString &serial, const QString &bw, const QString &colour) const
     {
-        rows.addMachine(dept, serial, {{QStringLiteral("ClickChargeBW"), bw}, {QStringLiteral("ClickChargeColour"), colour}});
+        rows.addMachine(dept, serial,
+                        {{QStringLiteral("ClickChargeBW"), bw}, {QStringLiteral("ClickChargeColour"), colour}});
     }
     // A total row with its counted and billed pages; the amounts to bill follow from them.
-    void total(int dept, const QString &serial, const QString &account, int bw, int billedBW, int colour, int billedColour) const
+    void total(int dept, const QString &serial, const QString &account, int bw, int billedBW, int colour,
+               int billedColour) const
     {
         rows.insert(QStringLiteral("Clicks"),
-                    {{QStringLiteral("DepartmentID"), dept}, {QStringLiteral("SerialNumber"), serial},
-                     {QStringLiteral("AccountCode"), account}, {QStringLiteral("CumulativeTotalBW"), bw},
-                     {QStringLiteral("TotalBilledForBW"), billedBW}, {QStringLiteral("BillingAmountBW"), bw - billedBW},
-                     {QStringLiteral("CumulativeTotalColour"), colour}, {QStringLiteral("TotalBilledForColour"), billedColour},
+                    {{QStringLiteral("DepartmentID"), dept},
+                     {QStringLiteral("SerialNumber"), serial},
+                     {QStringLiteral("AccountCode"), account},
+                     {QStringLiteral("CumulativeTotalBW"), bw},
+                     {QStringLiteral("TotalBilledForBW"), billedBW},
+                     {QStringLiteral("BillingAmountBW"), bw - billedBW},
+                     {QStringLiteral("CumulativeTotalColour"), colour},
+                     {QStringLiteral("TotalBilledForColour"), billedColour},
                      {QStringLiteral("BillingAmountColour"), colour - billedColour},
-                     {QStringLiteral("CumulativeTotal"), bw + colour}, {QStringLiteral("TotalBilledFor"), billedBW + billedColour}});
+                     {QStringLiteral("CumulativeTotal"), bw + colour},
+                     {QStringLiteral("TotalBilledFor"), billedBW + billedColour}});
     }
     void run() { BillingRun(rows.db(), h.host, h.messages).MarkAsBilled(); }
 
     QList<QVariantMap> history() const
     {
-        return rows.select(QStringLiteral("SELECT * FROM BillingHistory ORDER BY DepartmentID, SerialNumber, AccountCode"));
+        return rows.select(
+            QStringLiteral("SELECT * FROM BillingHistory ORDER BY DepartmentID, SerialNumber, AccountCode"));
     }
     QList<QVariantMap> clicks() const
     {
@@ -57,10 +65,10 @@ struct Billing
         device(d2, QStringLiteral("S1"), QStringLiteral("9.99"), QStringLiteral("9.99"));
         total(d1, QStringLiteral("S1"), QStringLiteral("A1"), 1000, 0, 100, 0);
         total(d1, QStringLiteral("S1"), QStringLiteral("A2"), 500, 500, 30, 10); // only colour grew
-        total(d1, QStringLiteral("S1"), QStringLiteral("A3"), 7, 7, 3, 3);      // nothing to bill
+        total(d1, QStringLiteral("S1"), QStringLiteral("A3"), 7, 7, 3, 3); // nothing to bill
         total(d1, QStringLiteral("S2"), QStringLiteral("A1"), 3, 0, 2, 0);
-        total(d1, QStringLiteral("S3"), QStringLiteral("A1"), 40, 0, 10, 0);    // no device row
-        total(d2, QStringLiteral("S1"), QStringLiteral("A1"), 100, 0, 0, 0);    // other department
+        total(d1, QStringLiteral("S3"), QStringLiteral("A1"), 40, 0, 10, 0); // no device row
+        total(d2, QStringLiteral("S1"), QStringLiteral("A1"), 100, 0, 0, 0); // other department
         // A device without a colour charge: that amount and the total stay unknown (NULL).
         rows.addMachine(d1, QStringLiteral("S4"), {{QStringLiteral("ClickChargeBW"), QStringLiteral("0.5")}});
         total(d1, QStringLiteral("S4"), QStringLiteral("A1"), 1, 0, 1, 0);
@@ -74,7 +82,8 @@ struct Billing
 
 QString amounts(const QVariantMap &row)
 {
-    return QStringList{row.value(QStringLiteral("SerialNumber")).toString(), row.value(QStringLiteral("AccountCode")).toString(),
+    return QStringList{row.value(QStringLiteral("SerialNumber")).toString(),
+                       row.value(QStringLiteral("AccountCode")).toString(),
                        row.value(QStringLiteral("AmountBilledForBW")).toString(),
                        row.value(QStringLiteral("AmountBilledForColour")).toString(),
                        row.value(QStringLiteral("AmountBilledForTotal")).toString()}
@@ -115,8 +124,9 @@ void tst_BillingRun::historyAndMovedTotals()
         QCOMPARE(row.value(QStringLiteral("DepartmentID")).toInt(), b.d1);
         got << amounts(row);
     }
-    QCOMPARE(got, QStringList({QStringLiteral("S1 A1 50.0000 20.0000 70.0000"), QStringLiteral("S1 A2 0.0000 4.0000 4.0000"),
-                               QStringLiteral("S2 A1 0.0999 3.0000 3.0999"), QStringLiteral("S4 A1 0.5000  ")}));
+    QCOMPARE(got,
+             QStringList({QStringLiteral("S1 A1 50.0000 20.0000 70.0000"), QStringLiteral("S1 A2 0.0000 4.0000 4.0000"),
+                          QStringLiteral("S2 A1 0.0999 3.0000 3.0999"), QStringLiteral("S4 A1 0.5000  ")}));
     const QDateTime billed = history.first().value(QStringLiteral("BillingDate")).toDateTime();
     QVERIFY(billed.isValid());
     for (const QVariantMap &row : history)
@@ -131,7 +141,8 @@ void tst_BillingRun::historyAndMovedTotals()
         if (marked) {
             QCOMPARE(row.value(QStringLiteral("TotalBilledFor")), row.value(QStringLiteral("CumulativeTotal")));
             QCOMPARE(row.value(QStringLiteral("TotalBilledForBW")), row.value(QStringLiteral("CumulativeTotalBW")));
-            QCOMPARE(row.value(QStringLiteral("TotalBilledForColour")), row.value(QStringLiteral("CumulativeTotalColour")));
+            QCOMPARE(row.value(QStringLiteral("TotalBilledForColour")),
+                     row.value(QStringLiteral("CumulativeTotalColour")));
             QCOMPARE(row.value(QStringLiteral("BillingAmountBW")).toLongLong(), 0LL);
             QCOMPARE(row.value(QStringLiteral("BillingAmountColour")).toLongLong(), 0LL);
             QCOMPARE(row.value(QStringLiteral("BillingAmountDate")).toDateTime(), billed);
@@ -139,7 +150,8 @@ void tst_BillingRun::historyAndMovedTotals()
             QVERIFY2(row.value(QStringLiteral("BillingAmountDate")).isNull(), qPrintable(key));
         }
     }
-    const QVariantMap other = b.rows.one(QStringLiteral("SELECT * FROM Clicks WHERE DepartmentID = :d"), {{QStringLiteral("d"), b.d2}});
+    const QVariantMap other
+        = b.rows.one(QStringLiteral("SELECT * FROM Clicks WHERE DepartmentID = :d"), {{QStringLiteral("d"), b.d2}});
     QCOMPARE(other.value(QStringLiteral("TotalBilledFor")).toLongLong(), 0LL);
     QCOMPARE(other.value(QStringLiteral("BillingAmountBW")).toLongLong(), 100LL);
 
@@ -173,7 +185,8 @@ void tst_BillingRun::failureLeavesNothingHalfDone_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("cause");
-    for (const auto &[tag, engine] : {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL"), std::pair("odbc", "QODBC")}) {
+    for (const auto &[tag, engine] :
+         {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL"), std::pair("odbc", "QODBC")}) {
         // The second history row is refused after the first one was written.
         QTest::newRow((QByteArray(tag) + "/history row refused").constData())
             << QString::fromLatin1(engine) << QStringLiteral("history") << QStringLiteral("refused by the test");
@@ -198,12 +211,14 @@ void tst_BillingRun::failureLeavesNothingHalfDone()
     auto refuse = [&](const QString &when, const QString &table, const QString &condition) {
         if (sqlite) {
             b.rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 WHEN %3 "
-                                       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END").arg(when, table, condition));
+                                       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                            .arg(when, table, condition));
         } else {
             b.rows.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
                                        "RAISE EXCEPTION 'refused by the test'; END $$ LANGUAGE plpgsql"));
-            b.rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION refuse()")
-                            .arg(when, table, condition));
+            b.rows.exec(
+                QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION refuse()")
+                    .arg(when, table, condition));
         }
     };
     if (failure == QLatin1String("history"))
@@ -211,7 +226,8 @@ void tst_BillingRun::failureLeavesNothingHalfDone()
     else if (failure == QLatin1String("marking"))
         refuse(QStringLiteral("UPDATE"), QStringLiteral("Clicks"), QStringLiteral("NEW.SerialNumber = 'S1'"));
     else
-        b.rows.exec(QStringLiteral("UPDATE Machines SET ClickChargeColour = 900000000000000 WHERE SerialNumber = 'S2'"));
+        b.rows.exec(
+            QStringLiteral("UPDATE Machines SET ClickChargeColour = 900000000000000 WHERE SerialNumber = 'S2'"));
     const QList<QVariantMap> before = b.clicks();
 
     b.run();
@@ -226,7 +242,8 @@ void tst_BillingRun::failureLeavesNothingHalfDone()
     QCOMPARE(b.h.host.calls, QStringList());
 
     // The cause removed, the same department bills once.
-    b.rows.exec(sqlite ? QStringLiteral("DROP TRIGGER IF EXISTS refuse") : QStringLiteral("DROP FUNCTION IF EXISTS refuse() CASCADE"));
+    b.rows.exec(sqlite ? QStringLiteral("DROP TRIGGER IF EXISTS refuse")
+                       : QStringLiteral("DROP FUNCTION IF EXISTS refuse() CASCADE"));
     b.rows.exec(QStringLiteral("UPDATE Machines SET ClickChargeColour = 1.5 WHERE SerialNumber = 'S2'"));
     b.run();
     QCOMPARE(b.h.messages.texts.size(), 1);

@@ -94,13 +94,18 @@ void tst_DataModuleProcessing::collectionRun()
     const QDateTime when = at(QStringLiteral("2024-04-02 09:15:00"));
     for (const char *account : {"A1", "A2"})
         m.rows.insert(QStringLiteral("InputData"),
-                      {{QStringLiteral("DepartmentID"), m.department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
-                       {QStringLiteral("AccountCode"), QString::fromLatin1(account)}, {QStringLiteral("ReadingDate"), when},
-                       {QStringLiteral("ModelName"), QStringLiteral("MX-1")}, {QStringLiteral("DeviceName"), QStringLiteral("Copier")},
+                      {{QStringLiteral("DepartmentID"), m.department},
+                       {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
+                       {QStringLiteral("AccountCode"), QString::fromLatin1(account)},
+                       {QStringLiteral("ReadingDate"), when},
+                       {QStringLiteral("ModelName"), QStringLiteral("MX-1")},
+                       {QStringLiteral("DeviceName"), QStringLiteral("Copier")},
                        {QStringLiteral("CurrentReadingBW"), 300}});
     m.rows.insert(QStringLiteral("MachineInputData"),
-                  {{QStringLiteral("DepartmentID"), m.department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
-                   {QStringLiteral("ReadingDate"), when}, {QStringLiteral("ScanBW"), 12},
+                  {{QStringLiteral("DepartmentID"), m.department},
+                   {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
+                   {QStringLiteral("ReadingDate"), when},
+                   {QStringLiteral("ScanBW"), 12},
                    {QStringLiteral("DeviceName"), QStringLiteral("Copier (device)")}});
     QVERIFY(m.connect());
     QCOMPARE(m.dm.atblMachines->count(), 0);
@@ -126,7 +131,10 @@ void tst_DataModuleProcessing::collectionRun()
     QCOMPARE(column(m.dm.aqryMachinesMaster, QStringLiteral("SerialNumber")), QStringList{QStringLiteral("S1")});
     QCOMPARE(m.dm.aqryAccountsMaster->count(), 2);
     QCOMPARE(column(m.dm.atblMachineClicks, QStringLiteral("TotalScans")), QStringList{QStringLiteral("12")});
-    QCOMPARE(m.rows.one(QStringLiteral("SELECT SUM(CumulativeTotalBW) AS CumulativeTotalBW FROM Clicks")).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 600LL);
+    QCOMPARE(m.rows.one(QStringLiteral("SELECT SUM(CumulativeTotalBW) AS CumulativeTotalBW FROM Clicks"))
+                 .value(QStringLiteral("CumulativeTotalBW"))
+                 .toLongLong(),
+             600LL);
     // Progress went to the collection dialog's bar it was given.
     QVERIFY(m.observer.progress.ranges.contains(QPair<int, int>(0, 4)));
     QVERIFY(m.observer.progress.ranges.contains(QPair<int, int>(0, 1)));
@@ -138,13 +146,17 @@ void tst_DataModuleProcessing::manualEntryAndBilling()
     QUELT_TEST_DATABASE(tdb, engine);
     Module m(tdb);
     const QDateTime when = at(QStringLiteral("2024-04-02 09:15:00"));
-    m.rows.addMachine(m.department, QStringLiteral("SA1"), {{QStringLiteral("StandAlone"), true},
-                                                           {QStringLiteral("ClickChargeBW"), QStringLiteral("0.0500")},
-                                                           {QStringLiteral("ClickChargeColour"), QStringLiteral("0.2000")}});
+    m.rows.addMachine(m.department, QStringLiteral("SA1"),
+                      {{QStringLiteral("StandAlone"), true},
+                       {QStringLiteral("ClickChargeBW"), QStringLiteral("0.0500")},
+                       {QStringLiteral("ClickChargeColour"), QStringLiteral("0.2000")}});
     m.rows.insert(QStringLiteral("StandAloneData"),
-                  {{QStringLiteral("DepartmentID"), m.department}, {QStringLiteral("SerialNumber"), QStringLiteral("SA1")},
-                   {QStringLiteral("AccountCode"), QStringLiteral("A1")}, {QStringLiteral("ReadingDate"), when},
-                   {QStringLiteral("CurrentReadingBW"), 1000}, {QStringLiteral("CurrentReadingColour"), 100}});
+                  {{QStringLiteral("DepartmentID"), m.department},
+                   {QStringLiteral("SerialNumber"), QStringLiteral("SA1")},
+                   {QStringLiteral("AccountCode"), QStringLiteral("A1")},
+                   {QStringLiteral("ReadingDate"), when},
+                   {QStringLiteral("CurrentReadingBW"), 1000},
+                   {QStringLiteral("CurrentReadingColour"), 100}});
     QVERIFY(m.connect());
     DataModuleProcessing processing(m.dm, m.messages, m.clock, m.matched, m.observer.processProgress());
 

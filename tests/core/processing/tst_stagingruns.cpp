@@ -86,8 +86,9 @@ QString scriptBeforeRunKeys(const QString &script)
 {
     QString s = script;
     s.remove(QRegularExpression(QStringLiteral(",\\n\\s*RunKey\\s+INT(EGER)?\\n")));
-    s.remove(QRegularExpression(QStringLiteral("-- One row per run .*?CREATE TABLE StagingRuns \\(.*?\\n\\)(;|\\nGO)\\n"),
-                                QRegularExpression::DotMatchesEverythingOption));
+    s.remove(
+        QRegularExpression(QStringLiteral("-- One row per run .*?CREATE TABLE StagingRuns \\(.*?\\n\\)(;|\\nGO)\\n"),
+                           QRegularExpression::DotMatchesEverythingOption));
     s.remove(QRegularExpression(QStringLiteral("CREATE INDEX IX_\\w+_Run ON [^\\n]*(;|\\nGO)\\n")));
     s.remove(QStringLiteral(", I.RunKey"));
     s.remove(QStringLiteral("I.RunKey, "));
@@ -129,17 +130,20 @@ void tst_StagingRuns::runsKeepToTheirOwnRows()
     Rows rows(tdb.db());
     const int department = rows.addDepartment(QStringLiteral("D1"));
     rows.addMachine(department, QStringLiteral("S1"));
-    rows.insert(QStringLiteral("Clicks"), {{D, department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
-                                           {QStringLiteral("AccountCode"), QStringLiteral("A1")},
-                                           {QStringLiteral("LastReadingBW"), 1000},
-                                           {QStringLiteral("DateLastCollected"), at(QStringLiteral("2024-01-01 08:00:00"))}});
+    rows.insert(QStringLiteral("Clicks"),
+                {{D, department},
+                 {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
+                 {QStringLiteral("AccountCode"), QStringLiteral("A1")},
+                 {QStringLiteral("LastReadingBW"), 1000},
+                 {QStringLiteral("DateLastCollected"), at(QStringLiteral("2024-01-01 08:00:00"))}});
     FixedClock clock;
 
     // Workstation A has staged and waits at "process now?": a reading of a known device and one
     // of a device no department has yet.
     auto runA = db::StagingRun::begin(tdb.db(), department, clock);
-    stage(tdb.db(), *runA, {reading(department, QStringLiteral("S1"), QStringLiteral("A1"), 1500, 1),
-                            reading(department, QStringLiteral("S9"), QStringLiteral("A9"), 70, 1)});
+    stage(tdb.db(), *runA,
+          {reading(department, QStringLiteral("S1"), QStringLiteral("A1"), 1500, 1),
+           reading(department, QStringLiteral("S9"), QStringLiteral("A9"), 70, 1)});
 
     // Workstation B, same department, stages a new device of its own and then processes, declines
     // or exits.
@@ -155,7 +159,8 @@ void tst_StagingRuns::runsKeepToTheirOwnRows()
         if (other == QLatin1String("exits"))
             db::StagingRun::clearEndedRuns(b.db);
         QCOMPARE(messages, QStringList());
-        QCOMPARE(rows.count(QStringLiteral("Machines WHERE SerialNumber = 'S2'")), qlonglong(other == QLatin1String("processes")));
+        QCOMPARE(rows.count(QStringLiteral("Machines WHERE SerialNumber = 'S2'")),
+                 qlonglong(other == QLatin1String("processes")));
         // B neither registered A's new device nor dropped its reading as unregistered.
         QCOMPARE(rows.count(QStringLiteral("Machines WHERE SerialNumber = 'S9'")), 0LL);
         QCOMPARE(rows.count(QStringLiteral("InputData WHERE RunKey = %1").arg(runB->key())), 0LL);
@@ -194,8 +199,10 @@ void tst_StagingRuns::deadRunsRowsGoToTheNextRun()
         deadKey = runC->key();
         stage(c.db, *runC, {reading(department, QStringLiteral("S1"), QStringLiteral("A1"), 300, 3)});
         Rows(c.db).insert(QStringLiteral("StandAloneData"),
-                          {{D, department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
-                           {QStringLiteral("AccountCode"), QStringLiteral("A2")}, {QStringLiteral("CurrentReadingBW"), 20},
+                          {{D, department},
+                           {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
+                           {QStringLiteral("AccountCode"), QStringLiteral("A2")},
+                           {QStringLiteral("CurrentReadingBW"), 20},
                            {QStringLiteral("ReadingDate"), at(QStringLiteral("2024-02-04 08:00:00"))},
                            {QStringLiteral("RunKey"), deadKey}});
 
@@ -242,7 +249,9 @@ void tst_StagingRuns::leaseRenewedWhileTheRunLives()
     const QDateTime start = clock.value;
     auto run = db::StagingRun::begin(tdb.db(), department, clock);
     const auto lease = [&] {
-        return rows.one(QStringLiteral("SELECT LeaseExpires FROM StagingRuns")).value(QStringLiteral("LeaseExpires")).toLongLong();
+        return rows.one(QStringLiteral("SELECT LeaseExpires FROM StagingRuns"))
+            .value(QStringLiteral("LeaseExpires"))
+            .toLongLong();
     };
     QCOMPARE(lease(), start.toMSecsSinceEpoch() + db::StagingRun::LeaseMs);
 
@@ -287,10 +296,13 @@ void tst_StagingRuns::databaseBeforeRunKeys()
 
     Rows rows(db);
     const int department = rows.addDepartment(QStringLiteral("D1"));
-    QCOMPARE(execSql(db, QStringLiteral("INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode, ReadingDate, CurrentReadingBW) "
-                                        "VALUES (:d, 'S1', 'A1', :t, 55)"),
-                     {{QStringLiteral("d"), department}, {QStringLiteral("t"), at(QStringLiteral("2024-02-01 08:00:00"))}}),
-             QString());
+    QCOMPARE(
+        execSql(db,
+                QStringLiteral(
+                    "INSERT INTO InputData (DepartmentID, SerialNumber, AccountCode, ReadingDate, CurrentReadingBW) "
+                    "VALUES (:d, 'S1', 'A1', :t, 55)"),
+                {{QStringLiteral("d"), department}, {QStringLiteral("t"), at(QStringLiteral("2024-02-01 08:00:00"))}}),
+        QString());
 
     // The programs refuse to stage on it.
     FixedClock clock;
@@ -302,7 +314,8 @@ void tst_StagingRuns::databaseBeforeRunKeys()
     QVERIFY2(changes.contains(QStringLiteral("added RunKey to InputData")), qPrintable(changes.join(", ")));
     QCOMPARE(db::SchemaInstaller::upgrade(db), QStringList());
     QVERIFY(db::StagingRun::schemaHasRunKeys(db));
-    for (const char *view : {"TestMachines", "MachineTestMachines", "TestAccountCodes", "TestClicks", "MachineTestClicks"})
+    for (const char *view :
+         {"TestMachines", "MachineTestMachines", "TestAccountCodes", "TestClicks", "MachineTestClicks"})
         QCOMPARE(execSql(db, QStringLiteral("SELECT RunKey FROM %1").arg(QLatin1String(view))), QString());
 
     // The reading staged before is a leftover: the next run of its department processes it.

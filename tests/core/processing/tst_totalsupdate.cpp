@@ -30,7 +30,8 @@ QList<MeterColumns> metersOf(const QString &table)
 {
     QList<MeterColumns> meters = {
         {QStringLiteral("CurrentReadingBW"), QStringLiteral("LastReadingBW"), QStringLiteral("CumulativeTotalBW")},
-        {QStringLiteral("CurrentReadingColour"), QStringLiteral("LastReadingColour"), QStringLiteral("CumulativeTotalColour")},
+        {QStringLiteral("CurrentReadingColour"), QStringLiteral("LastReadingColour"),
+         QStringLiteral("CumulativeTotalColour")},
     };
     const bool clicks = table == QLatin1String("Clicks");
     const QStringList names = clicks ? db::schema::accountMetersA() + db::schema::accountMetersB()
@@ -88,7 +89,8 @@ struct Scene
 
     QVariantMap key(const QString &serial, const QString &account, int dept = -1) const
     {
-        QVariantMap k{{QStringLiteral("DepartmentID"), dept < 0 ? department : dept}, {QStringLiteral("SerialNumber"), serial}};
+        QVariantMap k{{QStringLiteral("DepartmentID"), dept < 0 ? department : dept},
+                      {QStringLiteral("SerialNumber"), serial}};
         if (clicks)
             k.insert(QStringLiteral("AccountCode"), account);
         return k;
@@ -125,18 +127,21 @@ struct Scene
     {
         if (rows.db().driverName() == QLatin1String("QSQLITE")) {
             rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 WHEN %2 "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END").arg(refused, condition));
+                                     "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                          .arg(refused, condition));
         } else {
             rows.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
                                      "RAISE EXCEPTION 'refused by the test'; END $$ LANGUAGE plpgsql"));
             rows.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 FOR EACH ROW "
-                                     "WHEN (%2) EXECUTE FUNCTION refuse()").arg(refused, condition));
+                                     "WHEN (%2) EXECUTE FUNCTION refuse()")
+                          .arg(refused, condition));
         }
     }
     QString failure(const QString &message, const QString &serial, const QString &account, const QString &step,
                     const QString &noted) const
     {
-        return QStringLiteral("Error in dmADOQuelt.%1.\n%2\n%3 %4 %5 %6").arg(operationOf(table), message, serial, account, step, noted);
+        return QStringLiteral("Error in dmADOQuelt.%1.\n%2\n%3 %4 %5 %6")
+            .arg(operationOf(table), message, serial, account, step, noted);
     }
 
     Rows rows;
@@ -149,12 +154,17 @@ struct Scene
 
 void addRows(const std::function<void(const QByteArray &, const QString &, const QString &)> &add)
 {
-    for (const auto &[engineTag, engine] : {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL"), std::pair("odbc", "QODBC")})
+    for (const auto &[engineTag, engine] :
+         {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL"), std::pair("odbc", "QODBC")})
         for (const char *table : {"Clicks", "MachineClicks"})
             add(QByteArray(engineTag) + '/' + table, QString::fromLatin1(engine), QString::fromLatin1(table));
 }
 
-enum Outcome { Applied, Skipped, Fails };
+enum Outcome {
+    Applied,
+    Skipped,
+    Fails
+};
 
 } // namespace
 
@@ -230,7 +240,9 @@ void tst_TotalsUpdate::counterRule_data()
     const QDateTime none;
     const qlonglong max = INT_MAX, min = INT_MIN;
     addRows([&](const QByteArray &tag, const QString &engine, const QString &table) {
-        auto row = [&](const char *name) -> QTestData & { return QTest::newRow((tag + '/' + name).constData()) << engine << table; };
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow((tag + '/' + name).constData()) << engine << table;
+        };
         row("first reading") << 500LL << 0LL << 0LL << true << none << d1 << Applied << 500LL;
         row("increase") << 150LL << 100LL << 1000LL << true << d1 << d2 << Applied << 1050LL;
         row("equal reading") << 100LL << 100LL << 1000LL << true << d1 << d2 << Applied << 1000LL;
@@ -240,13 +252,15 @@ void tst_TotalsUpdate::counterRule_data()
         row("later by a millisecond") << 150LL << 100LL << 1000LL << true << d1 << d1.addMSecs(1) << Applied << 1050LL;
         row("total row without a date") << 150LL << 100LL << 1000LL << true << none << d1 << Applied << 1050LL;
         row("reading without a date") << 150LL << 100LL << 1000LL << true << d1 << none << Skipped << 0LL;
-        row("reading without a date, total without") << 150LL << 100LL << 1000LL << true << none << none << Skipped << 0LL;
+        row("reading without a date, total without")
+            << 150LL << 100LL << 1000LL << true << none << none << Skipped << 0LL;
         // Naive wall-clock comparison, also where central Europe skips or repeats an hour.
-        row("inside the spring-forward gap") << 150LL << 100LL << 1000LL << true << at(QStringLiteral("2024-03-31 01:59:00"))
-                                             << at(QStringLiteral("2024-03-31 02:30:00")) << Applied << 1050LL;
-        row("autumn repeat, earlier wall clock") << 150LL << 100LL << 1000LL << true
-                                                 << at(QStringLiteral("2024-10-27 02:45:00"))
-                                                 << at(QStringLiteral("2024-10-27 02:15:00")) << Skipped << 0LL;
+        row("inside the spring-forward gap")
+            << 150LL << 100LL << 1000LL << true << at(QStringLiteral("2024-03-31 01:59:00"))
+            << at(QStringLiteral("2024-03-31 02:30:00")) << Applied << 1050LL;
+        row("autumn repeat, earlier wall clock")
+            << 150LL << 100LL << 1000LL << true << at(QStringLiteral("2024-10-27 02:45:00"))
+            << at(QStringLiteral("2024-10-27 02:15:00")) << Skipped << 0LL;
         row("highest total") << max << 0LL << 0LL << false << d1 << d2 << Applied << max;
         row("above the highest total") << max << 0LL << 1LL << false << d1 << d2 << Fails << 0LL;
         // From the lowest to the highest reading: 32-bit arithmetic would wrap to total - 1.
@@ -299,7 +313,8 @@ void tst_TotalsUpdate::counterRule()
             QCOMPARE(after.value(meters[i].cumulative).toLongLong(), total + offset);
         }
     }
-    QCOMPARE(after.value(QStringLiteral("DateLastCollected")).toDateTime(), outcome == Applied ? readingDate : lastDate);
+    QCOMPARE(after.value(QStringLiteral("DateLastCollected")).toDateTime(),
+             outcome == Applied ? readingDate : lastDate);
     QCOMPARE(s.machine(QStringLiteral("S1")).value(QStringLiteral("DateLastCollected")).toDateTime(),
              outcome == Applied ? readingDate : QDateTime());
     if (outcome == Fails) {
@@ -307,7 +322,8 @@ void tst_TotalsUpdate::counterRule()
         QCOMPARE(s.h.messages.types.first(), MsgDlgType::mtError);
         QCOMPARE(s.h.messages.buttonSets.first(), MsgDlgButtons(mbOK));
         const QString text = s.h.messages.texts.first();
-        QVERIFY2(text.startsWith(QStringLiteral("Error in dmADOQuelt.%1.\nCumulativeTotalBW would be ").arg(operationOf(table))),
+        QVERIFY2(text.startsWith(
+                     QStringLiteral("Error in dmADOQuelt.%1.\nCumulativeTotalBW would be ").arg(operationOf(table))),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("outside the range of a 32-bit integer\nS1 %1 Step3 ").arg(s.account(1))),
                  qPrintable(text));
@@ -344,7 +360,8 @@ void tst_TotalsUpdate::everyMeterAndDerivedColumn()
         value.insert(meters[i].cumulative, 1000 + 10 * i);
         staged.insert(meters[i].staged, 1000 + 10 * i);
     }
-    const QVariantMap untouched{{QStringLiteral("TotalBilledForBW"), 300}, {QStringLiteral("TotalBilledForColour"), 40},
+    const QVariantMap untouched{{QStringLiteral("TotalBilledForBW"), 300},
+                                {QStringLiteral("TotalBilledForColour"), 40},
                                 {QStringLiteral("TotalBilledFor"), 340}};
     QVariantMap before = untouched;
     if (!s.clicks)
@@ -382,7 +399,8 @@ void tst_TotalsUpdate::everyMeterAndDerivedColumn()
                  sum({QStringLiteral("CumulativePrintsBW"), QStringLiteral("CumulativePrintsColour"),
                       QStringLiteral("CumulativeOtherPrintsColour"), QStringLiteral("CumulativeOtherPrintsBW"),
                       QStringLiteral("CumulativeFilingPrintsBW"), QStringLiteral("CumulativeFilingPrintsColour"),
-                      QStringLiteral("CumulativeFilingPrintsTwoColour"), QStringLiteral("CumulativeFilingPrintsSingleColour")}));
+                      QStringLiteral("CumulativeFilingPrintsTwoColour"),
+                      QStringLiteral("CumulativeFilingPrintsSingleColour")}));
         QCOMPARE(after.value(QStringLiteral("TotalScans")).toLongLong(),
                  sum({QStringLiteral("CumulativeScanBW"), QStringLiteral("CumulativeScanColour"),
                       QStringLiteral("CumulativeScanSingleColour"), QStringLiteral("CumulativeScanTwoColour")}));
@@ -421,10 +439,12 @@ void tst_TotalsUpdate::deviceDetails()
     s.total(QStringLiteral("S1"), s.account(1));
     s.total(QStringLiteral("S2"), s.account(2));
     s.stage(QStringLiteral("S1"), s.account(1), d1,
-            {{QStringLiteral("DeviceName"), QStringLiteral("Copier 1")}, {QStringLiteral("MachineCode"), QStringLiteral("MC-1")},
+            {{QStringLiteral("DeviceName"), QStringLiteral("Copier 1")},
+             {QStringLiteral("MachineCode"), QStringLiteral("MC-1")},
              {QStringLiteral("Location"), QStringLiteral("Floor 1")}});
     s.stage(QStringLiteral("S1"), s.account(1), d2,
-            {{QStringLiteral("DeviceName"), QStringLiteral("Copier 1b")}, {QStringLiteral("MachineCode"), QStringLiteral("MC-1b")}});
+            {{QStringLiteral("DeviceName"), QStringLiteral("Copier 1b")},
+             {QStringLiteral("MachineCode"), QStringLiteral("MC-1b")}});
     // A reading that is not accepted (no total row) leaves the device alone.
     s.stage(QStringLiteral("S3"), s.account(3), d2, {{QStringLiteral("DeviceName"), QStringLiteral("never")}});
 
@@ -477,7 +497,8 @@ void tst_TotalsUpdate::oneBatch()
     const QDateTime d3 = at(QStringLiteral("2024-01-30 08:00:00"));
     const QString bw = QStringLiteral("CurrentReadingBW");
     s.total(QStringLiteral("S1"), s.account(1));
-    s.total(QStringLiteral("S2"), s.account(2), {{QStringLiteral("LastReadingBW"), 9000}, {QStringLiteral("CumulativeTotalBW"), 20000}});
+    s.total(QStringLiteral("S2"), s.account(2),
+            {{QStringLiteral("LastReadingBW"), 9000}, {QStringLiteral("CumulativeTotalBW"), 20000}});
     for (int i = 0; i < otherTotals; ++i)
         s.total(QStringLiteral("T%1").arg(i), s.account(100 + i), {{QStringLiteral("CumulativeTotalBW"), 5}});
     // Staged newest first: the step applies them oldest first.
@@ -538,7 +559,8 @@ void tst_TotalsUpdate::emptyStaging()
     QCOMPARE(s.h.messages.texts, QStringList());
     QVERIFY(s.h.host.progress.ranges.isEmpty());
     QVERIFY(s.h.host.progress.positions.isEmpty());
-    QCOMPARE(s.totalRow(QStringLiteral("S1"), s.account(1)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 5LL);
+    QCOMPARE(s.totalRow(QStringLiteral("S1"), s.account(1)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+             5LL);
     QCOMPARE(s.h.host.calls, QStringList({QStringLiteral("UpdatingTotals on"), QStringLiteral("UpdatingTotals off")}));
 }
 
@@ -547,14 +569,16 @@ void tst_TotalsUpdate::failureKeepsEarlierRows_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QVariantMap>("badStaged"); // what the second staged row gets
-    QTest::addColumn<QVariantMap>("badTotal");  // what its total row gets
+    QTest::addColumn<QVariantMap>("badTotal"); // what its total row gets
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("notesTotals"); // the failure comes after the total row's columns are noted
 
     const QVariant null = QVariant(QMetaType(QMetaType::Int));
     addRows([&](const QByteArray &tag, const QString &engine, const QString &table) {
-        auto row = [&](const char *name) -> QTestData & { return QTest::newRow((tag + '/' + name).constData()) << engine << table; };
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow((tag + '/' + name).constData()) << engine << table;
+        };
         row("NULL department") << QVariantMap{{QStringLiteral("DepartmentID"), null}} << QVariantMap()
                                << QStringLiteral("DepartmentID is NULL and cannot be read as an integer")
                                << QStringLiteral("Step1") << false;
@@ -567,10 +591,11 @@ void tst_TotalsUpdate::failureKeepsEarlierRows_data()
         row("NULL billed total") << QVariantMap() << QVariantMap{{QStringLiteral("TotalBilledForColour"), null}}
                                  << QStringLiteral("TotalBilledForColour is NULL and cannot be read as an integer")
                                  << QStringLiteral("Step2") << false;
-        row("counter out of range") << QVariantMap{{QStringLiteral("CopiesBW"), INT_MAX}}
-                                    << QVariantMap{{QStringLiteral("CumulativeCopiesBW"), 1}}
-                                    << QStringLiteral("CumulativeCopiesBW would be 2147483648, outside the range of a 32-bit integer")
-                                    << QStringLiteral("Step3") << false;
+        row("counter out of range")
+            << QVariantMap{{QStringLiteral("CopiesBW"), INT_MAX}}
+            << QVariantMap{{QStringLiteral("CumulativeCopiesBW"), 1}}
+            << QStringLiteral("CumulativeCopiesBW would be 2147483648, outside the range of a 32-bit integer")
+            << QStringLiteral("Step3") << false;
         row("derived column out of range")
             << QVariantMap{{QStringLiteral("CurrentReadingColour"), 10}}
             << QVariantMap{{QStringLiteral("CumulativeTotalBW"), INT_MAX - 5}, {QStringLiteral("LastReadingBW"), 200}}
@@ -612,18 +637,21 @@ void tst_TotalsUpdate::failureKeepsEarlierRows()
     const QString noted = notesTotals && s.clicks ? QStringLiteral("LastCopiesTwoColour") : QStringLiteral("Location");
     QCOMPARE(s.h.messages.texts, QStringList{s.failure(message, QStringLiteral("S2"), s.account(2), step, noted)});
     QCOMPARE(s.h.messages.updatingTotalsWhileShown, QList<bool>{false});
-    QCOMPARE(s.h.host.calls, QStringList({QStringLiteral("UpdatingTotals on"), QStringLiteral("machinesWritten"),
-                                          QStringLiteral("UpdatingTotals off")}));
+    QCOMPARE(s.h.host.calls,
+             QStringList({QStringLiteral("UpdatingTotals on"), QStringLiteral("machinesWritten"),
+                          QStringLiteral("UpdatingTotals off")}));
 
     // The first reading stays applied; the failing one and the one after it are not.
-    QCOMPARE(s.totalRow(QStringLiteral("S1"), s.account(1)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 100LL);
+    QCOMPARE(s.totalRow(QStringLiteral("S1"), s.account(1)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+             100LL);
     QCOMPARE(s.machine(QStringLiteral("S1")).value(QStringLiteral("DateLastCollected")).toDateTime(), d1);
     for (int i : {2, 3}) {
         const QString serial = QStringLiteral("S%1").arg(i);
         QVERIFY(s.totalRow(serial, s.account(i)).value(QStringLiteral("DateLastCollected")).isNull());
         QVERIFY(s.machine(serial).value(QStringLiteral("DateLastCollected")).isNull());
     }
-    QCOMPARE(s.totalRow(QStringLiteral("S3"), s.account(3)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 0LL);
+    QCOMPARE(s.totalRow(QStringLiteral("S3"), s.account(3)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+             0LL);
 }
 
 void tst_TotalsUpdate::refusedWriteKeepsEarlierRows_data()
@@ -665,18 +693,21 @@ void tst_TotalsUpdate::refusedWriteKeepsEarlierRows()
     QVERIFY2(text.contains(QLatin1String("refused by the test")), qPrintable(text));
     // The flag is clear: the noted column is the total row's, which only the per-account step notes.
     const QString noted = s.clicks ? QStringLiteral("LastCopiesTwoColour") : QString();
-    const QString tail = QStringLiteral("\nS2 %1 %2 %3")
-                             .arg(s.account(2), deviceRefused ? QStringLiteral("Step5") : QStringLiteral("Step4"), noted);
+    const QString tail
+        = QStringLiteral("\nS2 %1 %2 %3")
+              .arg(s.account(2), deviceRefused ? QStringLiteral("Step5") : QStringLiteral("Step4"), noted);
     QVERIFY2(text.endsWith(tail), qPrintable(text));
 
     // Everything before the refused row stays; when the device row is refused, the reading's
     // total row was already written and stays too.
-    QCOMPARE(s.totalRow(QStringLiteral("S1"), s.account(1)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 100LL);
+    QCOMPARE(s.totalRow(QStringLiteral("S1"), s.account(1)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+             100LL);
     QCOMPARE(s.machine(QStringLiteral("S1")).value(QStringLiteral("DateLastCollected")).toDateTime(), d1);
     QCOMPARE(s.totalRow(QStringLiteral("S2"), s.account(2)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
              deviceRefused ? 200LL : 0LL);
     QVERIFY(s.machine(QStringLiteral("S2")).value(QStringLiteral("DateLastCollected")).isNull());
-    QCOMPARE(s.totalRow(QStringLiteral("S3"), s.account(3)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(), 0LL);
+    QCOMPARE(s.totalRow(QStringLiteral("S3"), s.account(3)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+             0LL);
     QVERIFY(s.machine(QStringLiteral("S3")).value(QStringLiteral("DateLastCollected")).isNull());
 }
 
@@ -710,8 +741,9 @@ void tst_TotalsUpdate::refusedSecondFoldKeepsFirst()
     const QString text = s.h.messages.texts.first();
     QVERIFY2(text.contains(QLatin1String("refused by the test")), qPrintable(text));
     const QString noted = s.clicks ? QStringLiteral("LastCopiesTwoColour") : QString();
-    const QString tail = QStringLiteral("\nS1 %1 %2 %3")
-                             .arg(s.account(1), deviceRefused ? QStringLiteral("Step5") : QStringLiteral("Step4"), noted);
+    const QString tail
+        = QStringLiteral("\nS1 %1 %2 %3")
+              .arg(s.account(1), deviceRefused ? QStringLiteral("Step5") : QStringLiteral("Step4"), noted);
     QVERIFY2(text.endsWith(tail), qPrintable(text));
 
     const QVariantMap total = s.totalRow(QStringLiteral("S1"), s.account(1));
@@ -734,8 +766,9 @@ void tst_TotalsUpdate::writtenWithoutTemporaryTables()
     QFETCH(QString, table);
     QUELT_TEST_DATABASE(tdb, QStringLiteral("QPSQL")); // a fresh connection: no temporary table made yet
     Scene s(tdb, table);
-    s.rows.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, CURRENT_USER', "
-                               "current_database()); END $$"));
+    s.rows.exec(
+        QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, CURRENT_USER', "
+                       "current_database()); END $$"));
     QSqlQuery probe(tdb.db());
     QVERIFY(!probe.exec(QStringLiteral("CREATE TEMPORARY TABLE probe (x INTEGER)")));
 
@@ -749,7 +782,9 @@ void tst_TotalsUpdate::writtenWithoutTemporaryTables()
 
     QVERIFY2(s.h.messages.texts.isEmpty(), qPrintable(s.h.messages.texts.join(QLatin1Char('|'))));
     for (int i : {1, 2}) {
-        QCOMPARE(s.totalRow(QStringLiteral("S%1").arg(i), s.account(i)).value(QStringLiteral("CumulativeTotalBW")).toLongLong(),
+        QCOMPARE(s.totalRow(QStringLiteral("S%1").arg(i), s.account(i))
+                     .value(QStringLiteral("CumulativeTotalBW"))
+                     .toLongLong(),
                  100LL * i);
         QCOMPARE(s.machine(QStringLiteral("S%1").arg(i)).value(QStringLiteral("DateLastCollected")).toDateTime(), date);
     }

@@ -26,7 +26,11 @@ using namespace quelt::test;
 
 namespace {
 
-enum class Operation { Totals, Billing, Process };
+enum class Operation {
+    Totals,
+    Billing,
+    Process
+};
 
 void perform(Operation operation, Harness &h)
 {
@@ -58,18 +62,25 @@ int seedDepartment(Rows &rows, const QString &name)
 {
     const int department = rows.addDepartment(name);
     rows.addMachine(department, QStringLiteral("S1"),
-                    {{QStringLiteral("ClickChargeBW"), QStringLiteral("1")}, {QStringLiteral("ClickChargeColour"), QStringLiteral("1")}});
+                    {{QStringLiteral("ClickChargeBW"), QStringLiteral("1")},
+                     {QStringLiteral("ClickChargeColour"), QStringLiteral("1")}});
     for (const QString &account : Accounts) {
-        const QVariantMap key{{QStringLiteral("DepartmentID"), department}, {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
+        const QVariantMap key{{QStringLiteral("DepartmentID"), department},
+                              {QStringLiteral("SerialNumber"), QStringLiteral("S1")},
                               {QStringLiteral("AccountCode"), account}};
         QVariantMap total = key;
-        total.insert({{QStringLiteral("LastReadingBW"), 1000}, {QStringLiteral("CumulativeTotalBW"), 1000},
-                      {QStringLiteral("BillingAmountBW"), 1000}, {QStringLiteral("LastReadingColour"), 100},
-                      {QStringLiteral("CumulativeTotalColour"), 100}, {QStringLiteral("BillingAmountColour"), 100},
-                      {QStringLiteral("CumulativeTotal"), 1100}, {QStringLiteral("DateLastCollected"), at(QStringLiteral("2024-01-01 08:00:00"))}});
+        total.insert({{QStringLiteral("LastReadingBW"), 1000},
+                      {QStringLiteral("CumulativeTotalBW"), 1000},
+                      {QStringLiteral("BillingAmountBW"), 1000},
+                      {QStringLiteral("LastReadingColour"), 100},
+                      {QStringLiteral("CumulativeTotalColour"), 100},
+                      {QStringLiteral("BillingAmountColour"), 100},
+                      {QStringLiteral("CumulativeTotal"), 1100},
+                      {QStringLiteral("DateLastCollected"), at(QStringLiteral("2024-01-01 08:00:00"))}});
         rows.insert(QStringLiteral("Clicks"), total);
         QVariantMap staged = key;
-        staged.insert({{QStringLiteral("CurrentReadingBW"), 1500}, {QStringLiteral("CurrentReadingColour"), 150},
+        staged.insert({{QStringLiteral("CurrentReadingBW"), 1500},
+                       {QStringLiteral("CurrentReadingColour"), 150},
                        {QStringLiteral("ReadingDate"), at(QStringLiteral("2024-02-01 08:00:00"))}});
         rows.insert(QStringLiteral("InputData"), staged);
     }
@@ -98,19 +109,22 @@ private Q_SLOTS:
 void tst_Workstations::everyPageBilledOnce_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<Operation>("first");  // reaches its write while ...
+    QTest::addColumn<Operation>("first"); // reaches its write while ...
     QTest::addColumn<Operation>("second"); // ... this one starts on the other workstation
-    QTest::addColumn<int>("billedBW");     // per total row at the end
+    QTest::addColumn<int>("billedBW"); // per total row at the end
     QTest::addColumn<int>("collectedBW");
 
     for (const auto &[tag, engine] : {std::pair("sqlite", "QSQLITE"), std::pair("postgresql", "QPSQL")}) {
         const QByteArray t(tag);
         // The billing comes second and bills the collection's pages too.
-        QTest::newRow(t + "/billing during a totals run") << engine << Operation::Totals << Operation::Billing << 1500 << 1500;
+        QTest::newRow(t + "/billing during a totals run")
+            << engine << Operation::Totals << Operation::Billing << 1500 << 1500;
         // The collection's pages come second and stay to bill.
-        QTest::newRow(t + "/totals during a billing") << engine << Operation::Billing << Operation::Totals << 1000 << 1500;
+        QTest::newRow(t + "/totals during a billing")
+            << engine << Operation::Billing << Operation::Totals << 1000 << 1500;
         // The second billing finds nothing left.
-        QTest::newRow(t + "/two billings at once") << engine << Operation::Billing << Operation::Billing << 1000 << 1000;
+        QTest::newRow(t + "/two billings at once")
+            << engine << Operation::Billing << Operation::Billing << 1000 << 1000;
     }
 }
 
@@ -146,9 +160,10 @@ void tst_Workstations::everyPageBilledOnce()
     QCOMPARE(otherMessages, QStringList());
 
     for (const QString &account : Accounts) {
-        const QVariantMap c = rows.one(QStringLiteral("SELECT * FROM Clicks WHERE AccountCode = :a"), {{QStringLiteral("a"), account}});
-        const QList<QVariantMap> history =
-            rows.select(QStringLiteral("SELECT * FROM BillingHistory WHERE AccountCode = :a"), {{QStringLiteral("a"), account}});
+        const QVariantMap c
+            = rows.one(QStringLiteral("SELECT * FROM Clicks WHERE AccountCode = :a"), {{QStringLiteral("a"), account}});
+        const QList<QVariantMap> history = rows.select(
+            QStringLiteral("SELECT * FROM BillingHistory WHERE AccountCode = :a"), {{QStringLiteral("a"), account}});
         double historyBW = 0, historyColour = 0;
         for (const QVariantMap &b : history) {
             historyBW += b.value(QStringLiteral("AmountBilledForBW")).toString().toDouble();
@@ -162,7 +177,8 @@ void tst_Workstations::everyPageBilledOnce()
         // Counted = billed + still to bill, and the history holds exactly what was marked billed.
         QCOMPARE(value("CumulativeTotalBW"), value("TotalBilledForBW") + value("BillingAmountBW"));
         QCOMPARE(value("CumulativeTotalColour"), value("TotalBilledForColour") + value("BillingAmountColour"));
-        QCOMPARE(value("CumulativeTotal"), value("TotalBilledFor") + value("BillingAmountBW") + value("BillingAmountColour"));
+        QCOMPARE(value("CumulativeTotal"),
+                 value("TotalBilledFor") + value("BillingAmountBW") + value("BillingAmountColour"));
         QCOMPARE(history.size(), 1);
         QCOMPARE(historyBW, double(value("TotalBilledForBW")));
         QCOMPARE(historyColour, double(value("TotalBilledForColour")));
@@ -191,14 +207,17 @@ void tst_Workstations::twoRunsRegisterTheSameKey()
     const int department = rows.addDepartment(QStringLiteral("D1"));
     const QStringList order{QStringLiteral("Machines"), QStringLiteral("AccountCodes"), QStringLiteral("Clicks"),
                             QStringLiteral("MachineClicks")};
-    const QVariantMap device{{QStringLiteral("DepartmentID"), department}, {QStringLiteral("SerialNumber"), QStringLiteral("N1")}};
+    const QVariantMap device{{QStringLiteral("DepartmentID"), department},
+                             {QStringLiteral("SerialNumber"), QStringLiteral("N1")}};
     QVariantMap account = device;
     account.insert(QStringLiteral("AccountCode"), QStringLiteral("C1"));
     const int known = int(order.indexOf(table));
     if (known > 0)
         rows.addMachine(department, QStringLiteral("N1"));
     if (known > 1)
-        rows.insert(QStringLiteral("AccountCodes"), {{QStringLiteral("DepartmentID"), department}, {QStringLiteral("AccountCode"), QStringLiteral("C1")}});
+        rows.insert(
+            QStringLiteral("AccountCodes"),
+            {{QStringLiteral("DepartmentID"), department}, {QStringLiteral("AccountCode"), QStringLiteral("C1")}});
     if (known > 2)
         rows.insert(QStringLiteral("Clicks"), account);
     const int otherRun = TestRunKey + 1;
@@ -263,7 +282,8 @@ void tst_Workstations::aFoldLocksItsDepartmentOnly()
     QCOMPARE(otherMessages, QStringList());
     QCOMPARE(h.messages.texts, QStringList());
     QCOMPARE(rows.count(QStringLiteral("BillingHistory WHERE DepartmentID = %1").arg(billed)), 2LL);
-    QCOMPARE(rows.count(QStringLiteral("Clicks WHERE CumulativeTotalBW = 1500 AND DepartmentID = %1").arg(folded)), 2LL);
+    QCOMPARE(rows.count(QStringLiteral("Clicks WHERE CumulativeTotalBW = 1500 AND DepartmentID = %1").arg(folded)),
+             2LL);
 }
 
 // Two processes on PostgreSQL: the administrator tool resets the device while a totals step of
@@ -301,7 +321,9 @@ void tst_Workstations::administratorResetWaitsForTheFold()
     QCOMPARE(h.messages.texts, QStringList());
     // The reset came last: every total of the device is zero, none was written back.
     QCOMPARE(rows.count(QStringLiteral("Clicks WHERE DepartmentID = %1").arg(department)), 2LL);
-    QCOMPARE(rows.count(QStringLiteral("Clicks WHERE CumulativeTotal = 0 AND LastReadingBW = 0 AND DateLastCollected IS NULL")), 2LL);
+    QCOMPARE(rows.count(QStringLiteral(
+                 "Clicks WHERE CumulativeTotal = 0 AND LastReadingBW = 0 AND DateLastCollected IS NULL")),
+             2LL);
 }
 
 // PostgreSQL: a writer waits for another workstation's lock no longer than the lock time-out,
@@ -314,8 +336,7 @@ void tst_Workstations::aLockWaitThatRunsOutIsToldInWords()
     QSqlQuery show(db);
     QVERIFY(show.exec(QStringLiteral("SHOW lock_timeout")) && show.next());
     QCOMPARE(show.value(0).toString(), QStringLiteral("30s"));
-    while (show.next()) {
-    }
+    while (show.next()) {}
 
     Rows rows(db);
     const int department = seedDepartment(rows, QStringLiteral("D1"));

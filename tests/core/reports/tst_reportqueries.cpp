@@ -54,34 +54,111 @@ QString fill(QSqlDatabase db, Sample &s)
     const QString machine = "INSERT INTO Machines (DepartmentID, SerialNumber, ModelName, DeviceName, ClickChargeBW, "
                             "ClickChargeColour, StandAlone) VALUES (:d, :s, :m, :n, :bw, :c, :f)";
     const QString code = "INSERT INTO AccountCodes (DepartmentID, AccountCode, UserName) VALUES (:d, :a, :u)";
-    const QString click = "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, CumulativeTotalColour, "
-                          "TotalBilledForBW, TotalBilledForColour, BillingAmountBW, BillingAmountColour, CumulativeTotal, "
-                          "BillingAmountDate) VALUES (:d, :s, :a, :bw, :c, :tbw, :tc, :abw, :ac, :t, :when)";
+    const QString click
+        = "INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW, CumulativeTotalColour, "
+          "TotalBilledForBW, TotalBilledForColour, BillingAmountBW, BillingAmountColour, CumulativeTotal, "
+          "BillingAmountDate) VALUES (:d, :s, :a, :bw, :c, :tbw, :tc, :abw, :ac, :t, :when)";
     const QString member = "INSERT INTO GroupMembers (GroupID, AccountCode, AccountCodeDepartment) VALUES (:g, :a, :d)";
-    const QString totals = "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies, TotalPrints, TotalScans, "
-                           "TotalFaxes) VALUES (:d, :s, :copies, :prints, :scans, :faxes)";
+    const QString totals
+        = "INSERT INTO MachineClicks (DepartmentID, SerialNumber, TotalCopies, TotalPrints, TotalScans, "
+          "TotalFaxes) VALUES (:d, :s, :copies, :prints, :scans, :faxes)";
     const QVariant billed = naiveDateTime(QDate(2024, 2, 29), QTime(8, 0));
     const QList<std::pair<QString, QVariantMap>> rows = {
-        {machine, {{"d", s.north}, {"s", "S100"}, {"m", "MX-1"}, {"n", "Front"}, {"bw", "0.0100"}, {"c", "0.0800"}, {"f", false}}},
-        {machine, {{"d", s.north}, {"s", "S200"}, {"m", "AA-2"}, {"n", "Back"}, {"bw", "0.0150"}, {"c", "0.1000"}, {"f", true}}},
-        {machine, {{"d", s.south}, {"s", "S100"}, {"m", "MX-9"}, {"n", "South"}, {"bw", "0.0100"}, {"c", "0.0800"}, {"f", false}}},
+        {machine,
+         {{"d", s.north},
+          {"s", "S100"},
+          {"m", "MX-1"},
+          {"n", "Front"},
+          {"bw", "0.0100"},
+          {"c", "0.0800"},
+          {"f", false}}},
+        {machine,
+         {{"d", s.north}, {"s", "S200"}, {"m", "AA-2"}, {"n", "Back"}, {"bw", "0.0150"}, {"c", "0.1000"}, {"f", true}}},
+        {machine,
+         {{"d", s.south},
+          {"s", "S100"},
+          {"m", "MX-9"},
+          {"n", "South"},
+          {"bw", "0.0100"},
+          {"c", "0.0800"},
+          {"f", false}}},
         {code, {{"d", s.north}, {"a", "100"}, {"u", "Alice"}}},
         {code, {{"d", s.north}, {"a", "300"}, {"u", "Alice"}}},
         {code, {{"d", s.north}, {"a", "7'01"}, {"u", "O'Brien"}}},
         {code, {{"d", s.south}, {"a", "100"}, {"u", "Carol"}}},
-        {click, {{"d", s.north}, {"s", "S100"}, {"a", "100"}, {"bw", 1000}, {"c", 100}, {"tbw", 800}, {"tc", 50},
-                 {"abw", 200}, {"ac", 50}, {"t", 1100}, {"when", billed}}},
-        {click, {{"d", s.north}, {"s", "S200"}, {"a", "100"}, {"bw", 33}, {"c", 0}, {"tbw", 0}, {"tc", 0},
-                 {"abw", 33}, {"ac", 0}, {"t", 33}, {"when", QVariant()}}},
-        {click, {{"d", s.north}, {"s", "S100"}, {"a", "300"}, {"bw", 40}, {"c", 0}, {"tbw", 0}, {"tc", 0},
-                 {"abw", 40}, {"ac", 0}, {"t", 40}, {"when", QVariant()}}},
-        {click, {{"d", s.north}, {"s", "S100"}, {"a", "7'01"}, {"bw", 5}, {"c", 0}, {"tbw", 0}, {"tc", 0},
-                 {"abw", 5}, {"ac", 0}, {"t", 5}, {"when", QVariant()}}},
+        {click,
+         {{"d", s.north},
+          {"s", "S100"},
+          {"a", "100"},
+          {"bw", 1000},
+          {"c", 100},
+          {"tbw", 800},
+          {"tc", 50},
+          {"abw", 200},
+          {"ac", 50},
+          {"t", 1100},
+          {"when", billed}}},
+        {click,
+         {{"d", s.north},
+          {"s", "S200"},
+          {"a", "100"},
+          {"bw", 33},
+          {"c", 0},
+          {"tbw", 0},
+          {"tc", 0},
+          {"abw", 33},
+          {"ac", 0},
+          {"t", 33},
+          {"when", QVariant()}}},
+        {click,
+         {{"d", s.north},
+          {"s", "S100"},
+          {"a", "300"},
+          {"bw", 40},
+          {"c", 0},
+          {"tbw", 0},
+          {"tc", 0},
+          {"abw", 40},
+          {"ac", 0},
+          {"t", 40},
+          {"when", QVariant()}}},
+        {click,
+         {{"d", s.north},
+          {"s", "S100"},
+          {"a", "7'01"},
+          {"bw", 5},
+          {"c", 0},
+          {"tbw", 0},
+          {"tc", 0},
+          {"abw", 5},
+          {"ac", 0},
+          {"t", 5},
+          {"when", QVariant()}}},
         // Pages of an account code nobody registered: in no account report.
-        {click, {{"d", s.north}, {"s", "S100"}, {"a", "999"}, {"bw", 9}, {"c", 0}, {"tbw", 0}, {"tc", 0},
-                 {"abw", 9}, {"ac", 0}, {"t", 9}, {"when", QVariant()}}},
-        {click, {{"d", s.south}, {"s", "S100"}, {"a", "100"}, {"bw", 7}, {"c", 0}, {"tbw", 0}, {"tc", 0},
-                 {"abw", 7}, {"ac", 0}, {"t", 7}, {"when", QVariant()}}},
+        {click,
+         {{"d", s.north},
+          {"s", "S100"},
+          {"a", "999"},
+          {"bw", 9},
+          {"c", 0},
+          {"tbw", 0},
+          {"tc", 0},
+          {"abw", 9},
+          {"ac", 0},
+          {"t", 9},
+          {"when", QVariant()}}},
+        {click,
+         {{"d", s.south},
+          {"s", "S100"},
+          {"a", "100"},
+          {"bw", 7},
+          {"c", 0},
+          {"tbw", 0},
+          {"tc", 0},
+          {"abw", 7},
+          {"ac", 0},
+          {"t", 7},
+          {"when", QVariant()}}},
         {member, {{"g", s.finance}, {"a", "100"}, {"d", s.north}}},
         {member, {{"g", s.finance}, {"a", "7'01"}, {"d", s.north}}},
         {member, {{"g", s.admin}, {"a", "300"}, {"d", s.north}}},
@@ -173,16 +250,25 @@ void tst_ReportQueries::replacedLines_data()
         QList<std::pair<O, const char *>> orders;
     };
     const QList<Type> types = {
-        {"account", T::AccountCode, 18, "AND ( A.AccountCode = :AccountCode) ",
+        {"account",
+         T::AccountCode,
+         18,
+         "AND ( A.AccountCode = :AccountCode) ",
          {{O::ByMachine, "ORDER BY C.DepartmentID, A.AccountCode, C.SerialNumber"},
           {O::ByTotalClicks, "ORDER BY C.DepartmentID, A.AccountCode, C.CumulativeTotal"},
           {O::ByUser, ""}}},
-        {"machine", T::Machine, 18, "AND (C.SerialNumber  = :SerialNumber) ",
+        {"machine",
+         T::Machine,
+         18,
+         "AND (C.SerialNumber  = :SerialNumber) ",
          {{O::ByUser, "ORDER BY C.DepartmentID, C.SerialNumber, A.UserName"},
           {O::ByAccountCode, "ORDER BY C.DepartmentID, C.SerialNumber, A.AccountCode"},
           {O::ByTotalClicks, "ORDER BY C.DepartmentID, C.SerialNumber, C.CumulativeTotal"},
           {O::ByMachine, ""}}},
-        {"group", T::Group, 23, "AND ( G.GroupID = :GroupID) ",
+        {"group",
+         T::Group,
+         23,
+         "AND ( G.GroupID = :GroupID) ",
          {{O::ByUser, "ORDER BY C.DepartmentID, G.Name, G.GroupID, A.UserName, A.AccountCode, C.SerialNumber"},
           {O::ByAccountCode, "ORDER BY C.DepartmentID, G.Name, G.GroupID, A.AccountCode, C.SerialNumber"},
           {O::ByMachine, ""}}},
@@ -191,9 +277,10 @@ void tst_ReportQueries::replacedLines_data()
         for (const bool single : {true, false}) {
             for (const bool all : {false, true}) {
                 for (const auto &[ordering, order] : t.orders) {
-                    QTest::addRow("%s %s %s ordering %d", t.name, single ? "single" : "multi", all ? "all" : "current", int(ordering))
-                        << t.type << single << all << ordering << t.firstLine << (single ? QString::fromUtf8(t.filter) : QString())
-                        << QString::fromUtf8(order);
+                    QTest::addRow("%s %s %s ordering %d", t.name, single ? "single" : "multi", all ? "all" : "current",
+                                  int(ordering))
+                        << t.type << single << all << ordering << t.firstLine
+                        << (single ? QString::fromUtf8(t.filter) : QString()) << QString::fromUtf8(order);
                 }
             }
         }
@@ -217,10 +304,12 @@ void tst_ReportQueries::replacedLines()
     // A choice of another kind before: every line it wrote is rewritten.
     AccountReportQuery::replaceLines(statement, {type, !single, !allDepartments, O::ByTotalClicks, "old"}, 1);
 
-    const QVariantMap parameters = AccountReportQuery::replaceLines(statement, {type, single, allDepartments, ordering, "key"}, 42);
+    const QVariantMap parameters
+        = AccountReportQuery::replaceLines(statement, {type, single, allDepartments, ordering, "key"}, 42);
 
     QCOMPARE(statement.line(firstLine), filter);
-    QCOMPARE(statement.line(firstLine + 1), allDepartments ? QString() : QStringLiteral("AND ( D.DepartmentID = :DepartmentID )"));
+    QCOMPARE(statement.line(firstLine + 1),
+             allDepartments ? QString() : QStringLiteral("AND ( D.DepartmentID = :DepartmentID )"));
     QCOMPARE(statement.line(firstLine + 2), order);
     for (int line = 0; line < firstLine; ++line)
         QCOMPARE(statement.line(line), designed.line(line));
@@ -229,7 +318,10 @@ void tst_ReportQueries::replacedLines()
     // Exactly the parameters the statement names are bound.
     QVariantMap expected;
     if (single)
-        expected.insert(type == T::AccountCode ? "AccountCode" : type == T::Machine ? "SerialNumber" : "GroupID", "key");
+        expected.insert(type == T::AccountCode   ? "AccountCode"
+                            : type == T::Machine ? "SerialNumber"
+                                                 : "GroupID",
+                        "key");
     if (!allDepartments)
         expected.insert("DepartmentID", 42);
     QCOMPARE(parameters, expected);
@@ -252,7 +344,8 @@ void tst_ReportQueries::deviceLines_data()
     };
     for (const bool all : {false, true}) {
         for (const auto &[ordering, order] : orders)
-            QTest::addRow("%s %d", all ? "all" : "current", int(ordering)) << all << ordering << QString::fromUtf8(order);
+            QTest::addRow("%s %d", all ? "all" : "current", int(ordering))
+                << all << ordering << QString::fromUtf8(order);
     }
 }
 
@@ -289,22 +382,36 @@ void tst_ReportQueries::rowsEachReportReads()
     };
     const QList<Case> cases = {
         {"one code holding a quote", {T::AccountCode, true, false, O::ByMachine, "7'01"}, keys, {"North|7'01|S100"}},
-        {"every code of North", {T::AccountCode, false, false, O::ByMachine, {}}, keys,
+        {"every code of North",
+         {T::AccountCode, false, false, O::ByMachine, {}},
+         keys,
          {"North|100|S100", "North|100|S200", "North|300|S100", "North|7'01|S100"}},
-        {"one code in every department", {T::AccountCode, true, true, O::ByMachine, "100"}, keys,
+        {"one code in every department",
+         {T::AccountCode, true, true, O::ByMachine, "100"},
+         keys,
          {"North|100|S100", "North|100|S200", "South|100|S100"}},
         {"a code of no department", {T::AccountCode, true, true, O::ByMachine, "999"}, keys, {}},
-        {"one device by total clicks", {T::Machine, true, false, O::ByTotalClicks, "S100"}, keys,
+        {"one device by total clicks",
+         {T::Machine, true, false, O::ByTotalClicks, "S100"},
+         keys,
          {"North|7'01|S100", "North|300|S100", "North|100|S100"}},
-        {"every device in every department", {T::Machine, false, true, O::ByAccountCode, {}}, keys,
+        {"every device in every department",
+         {T::Machine, false, true, O::ByAccountCode, {}},
+         keys,
          {"North|100|S100", "North|300|S100", "North|7'01|S100", "North|100|S200", "South|100|S100"}},
         // Alice holds two codes: her rows stay together per code under each group.
-        {"every group by user", {T::Group, false, false, O::ByUser, {}}, groupKeys,
+        {"every group by user",
+         {T::Group, false, false, O::ByUser, {}},
+         groupKeys,
          {"North|Admin|100|S100", "North|Admin|100|S200", "North|Admin|300|S100", "North|Finance|100|S100",
           "North|Finance|100|S200", "North|Finance|7'01|S100"}},
-        {"one group", {T::Group, true, false, O::ByAccountCode, s.finance}, groupKeys,
+        {"one group",
+         {T::Group, true, false, O::ByAccountCode, s.finance},
+         groupKeys,
          {"North|Finance|100|S100", "North|Finance|100|S200", "North|Finance|7'01|S100"}},
-        {"every group in every department", {T::Group, false, true, O::ByAccountCode, {}}, groupKeys,
+        {"every group in every department",
+         {T::Group, false, true, O::ByAccountCode, {}},
+         groupKeys,
          {"North|Admin|100|S100", "North|Admin|100|S200", "North|Admin|300|S100", "North|Finance|100|S100",
           "North|Finance|100|S200", "North|Finance|7'01|S100", "South|Finance|100|S100"}},
     };
@@ -327,9 +434,12 @@ void tst_ReportQueries::rowsEachReportReads()
     DataSet ds(QStringLiteral("query"));
     ds.setDatabase(tdb.db());
     ReportQuery query(&ds, ReportQueryLines::accountCode());
-    query.open(AccountReportQuery::replaceLines(query.sql(), {T::AccountCode, true, false, O::ByMachine, "100"}, s.north));
-    QCOMPARE(rowsOf(ds, {"SerialNumber", "TotalCost", "BillingCost", "BilledCost", "ClickChargeBW", "DeviceName", "UserName"}),
-             QStringList({"S100|18.0000|6.0000|12.0000|0.0100|Front|Alice", "S200|0.4950|0.4950|0.0000|0.0150|Back|Alice"}));
+    query.open(
+        AccountReportQuery::replaceLines(query.sql(), {T::AccountCode, true, false, O::ByMachine, "100"}, s.north));
+    QCOMPARE(
+        rowsOf(ds,
+               {"SerialNumber", "TotalCost", "BillingCost", "BilledCost", "ClickChargeBW", "DeviceName", "UserName"}),
+        QStringList({"S100|18.0000|6.0000|12.0000|0.0100|Front|Alice", "S200|0.4950|0.4950|0.0000|0.0150|Back|Alice"}));
     QCOMPARE(ds.recordAt(0).value("BillingAmountDate").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
     QVERIFY(ds.recordAt(1).value("BillingAmountDate").isNull());
     QCOMPARE(ds.recordAt(0).value("DepartmentID").toInt(), s.north);

@@ -42,28 +42,71 @@ void tst_Settings::iniValues_data()
     QTest::addColumn<QString>("expected");
 
     const QByteArray basic = "[QueltDatabase]\r\nServerName=MYPC\\SQLExpress\r\nDatabaseName=NORV_Quelt\r\n";
-    QTest::newRow("backslash stays literal") << basic << "QueltDatabase" << "ServerName" << "MYPC\\SQLExpress";
-    QTest::newRow("section without case") << basic << "QUELTDATABASE" << "DatabaseName" << "NORV_Quelt";
-    QTest::newRow("key without case") << basic << "QueltDatabase" << "servername" << "MYPC\\SQLExpress";
-    QTest::newRow("value after first equals") << QByteArray("[s]\nPassword=a=b==c\n") << "s" << "Password" << "a=b==c";
-    QTest::newRow("commas do not split") << QByteArray("[s]\nk=one, two,three\n") << "s" << "k" << "one, two,three";
-    QTest::newRow("blanks around key and value") << QByteArray("[ s ]\n  k  =  v w  \n") << "s" << "k" << "v w";
-    QTest::newRow("semicolon comment line") << QByteArray("[s]\n;k=commented\nk=real\n") << "s" << "k" << "real";
-    QTest::newRow("first occurrence wins") << QByteArray("[s]\nk=first\nK=second\n") << "s" << "k" << "first";
-    QTest::newRow("repeated section merges") << QByteArray("[s]\na=1\n[t]\nb=2\n[S]\nc=3\n") << "s" << "c" << "3";
-    QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s" << "k" << "v";
-    QTest::newRow("8-bit file") << QByteArray("[s]\nk=M\xFCnchen \x80\n") << "s" << "k" << QString::fromUtf8("München €");
-    QTest::newRow("empty value") << QByteArray("[s]\nk=\n") << "s" << "k" << "";
-    QTest::newRow("double quotes dropped, escapes stay") << QByteArray("[s]\nk=\"a\\tb\"\n") << "s" << "k" << "a\\tb";
-    QTest::newRow("quoted password") << QByteArray("[s]\nPassword=\"a;b\"\n") << "s" << "Password" << "a;b";
-    QTest::newRow("single quotes dropped") << QByteArray("[s]\nk= 'x y' \n") << "s" << "k" << "x y";
-    QTest::newRow("one pair only") << QByteArray("[s]\nk=\"\"v\"\"\n") << "s" << "k" << "\"v\"";
-    QTest::newRow("inner quote stays") << QByteArray("[s]\nk=\"a\"b\"\n") << "s" << "k" << "a\"b";
-    QTest::newRow("quotes that do not match stay") << QByteArray("[s]\nk=\"v'\n") << "s" << "k" << "\"v'";
-    QTest::newRow("a lone quote stays") << QByteArray("[s]\nk=\"\n") << "s" << "k" << "\"";
-    QTest::newRow("empty quotes") << QByteArray("[s]\nk=''\n") << "s" << "k" << "";
-    QTest::newRow("key in other section") << QByteArray("[t]\nk=v\n") << "s" << "k" << "<default>";
-    QTest::newRow("key before any section") << QByteArray("k=v\n[s]\n") << "s" << "k" << "<default>";
+    QTest::newRow("backslash stays literal") << basic << "QueltDatabase"
+                                             << "ServerName"
+                                             << "MYPC\\SQLExpress";
+    QTest::newRow("section without case") << basic << "QUELTDATABASE"
+                                          << "DatabaseName"
+                                          << "NORV_Quelt";
+    QTest::newRow("key without case") << basic << "QueltDatabase"
+                                      << "servername"
+                                      << "MYPC\\SQLExpress";
+    QTest::newRow("value after first equals") << QByteArray("[s]\nPassword=a=b==c\n") << "s"
+                                              << "Password"
+                                              << "a=b==c";
+    QTest::newRow("commas do not split") << QByteArray("[s]\nk=one, two,three\n") << "s"
+                                         << "k"
+                                         << "one, two,three";
+    QTest::newRow("blanks around key and value") << QByteArray("[ s ]\n  k  =  v w  \n") << "s"
+                                                 << "k"
+                                                 << "v w";
+    QTest::newRow("semicolon comment line") << QByteArray("[s]\n;k=commented\nk=real\n") << "s"
+                                            << "k"
+                                            << "real";
+    QTest::newRow("first occurrence wins") << QByteArray("[s]\nk=first\nK=second\n") << "s"
+                                           << "k"
+                                           << "first";
+    QTest::newRow("repeated section merges") << QByteArray("[s]\na=1\n[t]\nb=2\n[S]\nc=3\n") << "s"
+                                             << "c"
+                                             << "3";
+    QTest::newRow("utf-8 byte order mark") << QByteArray("\xEF\xBB\xBF[s]\nk=v\n") << "s"
+                                           << "k"
+                                           << "v";
+    QTest::newRow("8-bit file") << QByteArray("[s]\nk=M\xFCnchen \x80\n") << "s"
+                                << "k" << QString::fromUtf8("München €");
+    QTest::newRow("empty value") << QByteArray("[s]\nk=\n") << "s"
+                                 << "k"
+                                 << "";
+    QTest::newRow("double quotes dropped, escapes stay") << QByteArray("[s]\nk=\"a\\tb\"\n") << "s"
+                                                         << "k"
+                                                         << "a\\tb";
+    QTest::newRow("quoted password") << QByteArray("[s]\nPassword=\"a;b\"\n") << "s"
+                                     << "Password"
+                                     << "a;b";
+    QTest::newRow("single quotes dropped") << QByteArray("[s]\nk= 'x y' \n") << "s"
+                                           << "k"
+                                           << "x y";
+    QTest::newRow("one pair only") << QByteArray("[s]\nk=\"\"v\"\"\n") << "s"
+                                   << "k"
+                                   << "\"v\"";
+    QTest::newRow("inner quote stays") << QByteArray("[s]\nk=\"a\"b\"\n") << "s"
+                                       << "k"
+                                       << "a\"b";
+    QTest::newRow("quotes that do not match stay") << QByteArray("[s]\nk=\"v'\n") << "s"
+                                                   << "k"
+                                                   << "\"v'";
+    QTest::newRow("a lone quote stays") << QByteArray("[s]\nk=\"\n") << "s"
+                                        << "k"
+                                        << "\"";
+    QTest::newRow("empty quotes") << QByteArray("[s]\nk=''\n") << "s"
+                                  << "k"
+                                  << "";
+    QTest::newRow("key in other section") << QByteArray("[t]\nk=v\n") << "s"
+                                          << "k"
+                                          << "<default>";
+    QTest::newRow("key before any section") << QByteArray("k=v\n[s]\n") << "s"
+                                            << "k"
+                                            << "<default>";
 }
 
 void tst_Settings::iniValues()
@@ -116,16 +159,29 @@ void tst_Settings::queltDbFromFile_data()
 
     QTest::newRow("all keys") << QByteArray("[QueltDatabase]\r\nServerName=SRV\\INST\r\nDatabaseName=Billing\r\n"
                                             "UserName=sa\r\nPassword=pw;x\r\n")
-                              << "SQLServer" << "SRV\\INST" << "Billing" << "sa" << false;
-    QTest::newRow("missing keys take defaults") << QByteArray("[QueltDatabase]\r\nDatabaseName=Other\r\n")
-                                                << "SQLServer" << "MYPC\\SQLExpress" << "Other" << "" << true;
+                              << "SQLServer"
+                              << "SRV\\INST"
+                              << "Billing"
+                              << "sa" << false;
+    QTest::newRow("missing keys take defaults")
+        << QByteArray("[QueltDatabase]\r\nDatabaseName=Other\r\n") << "SQLServer"
+        << "MYPC\\SQLExpress"
+        << "Other"
+        << "" << true;
     QTest::newRow("password without user: integrated")
-        << QByteArray("[QueltDatabase]\r\nUserName=\r\nPassword=secret\r\n") << "SQLServer" << "MYPC\\SQLExpress"
-        << "NORV_Quelt" << "" << true;
-    QTest::newRow("driver key without case") << QByteArray("[queltdatabase]\r\ndriver=sqlite\r\ndatabasename=q.db\r\n")
-                                             << "sqlite" << "MYPC\\SQLExpress" << "q.db" << "" << true;
+        << QByteArray("[QueltDatabase]\r\nUserName=\r\nPassword=secret\r\n") << "SQLServer"
+        << "MYPC\\SQLExpress"
+        << "NORV_Quelt"
+        << "" << true;
+    QTest::newRow("driver key without case")
+        << QByteArray("[queltdatabase]\r\ndriver=sqlite\r\ndatabasename=q.db\r\n") << "sqlite"
+        << "MYPC\\SQLExpress"
+        << "q.db"
+        << "" << true;
     QTest::newRow("other section ignored") << QByteArray("[Other]\r\nDatabaseName=X\r\n") << "SQLServer"
-                                           << "MYPC\\SQLExpress" << "NORV_Quelt" << "" << true;
+                                           << "MYPC\\SQLExpress"
+                                           << "NORV_Quelt"
+                                           << "" << true;
 }
 
 void tst_Settings::queltDbFromFile()
@@ -152,11 +208,21 @@ void tst_Settings::serverPort_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<bool>("known");
-    QTest::newRow("host only") << "PostgreSQL" << "db.example" << "db.example" << 0 << true;
-    QTest::newRow("host colon port") << "postgresql" << "127.0.0.1:5433" << "127.0.0.1" << 5433 << true;
-    QTest::newRow("host comma port") << "PostgreSQL" << "srv,1433" << "srv" << 1433 << true;
-    QTest::newRow("bad port") << "PostgreSQL" << "srv:http" << "srv" << 0 << true;
-    QTest::newRow("unknown driver") << "Oracle" << "srv" << "srv" << 0 << false;
+    QTest::newRow("host only") << "PostgreSQL"
+                               << "db.example"
+                               << "db.example" << 0 << true;
+    QTest::newRow("host colon port") << "postgresql"
+                                     << "127.0.0.1:5433"
+                                     << "127.0.0.1" << 5433 << true;
+    QTest::newRow("host comma port") << "PostgreSQL"
+                                     << "srv,1433"
+                                     << "srv" << 1433 << true;
+    QTest::newRow("bad port") << "PostgreSQL"
+                              << "srv:http"
+                              << "srv" << 0 << true;
+    QTest::newRow("unknown driver") << "Oracle"
+                                    << "srv"
+                                    << "srv" << 0 << false;
 }
 
 void tst_Settings::serverPort()
@@ -203,7 +269,7 @@ void tst_Settings::machineSettingsValues()
     QVERIFY(store);
     QCOMPARE(store->readInteger(QStringLiteral("language")), std::optional<int>(2));
     QCOMPARE(store->readString(QStringLiteral("OperatingMode")), std::optional<QString>(QStringLiteral("AbC\\1=x")));
-    QVERIFY(!store->readInteger(QStringLiteral("Bad")));     // not an integer: a failed read
+    QVERIFY(!store->readInteger(QStringLiteral("Bad"))); // not an integer: a failed read
     QVERIFY(!store->readString(QStringLiteral("Missing")));
     // The store keeps values exactly: quotes are the value's own.
     QCOMPARE(store->readString(QStringLiteral("Stored")), std::optional<QString>(QStringLiteral("\"q\"")));
@@ -235,7 +301,7 @@ void tst_Settings::codePageSetting()
 
     QCOMPARE(CodePageSetting::apply(key.get()), QString()); // no value: windows-1252
     QCOMPARE(inForce(), euro);
-    QCOMPARE(CodePageSetting::apply(nullptr), QString());   // no key at all
+    QCOMPARE(CodePageSetting::apply(nullptr), QString()); // no key at all
     QCOMPARE(inForce(), euro);
 
     QVERIFY(key->writeString(QStringLiteral("CodePage"), QStringLiteral("no-such-page")));

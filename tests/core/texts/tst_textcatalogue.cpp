@@ -122,11 +122,14 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("lang.txt"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("5\t" + QByteArray(300, 'a') + "\n"
-                "# the euro sign takes three bytes but is one character\n"
-                "6\t" + QByteArray(254, 'b') + "\xE2\x82\xAC\n"
-                "1\tDatei\n"
-                "1\tAblage\n");
+        f.write("5\t" + QByteArray(300, 'a')
+                + "\n"
+                  "# the euro sign takes three bytes but is one character\n"
+                  "6\t"
+                + QByteArray(254, 'b')
+                + "\xE2\x82\xAC\n"
+                  "1\tDatei\n"
+                  "1\tAblage\n");
         f.close();
         TextCatalogue c;
         c.setLanguage(1);
@@ -135,8 +138,10 @@ private Q_SLOTS:
         QCOMPARE(c.text(6).size(), 255);
         QCOMPARE(c.text(1), QStringLiteral("Datei"));
         QCOMPARE(c.fileWarnings().size(), 2);
-        QVERIFY2(c.fileWarnings().at(0).startsWith(path + QStringLiteral(":1: text 5 ")), qPrintable(c.fileWarnings().at(0)));
-        QVERIFY2(c.fileWarnings().at(1).startsWith(path + QStringLiteral(":5: text 1 ")), qPrintable(c.fileWarnings().at(1)));
+        QVERIFY2(c.fileWarnings().at(0).startsWith(path + QStringLiteral(":1: text 5 ")),
+                 qPrintable(c.fileWarnings().at(0)));
+        QVERIFY2(c.fileWarnings().at(1).startsWith(path + QStringLiteral(":5: text 1 ")),
+                 qPrintable(c.fileWarnings().at(1)));
         QVERIFY2(c.fileWarnings().at(1).contains(QStringLiteral("line 4")), qPrintable(c.fileWarnings().at(1)));
     }
 

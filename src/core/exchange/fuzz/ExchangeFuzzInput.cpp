@@ -45,13 +45,14 @@ public:
     }
 };
 
-const QStringList SourceColumns{"DepartmentID", "SerialNumber", "AccountCode", "UserName", "CumulativeTotalBW",
-                                "TotalCostBW", "BillingAmountDate", "BillingAmountMonthName"};
+const QStringList SourceColumns{"DepartmentID",      "SerialNumber", "AccountCode",       "UserName",
+                                "CumulativeTotalBW", "TotalCostBW",  "BillingAmountDate", "BillingAmountMonthName"};
 
 void buildStatement(const ExportSet &set)
 {
     static const QuotingDriver driver;
-    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+    for (const QLocale &locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
         try {
             const ExportStatement statement = ExportStatement::build(set, SourceColumns, driver, locale);
             // Every name in the statement is a quoted column: the text after FROM is the view's alone.
@@ -93,7 +94,8 @@ void runAliasFuzzInput(const std::uint8_t *data, std::size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     try {
-        const AliasList list = AliasFile::read(buffer, {QStringLiteral("A1"), QStringLiteral("1000"), QStringLiteral(" b2")});
+        const AliasList list
+            = AliasFile::read(buffer, {QStringLiteral("A1"), QStringLiteral("1000"), QStringLiteral(" b2")});
         require(list.size() <= 3);
         for (const QString &code : {QStringLiteral("a1"), QStringLiteral("1000"), QStringLiteral(" B2")})
             require(!list.nameFor(code).contains(QChar(0)));

@@ -63,7 +63,8 @@ void runMeterFuzzInput(const std::uint8_t *data, std::size_t size)
         state.readingDate.day = 7;
     }
     if ((control & 0x10) && bytes.size() >= 50)
-        details.serialNumber = StarToDollar(FixedText16(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + 34));
+        details.serialNumber
+            = StarToDollar(FixedText16(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + 34));
     if (control & 0x40)
         staging.failWriteNumber(2);
 

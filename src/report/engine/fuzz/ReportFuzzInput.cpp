@@ -76,7 +76,8 @@ void runTemplateFuzzInput(const std::uint8_t *data, std::size_t size)
     Report report(clock);
     report.reportTemplate() = loaded.report;
     for (const QString &name : loaded.report.dataSetNames)
-        report.dataSets().addRows(name, {QStringLiteral("A"), QStringLiteral("B")}, {{1, QStringLiteral("x")}, {2, QStringLiteral("y")}});
+        report.dataSets().addRows(name, {QStringLiteral("A"), QStringLiteral("B")},
+                                  {{1, QStringLiteral("x")}, {2, QStringLiteral("y")}});
     report.prepare();
 
     const QByteArray written = Fr3File::write(loaded.report);
