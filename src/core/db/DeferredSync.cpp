@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace quelt::db {
 
 namespace {
@@ -30,9 +32,7 @@ void setSynchronous(const QSqlDatabase &db, const QString &value)
 DeferredSync::DeferredSync(QSqlDatabase db)
     : m_db(std::move(db))
 {
-    if (m_db.driverName() != QLatin1String("QSQLITE"))
-        return;
-    m_handle = SqliteStatement::handle(m_db);
+    m_handle = SqliteStatement::handle(m_db); // nullptr on the other engines
     // Inside a caller's transaction its commit is the one that counts, and the setting is fixed.
     if (!m_handle || !sqlite3_get_autocommit(m_handle)
         || pragma(m_db, QStringLiteral("journal_mode")) != QLatin1String("wal"))
@@ -43,7 +43,6 @@ DeferredSync::DeferredSync(QSqlDatabase db)
         return;
     setSynchronous(m_db, QStringLiteral("1"));
     m_restore = setting;
-    m_deferring = true;
 }
 
 DeferredSync::~DeferredSync()
@@ -57,10 +56,10 @@ DeferredSync::~DeferredSync()
 
 void DeferredSync::finish()
 {
-    if (!m_deferring)
+    if (!isDeferring())
         return;
-    m_deferring = false;
-    setSynchronous(m_db, m_restore);
+    const QString restore = std::exchange(m_restore, QString());
+    setSynchronous(m_db, restore);
     sqlite3_file *log = nullptr;
     int rc = sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
     if (rc == SQLITE_OK && log && log->pMethods)

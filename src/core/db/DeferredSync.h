@@ -38,13 +38,12 @@ public:
     void finish();
 
     // Whether commits are being made without a sync.
-    bool isDeferring() const { return m_deferring; }
+    bool isDeferring() const { return !m_restore.isEmpty(); }
 
 private:
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;
-    QString m_restore; // the connection's setting, while deferring
-    bool m_deferring = false;
+    QString m_restore; // the connection's setting, while deferring; empty otherwise
 };
 
 } // namespace quelt::db
