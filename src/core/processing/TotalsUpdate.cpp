@@ -9,6 +9,7 @@
 #include "TotalsStepError.h"
 #include "TotalsStore.h"
 
+#include "core/common/ExceptionText.h"
 #include "core/common/ProgressSink.h"
 #include "core/db/BatchUpdate.h"
 #include "core/db/DbError.h"
@@ -619,7 +620,7 @@ void TotalsUpdate::run()
         // Before the first row (the staged rows or the total rows could not be read) or at the
         // commit: no row to name.
         m_devicesWritten = run.devicesWritten();
-        throw TotalsStepError(QString::fromUtf8(e.what()), QString(), QString(), QString(), QString());
+        throw TotalsStepError(exceptionText(e), QString(), QString(), QString(), QString());
     }
 }
 
