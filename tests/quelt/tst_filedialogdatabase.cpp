@@ -132,7 +132,7 @@ QStringList deletedOpenFiles(const QString &databasePath)
 
 // The POSIX locks this process holds on the database's files, as the kernel lists them
 // ("READ 128 128 on <inode>"), sorted.
-QStringList locksHeld(const QString &databasePath)
+QStringList readLocks(const QString &databasePath)
 {
     QStringList inodes;
     for (const QString &suffix : {QString(), QStringLiteral("-shm"), QStringLiteral("-wal")}) {
@@ -155,7 +155,24 @@ QStringList locksHeld(const QString &databasePath)
             held << QStringLiteral("%1 %2 %3 on %4").arg(f.at(3), f.at(6), f.at(7), inode);
     }
     held.sort();
+    held.removeDuplicates(); // a process holds one lock per range and type
     return held;
+}
+
+// The POSIX locks this process holds on the database's files. The system lists every lock of the
+// machine a piece at a time, and the list shifts between the pieces while other processes lock
+// and unlock (tests running side by side): a line can come twice, or not at all. Read until two
+// readings agree.
+QStringList locksHeld(const QString &databasePath)
+{
+    QStringList last = readLocks(databasePath);
+    for (int reading = 0; reading < 50; ++reading) {
+        QStringList next = readLocks(databasePath);
+        if (next == last)
+            return next;
+        last = std::move(next);
+    }
+    return last;
 }
 
 enum class Dialog {
