@@ -16,6 +16,8 @@
 //
 // Then the TIFF of the first pages at 200 dpi in colour, against painting the same pages into
 // images of that resolution and writing nothing: what the export adds is compression and the file.
+// The best of the rounds of each, in processor time, and in wall-clock time, which adds the wait
+// for the disk.
 //
 //   bench_report [--help] [--rows N] [--sections N] [--rounds N] [--tabular [--formats csv,html,..] [--keep FOLDER]]
 //                [--tiff [--tiff-pages N]]
@@ -211,18 +213,35 @@ void writePlainCsv(const ReportGrid &grid, const QString &path)
     }
 }
 
+struct Spent
+{
+    qint64 cpu = -1;
+    qint64 wall = -1;
+};
+
+// The least processor and the least wall-clock time of the rounds, in milliseconds.
+Spent bestMs(int rounds, const std::function<void()> &work)
+{
+    Spent best;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 start = cpuMs();
+        work();
+        const qint64 cpu = cpuMs() - start;
+        const qint64 elapsed = wall.elapsed();
+        if (best.cpu < 0 || cpu < best.cpu)
+            best.cpu = cpu;
+        if (best.wall < 0 || elapsed < best.wall)
+            best.wall = elapsed;
+    }
+    return best;
+}
+
 // The least processor time of the rounds, in milliseconds.
 qint64 bestCpuMs(int rounds, const std::function<void()> &work)
 {
-    qint64 best = -1;
-    for (int i = 0; i < rounds; ++i) {
-        const qint64 start = cpuMs();
-        work();
-        const qint64 spent = cpuMs() - start;
-        if (best < 0 || spent < best)
-            best = spent;
-    }
-    return best;
+    return bestMs(rounds, work).cpu;
 }
 
 void runTabular(int rows, int sections, int rounds, const QStringList &formats, const QString &keep)
@@ -294,17 +313,20 @@ void runTiff(int rows, int sections, int rounds, int pages)
     TiffExport tiff;
     tiff.setOptions({200, TiffExport::Colour::Colour});
     drawPages(prepared, 200); // fonts and caches warm for both sides
-    const qint64 drawing = bestCpuMs(rounds, [&] { drawPages(prepared, 200); });
-    const qint64 writing = bestCpuMs(rounds, [&] { tiff.write(prepared, path); });
-    const double ratio = double(writing) / std::max<qint64>(1, drawing);
-    out << QStringLiteral(
-               "tiff (%1 pages, 200 dpi colour): %2 ms processor, %3 KB; drawing the pages into images: %4 ms; "
-               "ratio %5 (target at most 1.50)")
+    const Spent drawing = bestMs(rounds, [&] { drawPages(prepared, 200); });
+    const Spent writing = bestMs(rounds, [&] { tiff.write(prepared, path); });
+    auto ratio = [](qint64 a, qint64 b) { return QString::number(double(a) / std::max<qint64>(1, b), 'f', 2); };
+    out << QStringLiteral("tiff (%1 pages, 200 dpi colour, %2 KB): %3 ms wall, %4 ms processor; drawing the pages "
+                          "into images: %5 ms wall, %6 ms processor")
                .arg(prepared.pages.size())
-               .arg(writing)
                .arg(QFileInfo(path).size() / 1024)
-               .arg(drawing)
-               .arg(ratio, 0, 'f', 2)
+               .arg(writing.wall)
+               .arg(writing.cpu)
+               .arg(drawing.wall)
+               .arg(drawing.cpu)
+        << Qt::endl;
+    out << QStringLiteral("tiff ratio: %1 processor (target at most 1.50), %2 wall")
+               .arg(ratio(writing.cpu, drawing.cpu), ratio(writing.wall, drawing.wall))
         << Qt::endl;
 }
 

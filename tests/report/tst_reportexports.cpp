@@ -9,8 +9,11 @@
 #include "report/export/MarkupBuffer.h"
 #include "report/export/ReportGrid.h"
 #include "report/export/ExportFilter.h"
+#include "report/export/TiffExport.h"
+#include "report/render/PageRenderer.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +22,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
+
+#include <tiffio.h>
 
 #include <memory>
 
@@ -487,6 +493,53 @@ private Q_SLOTS:
             QVERIFY(qAbs(size.toArray().at(0).toInt() - 2339) <= 1);
             QVERIFY(qAbs(size.toArray().at(1).toInt() - 1654) <= 1);
         }
+    }
+
+    // The colour pages decoded by libtiff (whose zlib checks every strip's checksum) are the
+    // pages as painted, to the byte.
+    void tiffPixelsAreThePaintedPages()
+    {
+        TiffExport tiff;
+        tiff.setOptions({100, TiffExport::Colour::Colour});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.tiff");
+        tiff.write(prepared(), path);
+        std::unique_ptr<TIFF, decltype(&TIFFClose)> read(TIFFOpen(QFile::encodeName(path).constData(), "r"),
+                                                         &TIFFClose);
+        QVERIFY(read);
+        const PageRenderer renderer(prepared());
+        const double pixelsPerMm = 100 / 25.4;
+        for (int page = 0; page < prepared().pages.size(); ++page) {
+            const QSizeF size = prepared().pages.at(page).size;
+            QImage painted(int(std::lround(size.width() * pixelsPerMm)), int(std::lround(size.height() * pixelsPerMm)),
+                           QImage::Format_RGB888);
+            painted.fill(Qt::white);
+            {
+                QPainter painter(&painted);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                renderer.paint(painter, page, pixelsPerMm);
+            }
+            QVERIFY(page == 0 || TIFFReadDirectory(read.get()) == 1);
+            const tmsize_t rowBytes = tmsize_t(painted.width()) * 3;
+            QCOMPARE(TIFFScanlineSize(read.get()), rowBytes);
+            QByteArray strip(TIFFStripSize(read.get()), Qt::Uninitialized);
+            uint32_t rowsPerStrip = 0;
+            TIFFGetField(read.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            QVERIFY(rowsPerStrip > 1); // strips of many rows
+            int differing = 0;
+            for (uint32_t index = 0; index < TIFFNumberOfStrips(read.get()); ++index) {
+                const tmsize_t got = TIFFReadEncodedStrip(read.get(), index, strip.data(), strip.size());
+                QVERIFY2(got > 0, qPrintable(QString("page %1 strip %2").arg(page + 1).arg(index)));
+                for (tmsize_t row = 0; row < got / rowBytes; ++row) {
+                    const int y = int(index * rowsPerStrip + row);
+                    differing
+                        += memcmp(strip.constData() + row * rowBytes, painted.constScanLine(y), size_t(rowBytes)) != 0;
+                }
+            }
+            QCOMPARE(differing, 0);
+        }
+        QCOMPARE(TIFFReadDirectory(read.get()), 0); // no page more
     }
 
     void aFailedWriteLeavesNoFile_data()

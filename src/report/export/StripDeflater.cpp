@@ -1,5 +1,7 @@
 #include "StripDeflater.h"
 
+#include "Adler32.h"
+
 #include <isa-l/igzip_lib.h>
 
 namespace quelt::report {
@@ -15,21 +17,30 @@ QByteArrayView StripDeflater::compress(QByteArrayView strip)
     const qsizetype bound = strip.size() + strip.size() / 16 + 1024;
     if (m_out.size() < bound)
         m_out.resize(bound);
+    auto *out = reinterpret_cast<uint8_t *>(m_out.data());
+    // The zlib stream around raw Deflate: its header (a 32 KB window, the fast level) here, and
+    // the checksum after it from our own Adler-32, which is quicker than ISA-L's.
+    out[0] = 0x78;
+    out[1] = 0x01;
     isal_zstream deflater{};
     isal_deflate_init(&deflater);
     deflater.level = 1;
     deflater.level_buf = m_levelBuffer.data();
     deflater.level_buf_size = uint32_t(m_levelBuffer.size());
-    deflater.gzip_flag = IGZIP_ZLIB;
+    deflater.gzip_flag = IGZIP_DEFLATE;
     deflater.flush = NO_FLUSH;
     deflater.end_of_stream = 1;
     deflater.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(strip.data()));
     deflater.avail_in = uint32_t(strip.size());
-    deflater.next_out = reinterpret_cast<uint8_t *>(m_out.data());
-    deflater.avail_out = uint32_t(m_out.size());
+    deflater.next_out = out + 2;
+    deflater.avail_out = uint32_t(m_out.size() - 2 - 4);
     if (isal_deflate(&deflater) != COMP_OK || deflater.internal_state.state != ZSTATE_END)
         return {};
-    return QByteArrayView(m_out.constData(), m_out.size() - qsizetype(deflater.avail_out));
+    const quint32 checksum = adler32(1, strip);
+    uint8_t *end = deflater.next_out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *end++ = uint8_t(checksum >> shift);
+    return QByteArrayView(m_out.constData(), end - out);
 }
 
 } // namespace quelt::report

@@ -25,6 +25,9 @@ constexpr qsizetype StripBytes = 512 * 1024;
 // The pages painted one after another into one buffer, kept from page to page (a page of A4 at
 // 200 dpi is 11 MB, which the system would otherwise map and clear afresh for each page). Its
 // lines are not padded, so a strip of rows is a slice of it, compressed where it lies.
+// It is whitened through the image, not by memset: the C library streams a block this large
+// past the processor's cache, and painting and compressing would then fetch every line back
+// from memory (a tenth slower painting, and the compression with it).
 class PageCanvas
 {
 public:
@@ -39,9 +42,9 @@ public:
             return {};
         if (m_pixels.size() < bytes)
             m_pixels = QByteArray(bytes, Qt::Uninitialized);
-        std::memset(m_pixels.data(), 0xFF, size_t(bytes)); // white
         QImage image(reinterpret_cast<uchar *>(m_pixels.data()), int(width), int(height), width * 3,
                      QImage::Format_RGB888);
+        image.fill(Qt::white);
         QPainter painter(&image);
         // Black and white takes no grey edges: they would turn into ragged pixels.
         painter.setRenderHint(QPainter::Antialiasing, smooth);
