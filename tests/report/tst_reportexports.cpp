@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPainter>
@@ -243,6 +244,31 @@ private Q_SLOTS:
         cell.value = ReportValue::fromVariant(value);
         const std::optional<CellNumber> number = cellNumber(cell);
         QCOMPARE(number ? number->spreadsheetFormat() : QString(), format);
+    }
+
+    // Month names and the order of day and month are the default locale's, also when it changes
+    // between two exports.
+    void dateNamesFollowTheLocale()
+    {
+        const QLocale before;
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        const auto format = [](const QString &text, QDate date) {
+            GridCell cell;
+            cell.text = text;
+            cell.value = ReportValue::fromVariant(QDateTime(date, QTime(0, 0)));
+            const std::optional<CellNumber> number = cellNumber(cell);
+            return number ? number->spreadsheetFormat() : QString();
+        };
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(format("29 Feb 2024", QDate(2024, 2, 29)), QString("dd mmm yyyy"));
+        QCOMPARE(format("3/4/24", QDate(2024, 3, 4)), QString("m/d/yy"));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(format("29. Februar 2024", QDate(2024, 2, 29)), QString("dd. mmmm yyyy"));
+        QCOMPARE(format("29 Feb 2024", QDate(2024, 2, 29)), QString("dd mmm yyyy")); // "Feb." without its dot
+        QCOMPARE(format("3.4.24", QDate(2024, 4, 3)), QString("d.m.yy"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(format("29 Februar 2024", QDate(2024, 2, 29)), QString("dd \"Februar\" yyyy")); // a word
+        QCOMPARE(format("3/4/24", QDate(2024, 3, 4)), QString("m/d/yy"));
     }
 
     void markupEscapesAndEncodes_data()

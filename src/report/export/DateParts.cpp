@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace quelt::report {
 
@@ -16,49 +17,92 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// The names a month or weekday is printed with, the short ones also without their dot.
-bool isName(const QString &word, std::initializer_list<QString> names)
+// What reading a date needs of the locale, asked once per locale and thread: the locale builds
+// each name afresh, which took most of the time of reading the dates of a large export.
+class LocaleDates
 {
-    for (QString name : names) {
-        if (word.compare(name, Qt::CaseInsensitive) == 0
-            || word.compare(name.remove(QLatin1Char('.')), Qt::CaseInsensitive) == 0)
-            return true;
+public:
+    explicit LocaleDates(const QLocale &locale)
+        : m_locale(locale)
+    {
+        for (int month = 1; month <= 12; ++month) {
+            m_monthNames[month - 1][0] = spellings({locale.monthName(month, QLocale::ShortFormat),
+                                                    locale.standaloneMonthName(month, QLocale::ShortFormat)});
+            m_monthNames[month - 1][1] = spellings(
+                {locale.monthName(month, QLocale::LongFormat), locale.standaloneMonthName(month, QLocale::LongFormat)});
+        }
+        for (int day = 1; day <= 7; ++day) {
+            m_dayNames[day - 1][0] = spellings(
+                {locale.dayName(day, QLocale::ShortFormat), locale.standaloneDayName(day, QLocale::ShortFormat)});
+            m_dayNames[day - 1][1] = spellings(
+                {locale.dayName(day, QLocale::LongFormat), locale.standaloneDayName(day, QLocale::LongFormat)});
+        }
+        // The order the locale writes a date's day, month and year in.
+        const QString format = locale.dateFormat(QLocale::ShortFormat).toLower();
+        std::sort(m_order.begin(), m_order.end(), [&](Kind a, Kind b) {
+            const auto at = [&](Kind k) {
+                return format.indexOf(QLatin1Char(k == Kind::Day ? 'd' : k == Kind::Month ? 'm' : 'y'));
+            };
+            return at(a) < at(b);
+        });
     }
-    return false;
-}
 
-std::optional<DatePart> namePart(const QString &word, const QDate &date, const QLocale &locale)
-{
-    const int month = date.month();
-    const int day = date.dayOfWeek();
-    // The short name first: "May" is both, and a report that shows "Jun" for June showed it.
-    if (isName(
-            word,
-            {locale.monthName(month, QLocale::ShortFormat), locale.standaloneMonthName(month, QLocale::ShortFormat)}))
-        return DatePart{Kind::MonthName, false, {}};
-    if (isName(word,
-               {locale.monthName(month, QLocale::LongFormat), locale.standaloneMonthName(month, QLocale::LongFormat)}))
-        return DatePart{Kind::MonthName, true, {}};
-    if (isName(word, {locale.dayName(day, QLocale::LongFormat), locale.standaloneDayName(day, QLocale::LongFormat)}))
-        return DatePart{Kind::WeekDay, true, {}};
-    if (isName(word, {locale.dayName(day, QLocale::ShortFormat), locale.standaloneDayName(day, QLocale::ShortFormat)}))
-        return DatePart{Kind::WeekDay, false, {}};
-    return std::nullopt;
-}
+    // The cached one, made again when the default locale has changed.
+    static const LocaleDates &current()
+    {
+        thread_local std::optional<LocaleDates> cached;
+        const QLocale locale;
+        if (!cached || !(cached->m_locale == locale))
+            cached.emplace(locale);
+        return *cached;
+    }
 
-// The order the locale writes a date's day, month and year in.
-std::array<Kind, 3> dateOrder(const QLocale &locale)
-{
-    const QString format = locale.dateFormat(QLocale::ShortFormat).toLower();
-    std::array<Kind, 3> order{Kind::Day, Kind::Month, Kind::Year};
-    std::sort(order.begin(), order.end(), [&](Kind a, Kind b) {
-        const auto at = [&](Kind k) {
-            return format.indexOf(QLatin1Char(k == Kind::Day ? 'd' : k == Kind::Month ? 'm' : 'y'));
-        };
-        return at(a) < at(b);
-    });
-    return order;
-}
+    const std::array<Kind, 3> &order() const { return m_order; }
+
+    std::optional<DatePart> namePart(const QString &word, const QDate &date) const
+    {
+        if (!date.isValid())
+            return std::nullopt;
+        const auto &month = m_monthNames[date.month() - 1];
+        const auto &day = m_dayNames[date.dayOfWeek() - 1];
+        // The short name first: "May" is both, and a report that shows "Jun" for June showed it.
+        if (matches(word, month[0]))
+            return DatePart{Kind::MonthName, false, {}};
+        if (matches(word, month[1]))
+            return DatePart{Kind::MonthName, true, {}};
+        if (matches(word, day[1]))
+            return DatePart{Kind::WeekDay, true, {}};
+        if (matches(word, day[0]))
+            return DatePart{Kind::WeekDay, false, {}};
+        return std::nullopt;
+    }
+
+private:
+    // A name as printed in a date and on its own, each also without a dot (short names have one
+    // in some languages, which reports leave out).
+    using Spellings = std::array<QString, 4>;
+
+    static Spellings spellings(std::array<QString, 2> names)
+    {
+        Spellings all;
+        for (size_t i = 0; i < names.size(); ++i) {
+            all[2 * i] = names[i];
+            all[2 * i + 1] = names[i].remove(QLatin1Char('.'));
+        }
+        return all;
+    }
+
+    static bool matches(const QString &word, const Spellings &names)
+    {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString &name) { return word.compare(name, Qt::CaseInsensitive) == 0; });
+    }
+
+    QLocale m_locale;
+    std::array<std::array<Spellings, 2>, 12> m_monthNames; // short, full
+    std::array<std::array<Spellings, 2>, 7> m_dayNames;
+    std::array<Kind, 3> m_order{Kind::Day, Kind::Month, Kind::Year};
+};
 
 void appendText(QList<DatePart> &parts, const QString &text)
 {
@@ -72,12 +116,13 @@ void appendText(QList<DatePart> &parts, const QString &text)
 
 std::optional<QList<DatePart>> readDateParts(const QString &text, const QDateTime &value)
 {
-    const QLocale locale;
+    const LocaleDates &locale = LocaleDates::current();
     const QDate date = value.date();
     const QTime time = value.time();
-    const std::array<Kind, 3> dateFirst = dateOrder(locale);
+    const std::array<Kind, 3> &dateFirst = locale.order();
+    constexpr std::array<Kind, 3> times{Kind::Hour, Kind::Minute, Kind::Second};
     QList<DatePart> parts;
-    QList<Kind> used;
+    std::array<bool, size_t(Kind::Second) + 1> used{}; // by kind
     bool shown = false;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -92,12 +137,13 @@ std::optional<QList<DatePart>> readDateParts(const QString &text, const QDateTim
             // A run beside a colon is first taken as a time, any other first as a date.
             const bool besideColon = (i > 0 && text.at(i - 1) == QLatin1Char(':'))
                 || (end < text.size() && text.at(end) == QLatin1Char(':'));
-            QList<Kind> order{dateFirst.begin(), dateFirst.end()};
-            const QList<Kind> times{Kind::Hour, Kind::Minute, Kind::Second};
-            order = besideColon ? times + order : order + times;
+            std::array<Kind, 6> order;
+            std::copy(dateFirst.begin(), dateFirst.end(), std::copy(times.begin(), times.end(), order.begin()));
+            if (!besideColon)
+                std::rotate(order.begin(), order.begin() + 3, order.end());
             std::optional<DatePart> found;
             for (Kind kind : order) {
-                if (used.contains(kind))
+                if (used[size_t(kind)])
                     continue;
                 const int wanted = kind == Kind::Day ? date.day()
                     : kind == Kind::Month            ? date.month()
@@ -113,14 +159,14 @@ std::optional<QList<DatePart>> readDateParts(const QString &text, const QDateTim
             }
             if (!found)
                 return std::nullopt;
-            used.append(found->kind);
+            used[size_t(found->kind)] = true;
             parts.append(*found);
             shown = true;
         } else if (c.isLetter()) {
             while (end < text.size() && text.at(end).isLetter())
                 ++end;
             const QString word = text.mid(i, end - i);
-            if (const std::optional<DatePart> name = namePart(word, date, locale)) {
+            if (const std::optional<DatePart> name = locale.namePart(word, date)) {
                 parts.append(*name);
                 shown = true;
             } else {
