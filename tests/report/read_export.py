@@ -236,7 +236,18 @@ def read_odf(path, mimetype):
                     if text:
                         cells.append(text)
             rows.append(cells)
-    return {"pages": len(tables), "rows": rows, "setup": setup, "dateFormats": sorted(date_formats)}
+    # A word processor closes a text that ends with a table with an empty paragraph of the default
+    # size; the size of the text's last line, which a page filled to its foot must still hold.
+    closing = None
+    body = content.find(OT + "body/" + OT + "text")
+    if body is not None and len(body):
+        last = body[-1]
+        sized = {s.get(ST + "name"): s.find(ST + "text-properties") for root in (content, styles) for s in root.iter(ST + "style")}
+        default = styles.find(".//" + ST + "default-style/" + ST + "text-properties")
+        props = sized.get(last.get(TX + "style-name")) if last.tag == TX + "p" else None
+        closing = (props if props is not None and props.get(FO + "font-size") else default).get(FO + "font-size")
+    return {"pages": len(tables), "rows": rows, "setup": setup, "dateFormats": sorted(date_formats),
+            "closingLine": closing}
 
 
 def rtf_text(path):

@@ -395,6 +395,10 @@ private Q_SLOTS:
             QCOMPARE(read.value("title").toString(), "Accounts <Q1> & \"East\"");
         if (paged)
             QCOMPARE(read.value("pages").toInt(), int(prepared().pages.size()));
+        if (id == "odt") { // the last line fits below a page filled to its foot
+            const QString closing = read.value("closingLine").toString();
+            QVERIFY2(closing.endsWith("pt") && closing.chopped(2).toDouble() <= 1, qPrintable(closing));
+        }
     }
 
     void csvKeepsFormulasAsText_data()

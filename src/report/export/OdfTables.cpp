@@ -199,6 +199,10 @@ void OdfTables::gatherStyles(const PreparedReport &report)
             m_styles << "\" table:align=\"left\"" << (name[3] == '2' ? " fo:break-before=\"page\"" : "")
                      << "/></style:style>\n";
         }
+        // The document's closing paragraph, as low as a line can be (see writeTail).
+        m_styles << "<style:style style:name=\"PEnd\" style:family=\"paragraph\"><style:paragraph-properties "
+                    "fo:margin-top=\"0mm\" fo:margin-bottom=\"0mm\" fo:line-height=\"0.10mm\"/>"
+                    "<style:text-properties fo:font-size=\"1pt\"/></style:style>\n";
     }
     // How many cells of each column have each look.
     std::vector<std::vector<int>> looksInColumn(size_t(m_grid.columnCount()));
@@ -403,7 +407,9 @@ void OdfTables::writeTail(MarkupBuffer &out)
             out << "<table:table-row><table:table-cell/></table:table-row>\n";
         out << "</table:table>\n</office:spreadsheet>\n";
     } else {
-        out << "</office:text>\n";
+        // A word processor ends a text that ends with a table with an empty paragraph of the
+        // default size; after a page filled to its foot that paragraph took a blank page of its own.
+        out << "<text:p text:style-name=\"PEnd\"/>\n</office:text>\n";
     }
     out << "</office:body>\n</office:document-content>\n";
 }
