@@ -5,8 +5,8 @@
 namespace quelt::report {
 
 // The Adler-32 checksum that ends a zlib stream, continued from `adler` (1 for a new stream).
-// With AVX2 where the processor has it: it reads a rendered page about twice as fast as ISA-L's
-// own, which was a third of a TIFF's compression time.
+// With AVX2 where the processor has it: it reads rendered pages two and a half to three times as
+// fast as ISA-L's own, which was a third of a TIFF's compression time.
 quint32 adler32(quint32 adler, QByteArrayView bytes);
 
 // The same without AVX2, as on processors that lack it.
