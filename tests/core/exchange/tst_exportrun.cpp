@@ -98,6 +98,11 @@ int populateMany(const Rows &rows, int codes)
     rows.exec(QStringLiteral("INSERT INTO Clicks (DepartmentID, SerialNumber, AccountCode, CumulativeTotalBW) ")
               + numbers
               + QStringLiteral("SELECT %1, 'ABCDEFGHIJ', CAST(100000 + i AS VARCHAR(20)), i FROM n").arg(department));
+    // The database is shared by the tests, and its statistics may still describe the rows an
+    // earlier test left: PostgreSQL's planner then takes this department for a row or two and
+    // joins its codes in a nested loop, 8000 by 8000, for half a minute per export.
+    for (const char *table : {"Machines", "AccountCodes", "Clicks"})
+        rows.exec(QStringLiteral("ANALYZE ") + QLatin1String(table));
     return department;
 }
 
