@@ -19,8 +19,9 @@ namespace quelt::report {
 namespace {
 
 // A strip holds whole rows up to about this many bytes before compression: few strips, each
-// large enough to compress well.
-constexpr qsizetype StripBytes = 512 * 1024;
+// large enough to compress well. Each strip costs the compressor a fresh start and a code table of
+// its own; at 2 MB rather than 512 KB, 40 pages at 200 dpi take a twentieth less time.
+constexpr qsizetype StripBytes = 2048 * 1024;
 
 // The pages painted one after another into one buffer, kept from page to page (a page of A4 at
 // 200 dpi is 11 MB, which the system would otherwise map and clear afresh for each page). Its
