@@ -1,15 +1,9 @@
 #include "StripDeflater.h"
 
 #include "Adler32.h"
-
-#include <isa-l/igzip_lib.h>
+#include "FastDeflate.h"
 
 namespace quelt::report {
-
-StripDeflater::StripDeflater()
-    : m_levelBuffer(ISAL_DEF_LVL1_DEFAULT)
-{
-}
 
 QByteArrayView StripDeflater::compress(QByteArrayView strip)
 {
@@ -23,12 +17,7 @@ QByteArrayView StripDeflater::compress(QByteArrayView strip)
     out[0] = 0x78;
     out[1] = 0x01;
     isal_zstream deflater{};
-    isal_deflate_init(&deflater);
-    deflater.level = 1;
-    deflater.level_buf = m_levelBuffer.data();
-    deflater.level_buf_size = uint32_t(m_levelBuffer.size());
-    deflater.gzip_flag = IGZIP_DEFLATE;
-    deflater.flush = NO_FLUSH;
+    startFastDeflate(deflater, m_levelBuffer);
     deflater.end_of_stream = 1;
     deflater.next_in = reinterpret_cast<uint8_t *>(const_cast<char *>(strip.data()));
     deflater.avail_in = uint32_t(strip.size());

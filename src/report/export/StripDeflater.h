@@ -13,7 +13,6 @@ namespace quelt::report {
 class StripDeflater
 {
 public:
-    StripDeflater();
     // The compressed strip; valid until the next call. Empty when ISA-L fails.
     QByteArrayView compress(QByteArrayView strip);
 

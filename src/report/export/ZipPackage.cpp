@@ -1,11 +1,11 @@
 #include "ZipPackage.h"
 
+#include "FastDeflate.h"
 #include "core/common/CheckedFile.h"
 
 #include <QScopeGuard>
 
 #include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -34,14 +34,9 @@ struct Packed
 // quicker too.
 Packed deflated(const ZipPackage::Producer &produce, const CheckedFile &file)
 {
-    std::vector<quint8> levelBuffer(ISAL_DEF_LVL1_DEFAULT); // the fast level's hash table
-    isal_zstream deflater{}; // no input yet: setting up leaves that to the caller
-    isal_deflate_init(&deflater);
-    deflater.level = 1;
-    deflater.level_buf = levelBuffer.data();
-    deflater.level_buf_size = uint32_t(levelBuffer.size());
-    deflater.gzip_flag = IGZIP_DEFLATE; // raw, as a zip entry holds it
-    deflater.flush = NO_FLUSH;
+    std::vector<quint8> levelBuffer;
+    isal_zstream deflater{};
+    startFastDeflate(deflater, levelBuffer); // raw, as a zip entry holds it
     Packed packed;
     packed.deflated = true;
     qsizetype used = 0;
